@@ -36,8 +36,7 @@ void zgimsg(char *text, const int &len) {
     if (e + 1 <= len) text[e] = ' ';
     if (e + 2 >= len) {
       static const char warning[] = " warning:  command string too long.";
-      static const int wlen = sizeof warning - 1;
-      ulwrite(ulstdout, warning, wlen);
+      ulwrite(ulstdout, warning, int(sizeof warning) - 1);
       return;
     }
     if (k == nargs) return;
@@ -47,8 +46,7 @@ void zgimsg(char *text, const int &len) {
 
 void parser(char (*tokens)[ptoklen], int *lengths, int &count, const int &maxtok) {
   char cmd[pcmdlen];
-  static const int cmdlen = pcmdlen;
-  zgimsg(cmd, cmdlen);
+  zgimsg(cmd, pcmdlen);
   int first = 0;
   while (first < pcmdlen && cmd[first] == ' ') first++;
   count = 0;

@@ -38,10 +38,9 @@ int fail(const char *line) {
 }
 
 bool posint(const char *token, int32_t &value) {
-  static const int len = ptoklen;
   int err;
   value = 0;
-  cnvati(token, len, value, err);
+  cnvati(token, ptoklen, value, err);
   return err == 0 && value > 0;
 }
 
@@ -51,26 +50,24 @@ int main(int argc, char **argv) {
   zargs(argc, argv);
   static char tokens[15][ptoklen];
   static int lengths[15];
-  static const int maxtok = 15;
   int count = 0;
-  parser(tokens, lengths, count, maxtok);
+  parser(tokens, lengths, count, 15);
   if (count != 7 && count != 8)
     return fail(" usage: pixmill file outfile width length"
                 "                  imagetype power videotype [header_length]");
 
   const char *infile = tokens[0], *outfile = tokens[1];
-  static const int namelen = ptoklen;
   int32_t width = 0, length = 0, lheader = 0;
   float power = 0.0f;
   int err = 0;
   if (!posint(tokens[2], width)) return fail(" input error - width must be a positive integer.");
   if (!posint(tokens[3], length)) return fail(" input error - length must be a positive integer.");
   char imagetype = tokens[4][0];
-  cnvatf(tokens[5], namelen, power, err);
+  cnvatf(tokens[5], ptoklen, power, err);
   if (err) return fail(" input error - power must be a number.");
   char videotype = tokens[6][0];
   if (count == 8) {
-    cnvati(tokens[7], namelen, lheader, err);
+    cnvati(tokens[7], ptoklen, lheader, err);
     if (err || lheader < 0) return fail(" input error - header_length must be a non-negative integer.");
   }
   // The sample count, and for a grey image its padded size, must be 32-bit
@@ -92,14 +89,16 @@ int main(int argc, char **argv) {
   if (!store) return fail(" error - not enough memory for the raster.");
   float *data = static_cast<float *>(store);
 
-  static const int len = 100;
+  // The length argument of zopen and the size of znfile (words of a new
+  // shared-memory file).
+  const int len = 100;
   int iunit = 0;
   zgtfun(iunit, err);
-  zopen(iunit, infile, namelen, "RODATA", 6, len, err);
+  zopen(iunit, infile, ptoklen, "RODATA", 6, len, err);
   if (err == 0) {
     zrabs(iunit, data, n, lheader, err);
     int cerr;
-    zclose(iunit, infile, namelen, cerr);
+    zclose(iunit, infile, ptoklen, cerr);
   }
   if (err) {
     char line[20 + ptoklen + 11] = " Error reading file ";
@@ -120,7 +119,7 @@ int main(int argc, char **argv) {
 
   int ounit = 0, err2 = 0;
   zgtfun(ounit, err);
-  if (err == 0) znfile(ounit, outfile, namelen, "DATA", 4, len, err2);
+  if (err == 0) znfile(ounit, outfile, ptoklen, "DATA", 4, len, err2);
   if (err || err2) {
     rasfree(store, storebytes);
     return fail(" error - opening imagefile.");
@@ -128,25 +127,23 @@ int main(int argc, char **argv) {
 
   int werr = 0;
   if (imagetype == 'x') {
-    static const int one = 1, at0 = 0, at1 = 1, at2 = 2;
     int32_t head = width;
-    swap_bytes32(&head, one);
-    zwabs(ounit, &head, one, at0, err);
+    swap_bytes32(&head, 1);
+    zwabs(ounit, &head, 1, 0, err);
     werr |= err;
     head = length;
-    swap_bytes32(&head, one);
-    zwabs(ounit, &head, one, at1, err);
+    swap_bytes32(&head, 1);
+    zwabs(ounit, &head, 1, 1, err);
     werr |= err;
     // The pixel words are already in file order (rxwin builds them so).
-    zwabs(ounit, store, n, at2, err);
+    zwabs(ounit, store, n, 2, err);
     werr |= err;
   } else {
-    static const int at0 = 0;
     int bytes = width * length;
-    writeabs(ounit, store, bytes, at0, err);
+    writeabs(ounit, store, bytes, 0, err);
     werr |= err;
   }
-  zclose(ounit, outfile, namelen, err);
+  zclose(ounit, outfile, ptoklen, err);
   werr |= err;
   rasfree(store, storebytes);
   if (werr) return fail(" error - writing imagefile.");

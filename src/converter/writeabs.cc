@@ -6,9 +6,8 @@ void writeabs(const int &unit, const void *array, const int &count, const int &o
   err = 0;
   int fd = -unit;
   int64_t nbytes = count, pos = offset;
-  static const bool writing = true, seek = true;
-  if (!zxfer(fd, const_cast<void *>(array), nbytes, pos, writing, seek)) {
-    err = 115;
+  if (!zxfer(fd, const_cast<void *>(array), nbytes, pos, /*write*/ true, /*seek*/ true)) {
+    err = zewrite;
     zrwerr(err);
   }
 }

@@ -4,9 +4,7 @@
 // Every routine takes its arguments by reference; a text comes as characters
 // plus a length and is a blank-padded field whose trailing blanks never count.
 // Routines report failure through an error argument that they set to 0 on
-// entry.  Error numbers: 101 open failed or bad type keyword, 108 file does
-// not exist, 114 block read failed, 115 block write (or close) failed, 116 no
-// free unit.
+// entry; the error numbers are those of zerrors below.
 //
 // Unit numbers: positive for a unit of the unit layer (zgtfun hands out 1 to
 // 19; unit 6 is standard output and always open), negative for a negated
@@ -17,6 +15,15 @@
 #include <stdint.h>
 #include <sys/types.h>
 #include <sys/uio.h>
+
+/// Error numbers of the file library; 100 and above are message numbers too.
+enum zerrors {
+  zeopen = 101,     // open failed, or the type word is none of the keywords
+  zemissing = 108,  // the file does not exist (or is a directory)
+  zeread = 114,     // a block read failed or came back short
+  zewrite = 115,    // a block write (or a descriptor's close) failed or was short
+  zenounit = 116,   // all units 1 to 19 are open
+};
 
 // ------------------------------------------------------------ unit layer
 // Units 1 to ulmaxunit over file descriptors and stdio.  Status numbers:
@@ -91,13 +98,13 @@ void zopenc(int &unit, const char *name, const int &nlen, const int &create, con
             int &err);
 /// Closes the descriptor of a negative unit; returns close()'s result.
 int zclosec(const int &unit);
-/// Closes a descriptor unit, memory file or unit-layer unit.  err is 115 when
+/// Closes a descriptor unit, memory file or unit-layer unit.  err is zewrite when
 /// the close failed (for a descriptor that can mean written data were lost).
 void zclose(const int &unit, const char *name, const int &nlen, int &err);
 
 // ------------------------------------------------------------ block I/O
 /// Reads / writes count 4-byte words at word offset of a descriptor unit, in
-/// pieces cut at multiples of 512 bytes of the file.  err 114 / 115.  zwabs
+/// pieces cut at multiples of 512 bytes of the file.  err zeread / zewrite.  zwabs
 /// with a negative offset writes at the current position.
 void zrabs(const int &unit, void *array, const int &count, const int &offset, int &err);
 void zwabs(const int &unit, const void *array, const int &count, const int &offset, int &err);

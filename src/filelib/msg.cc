@@ -43,9 +43,8 @@ void clrmsg() {
 }
 
 void typmsg(const char *type, const int &tlen) {
-  static const int upper = 1, one = 1;
   char c = ' ';
-  if (tlen >= 1) modcase(upper, type, tlen, one, &c, one);
+  if (tlen >= 1) modcase(/*upper*/ 1, type, tlen, 1, &c, 1);
   // Unnamed entries (still NUL) match nothing.
   cmmsg.message_type = 3;
   for (int k = 0; k < 6; k++) {
@@ -86,7 +85,7 @@ void apcmsg(const char *text, const int &len) {
 }
 
 void apimsg(const int &value) {
-  static const int worklen = 8;
+  const int worklen = 8;
   char work[worklen];
   cnvita(value, work, worklen);
   ljust(work, worklen);
@@ -106,8 +105,7 @@ void getmsg(const int &number, char *text, const int &len) {
   // "Number" and the number in five columns: 11 characters, cut to fit.
   char work[11];
   memcpy(work, "Number", 6);
-  static const int cols = 5;
-  cnvita(number, work + 6, cols);
+  cnvita(number, work + 6, 5);
   int n = len < 11 ? len : 11;
   memcpy(text, work, n);
   if (len > n) memset(text + n, ' ', len - n);
@@ -124,13 +122,11 @@ void outmsg() {
       o = 8;
       int num = cmmsg.error_number;
       if (num > 999) {
-        static const int four = 4;
-        cnvita(num, out + o, four);
+        cnvita(num, out + o, 4);
         o += 4;
       } else {
-        static const int three = 3;
         out[o++] = ' ';
-        cnvita(num, out + o, three);
+        cnvita(num, out + o, 3);
         o += 3;
       }
       out[o++] = ':';

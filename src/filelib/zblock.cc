@@ -68,21 +68,17 @@ void zrabs(const int &unit, void *array, const int &count, const int &offset, in
   err = 0;
   int fd = -unit;
   int64_t nbytes = int64_t(count) * 4, pos = int64_t(offset) * 4;
-  static const bool reading = false, seek = true;
-  if (!zxfer(fd, array, nbytes, pos, reading, seek)) err = 114;
+  if (!zxfer(fd, array, nbytes, pos, /*write*/ false, /*seek*/ true)) err = zeread;
 }
 
 void zwabs(const int &unit, const void *array, const int &count, const int &offset, int &err) {
   err = 0;
   int fd = -unit;
   int64_t nbytes = int64_t(count) * 4, pos = int64_t(offset) * 4;
-  static const bool writing = true;
   bool seek = offset >= 0;
-  if (!zxfer(fd, const_cast<void *>(array), nbytes, pos, writing, seek)) err = 115;
+  if (!zxfer(fd, const_cast<void *>(array), nbytes, pos, /*write*/ true, seek)) err = zewrite;
 }
 
 void zrwerr(const int &number) {
-  static const char error[] = "ERROR";
-  static const int len = 5;
-  setmsg(error, len, number);
+  setmsg("ERROR", 5, number);
 }

@@ -11,7 +11,7 @@
 namespace {
 
 const char kerror[] = "ERROR";
-const int kerrorlen = 5;
+const int kerrorlen = sizeof kerror - 1;
 
 // The whole type word, trailing blanks ignored, equals kw.
 bool istype(const char *type, int tlen, const char *kw) {
@@ -29,8 +29,7 @@ void say(const char *piece) {
 // Starts the 101 message: the name, then the note, and for a unit-layer
 // failure its status number in parentheses.
 void openfailed(const char *name, int nlen, const char *note) {
-  static const int n101 = 101;
-  setmsg(kerror, kerrorlen, n101);
+  setmsg(kerror, kerrorlen, zeopen);
   apcmsg(name, nlen);
   say(note);
 }
@@ -46,7 +45,7 @@ void zgtfun(int &unit, int &err) {
     }
   }
   unit = 0;
-  err = 116;
+  err = zenounit;
 }
 
 void zinquire(const char *name, const int &nlen, bool &exists) {
@@ -62,17 +61,14 @@ void zopen(int &unit, const char *name, const int &nlen, const char *type, const
   err = 0;
   int status = 0;
   if (istype(type, tlen, "SCRATCH")) {
-    static const char none[] = "";
-    static const int zero = 0;
-    status = ulopen(unit, none, zero, ulscratch, ulseq, ulfmt, zero);
+    status = ulopen(unit, "", 0, ulscratch, ulseq, ulfmt, 0);
   } else {
     if (!memname(name, nlen)) {
       bool exists;
       zinquire(name, nlen, exists);
       if (!exists) {
-        static const int n108 = 108;
-        err = 108;
-        setmsg(kerror, kerrorlen, n108);
+        err = zemissing;
+        setmsg(kerror, kerrorlen, zemissing);
         apcmsg(name, nlen);
         return;
       }
@@ -81,14 +77,12 @@ void zopen(int &unit, const char *name, const int &nlen, const char *type, const
       int readonly = type[0] == 'R' && type[1] == 'O';
       int code = 0;
       if (memname(name, nlen)) {
-        int rest = nlen - 1;
-        zopenm(unit, name + 1, rest, readonly, 0, code);
+        zopenm(unit, name + 1, nlen - 1, readonly, 0, code);
       } else {
-        static const int mustexist = 0;
-        zopenc(unit, name, nlen, mustexist, readonly, code);
+        zopenc(unit, name, nlen, /*create*/ 0, readonly, code);
       }
       if (code == 0) return;
-      err = 101;
+      err = zeopen;
       openfailed(name, nlen, code == 1 ? "(Insufficient access rights.)" : "(System error occurred.)");
       return;
     }
@@ -99,7 +93,7 @@ void zopen(int &unit, const char *name, const int &nlen, const char *type, const
     } else if (istype(type, tlen, "RODIR")) {
       status = ulopen(unit, name, nlen, ulold, uldirect, ulunfmt, length);
     } else {
-      err = 101;
+      err = zeopen;
       openfailed(name, nlen, "(Bad value for file type =");
       apcmsg(type, tlen);
       say(")");
@@ -107,7 +101,7 @@ void zopen(int &unit, const char *name, const int &nlen, const char *type, const
     }
   }
   if (status == 0) return;
-  err = 101;
+  err = zeopen;
   // The note is 27 characters: it labels the unit layer's status number.
   openfailed(name, nlen, "(Open failed, unit status =");
   apimsg(status);
@@ -120,28 +114,24 @@ void znfile(int &unit, const char *name, const int &nlen, const char *type, cons
   int code = 0;
   if (tlen >= 4 && memcmp(type, "DATA", 4) == 0) {
     if (memname(name, nlen)) {
-      static const int create = 2;
-      int rest = nlen - 1;
-      zopenm(unit, name + 1, rest, create, size, code);
+      zopenm(unit, name + 1, nlen - 1, /*create if missing*/ 2, size, code);
     } else {
-      static const int create = 1, readwrite = 0;
-      zopenc(unit, name, nlen, create, readwrite, code);
+      zopenc(unit, name, nlen, /*create*/ 1, /*readonly*/ 0, code);
     }
   } else if (tlen >= 4 && memcmp(type, "TEXT", 4) == 0) {
     bool exists;
     zinquire(name, nlen, exists);
-    static const int zero = 0;
-    code = ulopen(unit, name, nlen, exists ? ulold : ulnew, ulseq, ulfmt, zero);
+    code = ulopen(unit, name, nlen, exists ? ulold : ulnew, ulseq, ulfmt, 0);
   } else {
     code = 1;
   }
-  if (code != 0) err = 101;
+  if (code != 0) err = zeopen;
 }
 
 void zopenc(int &unit, const char *name, const int &nlen, const int &create, const int &readonly,
             int &err) {
   err = 0;
-  static const int maxpath = 1024;
+  const int maxpath = 1024;
   char path[maxpath + 1];
   int n = nlen < maxpath ? nlen : maxpath;
   if (n < 0) n = 0;
@@ -168,5 +158,5 @@ void zclose(const int &unit, const char *name, const int &nlen, int &err) {
   } else if (ulisopen(unit)) {
     rc = ulclose(unit);
   }
-  if (rc != 0) err = 115;
+  if (rc != 0) err = zewrite;
 }

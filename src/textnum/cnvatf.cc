@@ -22,7 +22,7 @@ enum { kInt, kFrac, kExp };
 
 // Converts text[from, to) (0-based) through a 12-character work field.
 void field(const char *text, int from, int to, int32_t &value, int &err) {
-  static const int worklen = 12;
+  const int worklen = 12;
   char work[worklen];
   int n = to - from;
   if (n > worklen) n = worklen;

@@ -1,5 +1,6 @@
-// Text and byte-order routines of pixmill: trimmed lengths, text to number,
-// and conversion between big-endian file order and host order.
+// Text and byte-order routines of pixmill, below both the converter and the
+// file library: trimmed lengths, text to number, and conversion between
+// big-endian file order and host order.
 //
 // Every routine takes its arguments by reference.  A text is a fixed-length
 // field of characters plus its length, padded with blanks; trailing blanks

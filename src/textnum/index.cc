@@ -12,10 +12,8 @@ int indexa(const char *text, const int &len, const char &ch, const int &dir, con
 }
 
 int indexb(const char *text, const int &len) {
-  static const char blank = ' ', nul = '\0';
-  static const int backward = 0, forward = 1, differs = 0, equals = 1;
-  int last = indexa(text, len, blank, backward, differs);
-  int firstnul = indexa(text, len, nul, forward, equals);
+  int last = indexa(text, len, ' ', /*backward*/ 0, /*differs*/ 0);
+  int firstnul = indexa(text, len, '\0', /*forward*/ 1, /*equals*/ 1);
   if (firstnul > 0 && firstnul - 1 < last) return firstnul - 1;
   return last;
 }
