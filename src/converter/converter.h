@@ -26,6 +26,30 @@ void parser(char (*tokens)[ptoklen], int *lengths, int &count, const int &maxtok
 /// like zwabs.  err 0, or 115 (with zrwerr) on failure.
 void writeabs(const int &unit, const void *array, const int &count, const int &offset, int &err);
 
+// ------------------------------------------------------------ output file
+/// The output while it is written: unit is a descriptor unit, on a temporary
+/// file beside target (direct false) or on the output itself (direct true:
+/// FIFOs, devices, shared-memory files).
+struct pixout {
+  int unit;
+  bool direct;
+  char target[4096];
+  char temp[1025];
+};
+
+/// Creates the output named by name (a 32-character token): a temporary
+/// beside a regular file (with the file's permissions, or those a new file
+/// would get), the file itself otherwise.  o.unit comes in from zgtfun.  err 0,
+/// or zeopen with nothing left behind.
+void ofopen(pixout &o, const char *name, const int &nlen, int &err);
+/// Closes the output.  For a temporary: renamed over the target when ok (all
+/// writes succeeded) and the close succeeded, removed otherwise.  err 0, or
+/// zewrite when anything failed (the target is then as it was).
+void ofclose(pixout &o, const char *name, const int &nlen, const bool &ok, int &err);
+/// True when the output name is the open input file itself: the same device
+/// and inode, whatever links lead there (or the same shared-memory name).
+bool samefile(const int &iunit, const char *iname, const char *oname, const int &nlen);
+
 // ------------------------------------------------------------ conversion
 /// Storage for the raster: bytes long, marked for huge pages when large.
 /// nullptr when the memory cannot be had.

@@ -9,14 +9,16 @@
 // taken (raster.cc); the input is opened read-only with zopen, read with one
 // zrabs at the header offset (filelib) and brought into host order; the
 // samples are scanned for their range and mapped, in place, to pixels by a
-// power law (raster.cc); the output is created with znfile and written with
-// zwabs (x window image: width, length, then one word 0 B B B per pixel) or
-// writeabs (grey image: one byte per pixel, dimensions padded to even
-// numbers), and closed.
+// power law (raster.cc); the output is created with znfile, as a temporary
+// beside the target (outfile.cc), written with zwabs (x window image: width,
+// length, then one word 0 B B B per pixel) or writeabs (grey image: one byte
+// per pixel, dimensions padded to even numbers), closed, and only then
+// renamed over the target, so a failure leaves the previous file whole.
 //
 // Every outcome is one line on standard output beginning with a blank, or
 // none on success; the exit status is 0 after a conversion and 1 after any
 // error line.  The file library's own messages are never printed here.
+#include <math.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -37,11 +39,24 @@ int fail(const char *line) {
   return 1;
 }
 
+// cnvati wraps in 32 bits; a token whose digits say more than 32 bits hold
+// (4294967300 would wrap to 4) is refused instead of taken as its wrapped
+// value.  The token has passed cnvati, so it is a sign and digits.
+bool fits32(const char *token) {
+  int64_t v = 0;
+  int i = token[0] == '-' || token[0] == '+' ? 1 : 0;
+  for (; i < ptoklen && token[i] >= '0' && token[i] <= '9'; i++) {
+    v = v * 10 + (token[i] - '0');
+    if (v > INT64_C(1) << 32) return false;
+  }
+  return token[0] == '-' ? -v >= INT32_MIN : v <= INT32_MAX;
+}
+
 bool posint(const char *token, int32_t &value) {
   int err;
   value = 0;
   cnvati(token, ptoklen, value, err);
-  return err == 0 && value > 0;
+  return err == 0 && value > 0 && fits32(token);
 }
 
 }  // namespace
@@ -56,6 +71,10 @@ int main(int argc, char **argv) {
     return fail(" usage: pixmill file outfile width length"
                 "                  imagetype power videotype [header_length]");
 
+  // A longer name would be cut to another name: the output could land on
+  // an unrelated file.
+  if (lengths[0] > ptoklen) return fail(" input error - input file name is longer than 32 characters.");
+  if (lengths[1] > ptoklen) return fail(" input error - output file name is longer than 32 characters.");
   const char *infile = tokens[0], *outfile = tokens[1];
   int32_t width = 0, length = 0, lheader = 0;
   float power = 0.0f;
@@ -64,11 +83,13 @@ int main(int argc, char **argv) {
   if (!posint(tokens[3], length)) return fail(" input error - length must be a positive integer.");
   char imagetype = tokens[4][0];
   cnvatf(tokens[5], ptoklen, power, err);
-  if (err) return fail(" input error - power must be a number.");
+  if (err || !isfinite(power)) return fail(" input error - power must be a number.");
+  // x^0 is 1 for every sample: the range is 0 and every level would be 0.
+  if (power == 0.0f) return fail(" input error - power must not be 0.");
   char videotype = tokens[6][0];
   if (count == 8) {
     cnvati(tokens[7], ptoklen, lheader, err);
-    if (err || lheader < 0) return fail(" input error - header_length must be a non-negative integer.");
+    if (err || lheader < 0 || !fits32(tokens[7])) return fail(" input error - header_length must be a non-negative integer.");
   }
   // The sample count, and for a grey image its padded size, must be 32-bit
   // counts.
@@ -95,6 +116,13 @@ int main(int argc, char **argv) {
   int iunit = 0;
   zgtfun(iunit, err);
   zopen(iunit, infile, ptoklen, "RODATA", 6, len, err);
+  // Written over, the input would be lost before it is read.
+  if (err == 0 && samefile(iunit, infile, outfile, ptoklen)) {
+    int cerr;
+    zclose(iunit, infile, ptoklen, cerr);
+    rasfree(store, storebytes);
+    return fail(" input error - output file is the input file.");
+  }
   if (err == 0) {
     zrabs(iunit, data, n, lheader, err);
     int cerr;
@@ -111,21 +139,30 @@ int main(int argc, char **argv) {
 
   float lo, hi;
   rrange(data, n, lo, hi);
+  // The levels are measured between lo^p and hi^p: without a finite value
+  // for both, every level would come out 0.
+  if (!isfinite(powf(lo, power)) || !isfinite(powf(hi, power))) {
+    rasfree(store, storebytes);
+    if (lo < 0.0f && power != truncf(power))
+      return fail(" input error - power must be a whole number when samples are negative.");
+    return fail(" input error - power has no finite value at the smallest or largest sample.");
+  }
   bool reverse = videotype == 'r';
   if (imagetype == 'x')
     rxwin(store, n, power, lo, hi, reverse);
   else
     rgrey(store, width, length, power, lo, hi, reverse);
 
-  int ounit = 0, err2 = 0;
-  zgtfun(ounit, err);
-  if (err == 0) znfile(ounit, outfile, ptoklen, "DATA", 4, len, err2);
+  pixout out;
+  int err2 = 0;
+  zgtfun(out.unit, err);
+  if (err == 0) ofopen(out, outfile, ptoklen, err2);
   if (err || err2) {
     rasfree(store, storebytes);
     return fail(" error - opening imagefile.");
   }
 
-  int werr = 0;
+  int ounit = out.unit, werr = 0;
   if (imagetype == 'x') {
     int32_t head = width;
     swap_bytes32(&head, 1);
@@ -143,7 +180,7 @@ int main(int argc, char **argv) {
     writeabs(ounit, store, bytes, 0, err);
     werr |= err;
   }
-  zclose(ounit, outfile, ptoklen, err);
+  ofclose(out, outfile, ptoklen, werr == 0, err);
   werr |= err;
   rasfree(store, storebytes);
   if (werr) return fail(" error - writing imagefile.");

@@ -93,7 +93,11 @@ void zopen(int &unit, const char *name, const int &nlen, const char *type, const
 /// shared-memory file of size words), "TEXT" opens or creates a text unit.
 void znfile(int &unit, const char *name, const int &nlen, const char *type, const int &tlen,
             const int &size, int &err);
-/// err: 0 success, 1 access denied, 2 any other failure; unit unchanged then.
+/// create 0: the file must exist; 1: created, or truncated when it exists;
+/// 2: an existing file opened for writing only and truncated (outputs that
+/// are not regular files: FIFOs, devices).  readonly nonzero opens for
+/// reading only (create 0).  err: 0 success, 1 access denied, 2 any other
+/// failure; unit unchanged then.
 void zopenc(int &unit, const char *name, const int &nlen, const int &create, const int &readonly,
             int &err);
 /// Closes the descriptor of a negative unit; returns close()'s result.

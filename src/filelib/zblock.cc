@@ -9,6 +9,13 @@
 // is most of the converter's time otherwise.  A short vectored call stands
 // for a short piece (the pieces before it came back whole), so the outcome is
 // the one of piece-by-piece calls.
+//
+// The last piece is asked for until it has all come or the file has ended:
+// a pipe or a FIFO hands data over in pieces of its own, and a regular file
+// only comes back short at its end, where the next call says so at once.
+// An input that cannot be positioned (a pipe) skips to the position by
+// reading, so a header is passed over there too.
+#include <errno.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -27,6 +34,17 @@ ssize_t one(int fd, char *at, int64_t n, bool write) {
   return write ? zio_writev(fd, &iov, 1) : zio_readv(fd, &iov, 1);
 }
 
+// Reads and drops n bytes; false when the input ends or fails first.
+bool skip(int fd, int64_t n) {
+  char sink[4096];
+  while (n > 0) {
+    ssize_t got = read(fd, sink, size_t(n < int64_t(sizeof sink) ? n : int64_t(sizeof sink)));
+    if (got <= 0) return false;
+    n -= got;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool zxfer(const int &fd, void *buf, const int64_t &nbytes, const int64_t &pos, const bool &write,
@@ -34,7 +52,9 @@ bool zxfer(const int &fd, void *buf, const int64_t &nbytes, const int64_t &pos, 
   char *base = static_cast<char *>(buf);
   // Unit 0 and the positive units of the unit layer are no descriptors.
   if (fd <= 0) return nbytes == 0;
-  if (seek) lseek(fd, off_t(pos), SEEK_SET);
+  if (seek && lseek(fd, off_t(pos), SEEK_SET) < 0 && errno == ESPIPE && !write && pos > 0 &&
+      !skip(fd, pos))
+    return false;
   if (nbytes < 0) return false;
   int64_t done = 0;
   int64_t rem = pos % kpiece;
@@ -54,9 +74,10 @@ bool zxfer(const int &fd, void *buf, const int64_t &nbytes, const int64_t &pos, 
     done += n;
     if (n < cnt * kpiece) break;
   }
-  if (nbytes - done > 0) {
+  while (nbytes - done > 0) {
     ssize_t n = one(fd, base + done, nbytes - done, write);
     if (n < 0) return false;
+    if (n == 0) break;
     done += n;
   }
   return done == nbytes;

@@ -140,6 +140,9 @@ void zopenc(int &unit, const char *name, const int &nlen, const int &create, con
   path[n] = '\0';
   int flags = (readonly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   if (create == 1) flags |= O_CREAT | O_TRUNC;
+  // Write-only: a FIFO opened for reading too would be its own reader, and a
+  // write with nobody at the other end would then wait for ever.
+  if (create == 2) flags = O_WRONLY | O_TRUNC | O_CLOEXEC;
   int fd = open(path, flags, 0666);
   if (fd < 0) {
     err = errno == EACCES ? 1 : 2;

@@ -8,10 +8,14 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <dirent.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/nobody.h"
@@ -27,10 +31,13 @@ struct result {
 
 const int kNoPlainUser = 77;
 
-// Runs pixmill with args; address_space (bytes) limits its memory when set.
-// plain runs it without root's power over file permissions: as root, it
-// drops to the user nobody first (exit status kNoPlainUser when it cannot).
-result run(const std::vector<std::string> &args, rlim_t address_space = 0, bool plain = false) {
+// Runs pixmill with args; address_space (bytes) limits its memory when set,
+// file_size the size of the files it writes (SIGXFSZ ignored, so a write
+// beyond it fails instead of killing the process).  plain runs it without
+// root's power over file permissions: as root, it drops to the user nobody
+// first (exit status kNoPlainUser when it cannot).
+result run(const std::vector<std::string> &args, rlim_t address_space = 0, bool plain = false,
+           rlim_t file_size = 0) {
   int fds[2];
   if (pipe(fds) != 0) return {-1, ""};
   pid_t pid = fork();
@@ -41,6 +48,11 @@ result run(const std::vector<std::string> &args, rlim_t address_space = 0, bool 
     if (address_space) {
       struct rlimit rl = {address_space, address_space};
       setrlimit(RLIMIT_AS, &rl);
+    }
+    if (file_size) {
+      struct rlimit rl = {file_size, file_size};
+      signal(SIGXFSZ, SIG_IGN);
+      setrlimit(RLIMIT_FSIZE, &rl);
     }
     if (plain && !drop_root_to_nobody()) _exit(kNoPlainUser);
     std::vector<char *> argv{const_cast<char *>(PIXMILL_BIN)};
@@ -91,6 +103,17 @@ class Pixmill : public ::testing::Test {
     chmod(p.c_str(), mode);
   }
   bool exists(const std::string &p) { return access(p.c_str(), F_OK) == 0; }
+  // The names in the folder, sorted: a stray temporary shows here.
+  std::vector<std::string> names() {
+    std::vector<std::string> all;
+    DIR *d = opendir(dir.c_str());
+    if (!d) return all;
+    while (struct dirent *e = readdir(d))
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) all.push_back(e->d_name);
+    closedir(d);
+    std::sort(all.begin(), all.end());
+    return all;
+  }
   bytes get(const std::string &p) {
     bytes b;
     int fd = open(p.c_str(), O_RDONLY);
@@ -121,10 +144,9 @@ TEST_F(Pixmill, ExamplesByteForByte) {
       {{5, 5}, {"2", "1", "g", "1", "n"}, {0, 0, 0, 0}},
       // all negative: hi stays 0.0
       {{-4, -2}, {"2", "1", "g", "1", "n"}, {0, 0x7f, 0, 0}},
-      // negative smallest sample, power not whole: lo^p is NaN
-      {{-1, 4, 9}, {"3", "1", "g", "0.5", "n"}, {0, 0, 0, 0, 0, 0, 0, 0}},
-      // power 0
-      {{1, 2}, {"2", "1", "g", "0", "n"}, {0, 0, 0, 0}},
+      // whole powers of signed data and negative powers of positive data
+      {{-2, 1, 2}, {"3", "1", "g", "3", "n"}, {0, 0x8f, 0xff, 0, 0, 0, 0, 0}},
+      {{1, 2, 4}, {"3", "1", "g", "-1", "n"}, {0, 0xaa, 0xff, 0, 0, 0, 0, 0}},
       // NaN samples are passed over and get level 0 (255 in reversed video)
       {{kNaN, 1, 0, 0.5f}, {"2", "2", "g", "1", "r"}, {0xff, 0x00, 0xff, 0x80}},
       // odd width and length in reversed video: pad bytes 255
@@ -201,7 +223,7 @@ TEST_F(Pixmill, RastersBeyond512000SamplesMatchTheReference) {
   put(path("in"), be(x));
   struct {
     const char *type, *power, *video;
-  } cases[] = {{"g", "0.5", "n"}, {"g", "1", "r"}, {"x", "2", "n"}, {"x", "1", "r"}};
+  } cases[] = {{"g", "3", "n"}, {"g", "1", "r"}, {"x", "2", "n"}, {"x", "1", "r"}, {"g", "-1", "n"}};
   for (auto &c : cases) {
     result r = run({path("in"), path("out"), std::to_string(w), std::to_string(l), c.type, c.power, c.video});
     ASSERT_EQ(r.status, 0) << r.out;
@@ -253,17 +275,140 @@ TEST_F(Pixmill, ErrorsPrintOneLineExitOneAndCreateNothing) {
   EXPECT_EQ(get(in), be({0, 1, 2, 3}));
 }
 
-TEST_F(Pixmill, ReadOnlyInputConvertsAndLongNamesAreCut) {
+TEST_F(Pixmill, ReadOnlyInputWithA32CharacterNameConverts) {
   std::string name32 = path(std::string(32 - dir.size() - 1, 'n'));
   ASSERT_EQ(name32.size(), 32u);
   put(name32, be({0, 1}), 0444);
   // Root could open the input for writing too, so pixmill runs as a user
   // who may only read it (and create files in the directory).
   ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
-  result r = run({name32 + "ignored", path("o"), "2", "1", "x", "1", "n"}, 0, true);
+  result r = run({name32, path("o"), "2", "1", "x", "1", "n"}, 0, true);
   if (r.status == kNoPlainUser) GTEST_SKIP() << "no way to run pixmill without root's rights";
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(get(path("o")).size(), 16u);
+}
+
+// Each refusal: exit 1, one line, and the input, a previous output and the
+// folder exactly as they were.
+TEST_F(Pixmill, RefusalsTouchNothing) {
+  const bytes input = be({-1, 0, 2, 3}), old{1, 2, 3};
+  const std::string in = path("in"), out = path("out");
+  put(in, input);
+  ASSERT_EQ(symlink(in.c_str(), path("lnk").c_str()), 0);
+  ASSERT_EQ(link(in.c_str(), path("hard").c_str()), 0);
+  const std::string name33 = path(std::string(17, 'm'));
+  ASSERT_EQ(name33.size(), 33u);
+  const std::string power = " input error - power must be a number.\n";
+  struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{in, out, "2", "2", "g", "0", "n"}, " input error - power must not be 0.\n"},
+      {{in, out, "2", "2", "x", "0.5", "n"},
+       " input error - power must be a whole number when samples are negative.\n"},
+      {{in, out, "2", "2", "g", "100", "n"},
+       " input error - power has no finite value at the smallest or largest sample.\n"},
+      {{in, out, "2", "2", "g", "1e39", "n"}, power},
+      {{in, out, "2", "2", "g", "-1e39", "n"}, power},
+      {{in, out, "4294967298", "2", "g", "1", "n"}, " input error - width must be a positive integer.\n"},
+      {{in, out, "2", "4294967297", "g", "1", "n"}, " input error - length must be a positive integer.\n"},
+      {{in, out, "2", "2", "g", "1", "n", "4294967296"},
+       " input error - header_length must be a non-negative integer.\n"},
+      {{in, out, "2", "2", "g", "1", "n", "2147483648"},
+       " input error - header_length must be a non-negative integer.\n"},
+      {{name33, out, "2", "2", "g", "1", "n"},
+       " input error - input file name is longer than 32 characters.\n"},
+      {{in, name33, "2", "2", "g", "1", "n"},
+       " input error - output file name is longer than 32 characters.\n"},
+      {{in, in, "2", "2", "g", "1", "n"}, " input error - output file is the input file.\n"},
+      {{in, path("lnk"), "2", "2", "g", "1", "n"}, " input error - output file is the input file.\n"},
+      {{path("hard"), in, "2", "2", "g", "1", "n"}, " input error - output file is the input file.\n"},
+  };
+  for (auto &c : cases) {
+    put(out, old);
+    std::vector<std::string> before = names();
+    result r = run(c.args);
+    EXPECT_EQ(r.status, 1) << c.line;
+    EXPECT_EQ(r.out, c.line);
+    EXPECT_EQ(get(out), old) << c.line;
+    EXPECT_EQ(get(in), input) << c.line;
+    EXPECT_EQ(names(), before) << c.line;
+  }
+  // The same input converts at a whole power and at a power of 1.
+  EXPECT_EQ(run({in, out, "2", "2", "g", "2", "n"}).status, 0);
+  EXPECT_EQ(get(out), (bytes{0, 0, 0x5f, 0xff}));
+}
+
+// A write stopped half-way (here by a file-size limit) leaves the previous
+// output byte for byte and no temporary; a finished one replaces it, keeps
+// its permissions, and writes through a link to the file it leads to.
+TEST_F(Pixmill, OutputIsReplacedOnlyWhenComplete) {
+  std::vector<float> x(64 * 64);
+  for (size_t i = 0; i < x.size(); i++) x[i] = float(i % 251);
+  put(path("in"), be(x));
+  const bytes old(100, 7);
+  put(path("out"), old, 0640);
+  for (const char *type : {"g", "x"}) {
+    result r = run({path("in"), path("out"), "64", "64", type, "1", "n"}, 0, false, 2048);
+    EXPECT_EQ(r.status, 1) << type;
+    EXPECT_EQ(r.out, " error - writing imagefile.\n");
+    EXPECT_EQ(get(path("out")), old) << type;
+    EXPECT_EQ(names(), (std::vector<std::string>{"in", "out"})) << type;
+  }
+  ASSERT_EQ(symlink("out", path("lnk").c_str()), 0);
+  result r = run({path("in"), path("lnk"), "64", "64", "g", "1", "n"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(get(path("out")), reference(x, 64, 64, 1, 'g', false));
+  struct stat st;
+  ASSERT_EQ(lstat(path("lnk").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(path("out").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(names(), (std::vector<std::string>{"in", "lnk", "out"}));
+}
+
+// Pipes and FIFOs: an input that arrives in pieces (with a header to pass
+// over), an output FIFO opened for writing only, and standard output.
+TEST_F(Pixmill, PipesAndFifos) {
+  const int w = 300, l = 300;
+  std::vector<float> x(size_t(w) * l + 3);
+  for (size_t i = 0; i < x.size(); i++) x[i] = float((i * 31) % 1000);
+  std::vector<float> raster(x.begin() + 3, x.end());
+  const bytes want = reference(raster, w, l, 0.5f, 'g', false);
+  const std::string ws = std::to_string(w), ls = std::to_string(l);
+
+  ASSERT_EQ(mkfifo(path("fin").c_str(), 0600), 0);
+  bytes input = be(x);
+  std::thread writer([&] {
+    int fd = open(path("fin").c_str(), O_WRONLY);
+    for (size_t at = 0; fd >= 0 && at < input.size(); at += 1000)
+      if (write(fd, input.data() + at, std::min<size_t>(1000, input.size() - at)) < 0) break;
+    if (fd >= 0) close(fd);
+  });
+  result r = run({path("fin"), path("o"), ws, ls, "g", "0.5", "n", "3"});
+  writer.join();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(get(path("o")) == want);
+
+  put(path("in"), input);
+  ASSERT_EQ(mkfifo(path("fout").c_str(), 0600), 0);
+  bytes got;
+  std::thread reader([&] {
+    int fd = open(path("fout").c_str(), O_RDONLY);
+    unsigned char buf[65536];
+    ssize_t n;
+    while (fd >= 0 && (n = read(fd, buf, sizeof buf)) > 0) got.insert(got.end(), buf, buf + n);
+    if (fd >= 0) close(fd);
+  });
+  r = run({path("in"), path("fout"), ws, ls, "g", "0.5", "n", "3"});
+  reader.join();
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(got == want);
+
+  r = run({path("in"), "/dev/stdout", ws, ls, "g", "0.5", "n", "3"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(bytes(r.out.begin(), r.out.end()) == want);
+  EXPECT_EQ(names(), (std::vector<std::string>{"fin", "fout", "in", "o"}));
 }
 
 TEST_F(Pixmill, FailedWriteIsReported) {
