@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "filelib.h"
@@ -131,6 +133,29 @@ TEST_F(Block, AShortPieceEndsTheRunAndTheRestComesInOneRead) {
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].pieces, std::vector<size_t>{4000 - 700});
   for (int i = 0; i < 1000; i++) ASSERT_EQ(got[i], i);
+}
+
+// A pipe hands the data over in pieces of its own: the rest is asked for
+// until it has all come, and a header is passed over by reading.
+TEST_F(Block, PipesAreReadToTheEndAndSkipTheirHeader) {
+  zio_readv = readv;
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  std::vector<int32_t> words(20003);
+  for (int i = 0; i < 20003; i++) words[i] = i;
+  std::thread writer([&] {
+    const char *b = reinterpret_cast<const char *>(words.data());
+    for (size_t at = 0; at < words.size() * 4; at += 999)
+      if (write(p[1], b + at, std::min<size_t>(999, words.size() * 4 - at)) < 0) break;
+    close(p[1]);
+  });
+  std::vector<int32_t> got(20000, -1);
+  int err, n = 20000, at = 3;
+  zrabs(-p[0], got.data(), n, at, err);
+  writer.join();
+  close(p[0]);
+  EXPECT_EQ(err, 0);
+  for (int i = 0; i < 20000; i++) ASSERT_EQ(got[i], i + 3);
 }
 
 TEST_F(Block, ReadingPastTheEndFailsButKeepsWhatWasThere) {

@@ -208,6 +208,33 @@ TEST_F(Units, ZopencNamesAndResultCodes) {
   EXPECT_EQ(err, 2);
 }
 
+// Create mode 2 opens an existing file for writing only: a FIFO opened for
+// reading too would be its own reader.  It truncates and never creates.
+TEST_F(Units, ZopencWriteOnlyForFifosAndExistingFiles) {
+  std::string fifo = path("fifo"), f = path("f"), none = path("none");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int rfd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // a reader, so the open does not wait
+  ASSERT_GE(rfd, 0);
+  int u = 0, err;
+  zopenc(u, fifo.data(), int(fifo.size()), 2, 0, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(fcntl(-u, F_GETFL) & O_ACCMODE, O_WRONLY);
+  zclosec(u);
+  close(rfd);
+  int fd = open(f.c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_EQ(write(fd, "abc", 3), 3);
+  close(fd);
+  zopenc(u, f.data(), int(f.size()), 2, 0, err);
+  ASSERT_EQ(err, 0);
+  struct stat st;
+  ASSERT_EQ(fstat(-u, &st), 0);
+  EXPECT_EQ(st.st_size, 0);
+  zclosec(u);
+  zopenc(u, none.data(), int(none.size()), 2, 0, err);
+  EXPECT_EQ(err, 2);
+  EXPECT_NE(access(none.c_str(), F_OK), 0);
+}
+
 TEST_F(Units, TextUnitsWriteReadAndTruncate) {
   std::string f = path("t.txt");
   int u = 19, err;
