@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # demo_pixmill.sh BUILD_DIR OUT_DIR: makes a sample raster, converts it with
-# pixmill into a grey image and an x window image, each in normal and
-# reversed video, and writes viewable PGM copies of the grey images (the
+# pixmill into a grey image, an x window image and a grey PNG, each in normal
+# and reversed video, and writes viewable PGM copies of the grey images (the
 # standard P5 header in front of the padded pixel bytes).
 set -euo pipefail
 build=$1 out=$2
@@ -18,6 +18,7 @@ wp=$((w + w % 2)) lp=$((l + l % 2))
 for video in normal reverse; do
   "$pixmill" "sample.raw" "grey-$video.img" $w $l g 0.5 $video
   "$pixmill" "sample.raw" "xwin-$video.img" $w $l x 0.5 $video
+  "$pixmill" "sample.raw" "grey-$video.png" $w $l p 0.5 $video
   { printf 'P5\n%d %d\n255\n' $wp $lp; cat "grey-$video.img"; } >"grey-$video.pgm"
 done
 echo "pixmill demo: $w x $l samples -> $out"

@@ -26,6 +26,12 @@ void parser(char (*tokens)[ptoklen], int *lengths, int &count, const int &maxtok
 /// like zwabs.  err 0, or 115 (with zrwerr) on failure.
 void writeabs(const int &unit, const void *array, const int &count, const int &offset, int &err);
 
+/// Encodes width x length grey pixels, rows stride bytes apart, as an 8-bit
+/// grey PNG in memory: out (released with free) holds size bytes.  false
+/// when the encoder or the memory fails (out is then nullptr).
+bool pngencode(const unsigned char *pix, const int &stride, const int &width, const int &length,
+               unsigned char *&out, int64_t &size);
+
 // ------------------------------------------------------------ output file
 /// The output while it is written: unit is a descriptor unit, on a temporary
 /// file beside target (direct false) or on the output itself (direct true:

@@ -1,5 +1,5 @@
 // pixmill: converts a raw raster of big-endian float32 samples into a grey
-// image or an x window image.
+// image, an x window image or a grey PNG.
 //
 //   pixmill file outfile width length imagetype power videotype [header_length]
 //
@@ -12,7 +12,8 @@
 // power law (raster.cc); the output is created with znfile, as a temporary
 // beside the target (outfile.cc), written with zwabs (x window image: width,
 // length, then one word 0 B B B per pixel) or writeabs (grey image: one byte
-// per pixel, dimensions padded to even numbers), closed, and only then
+// per pixel, dimensions padded to even numbers; or the same pixels unpadded
+// as an 8-bit grey PNG, encoded in png.cc), closed, and only then
 // renamed over the target, so a failure leaves the previous file whole.
 //
 // Every outcome is one line on standard output beginning with a blank, or
@@ -20,6 +21,7 @@
 // error line.  The file library's own messages are never printed here.
 #include <math.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "converter.h"
@@ -95,11 +97,11 @@ int main(int argc, char **argv) {
   // counts.
   int64_t n64 = int64_t(width) * length;
   int64_t padded = (int64_t(width) + (width & 1)) * (int64_t(length) + (length & 1));
-  if (n64 > INT32_MAX || (imagetype == 'g' && padded > INT32_MAX))
+  if (n64 > INT32_MAX || (imagetype != 'x' && padded > INT32_MAX))
     return fail(" input error - width times length is too large.");
   int n = int(n64);
 
-  if (imagetype != 'g' && imagetype != 'x')
+  if (imagetype != 'g' && imagetype != 'x' && imagetype != 'p')
     return fail(" input error - imagetype options are g - for grey images"
                 " or x - for x window images.");
 
@@ -148,6 +150,8 @@ int main(int argc, char **argv) {
     return fail(" input error - power has no finite value at the smallest or largest sample.");
   }
   bool reverse = videotype == 'r';
+  // The PNG holds the grey image's pixels without its padding.
+  const int truewidth = width, truelength = length;
   if (imagetype == 'x')
     rxwin(store, n, power, lo, hi, reverse);
   else
@@ -175,10 +179,22 @@ int main(int argc, char **argv) {
     // The pixel words are already in file order (rxwin builds them so).
     zwabs(ounit, store, n, 2, err);
     werr |= err;
-  } else {
+  } else if (imagetype == 'g') {
     int bytes = width * length;
     writeabs(ounit, store, bytes, 0, err);
     werr |= err;
+  } else {
+    unsigned char *png;
+    int64_t pngsize;
+    if (pngencode(static_cast<unsigned char *>(store), width, truewidth, truelength, png, pngsize) &&
+        pngsize <= INT32_MAX) {
+      int bytes = int(pngsize);
+      writeabs(ounit, png, bytes, 0, err);
+      werr |= err;
+    } else {
+      werr = 1;
+    }
+    free(png);
   }
   ofclose(out, outfile, ptoklen, werr == 0, err);
   werr |= err;

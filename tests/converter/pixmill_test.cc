@@ -165,6 +165,46 @@ TEST_F(Pixmill, ExamplesByteForByte) {
   }
 }
 
+// The PNG, decoded with zlib alone (pngraw.py), holds exactly the grey
+// image's pixels without its padding, in both videos, for even and odd
+// dimensions; a failed write leaves the previous file as for the other forms.
+TEST_F(Pixmill, PngIsTheGreyImageWithoutPadding) {
+  struct {
+    int w, l;
+  } sizes[] = {{1, 1}, {2, 2}, {7, 5}, {300, 201}};
+  for (auto &sz : sizes) {
+    std::vector<float> x(size_t(sz.w) * sz.l);
+    for (size_t i = 0; i < x.size(); i++) x[i] = float((i * 37) % 101) - 20.0f;
+    put(path("in"), be(x));
+    for (const char *video : {"n", "r"}) {
+      std::string w = std::to_string(sz.w), l = std::to_string(sz.l);
+      ASSERT_EQ(run({path("in"), path("g"), w, l, "g", "2", video}).status, 0);
+      result r = run({path("in"), path("p"), w, l, "png", "2", video});
+      ASSERT_EQ(r.status, 0) << r.out;
+      bytes grey = get(path("g")), want;
+      int wp = sz.w + (sz.w & 1);
+      for (int row = 0; row < sz.l; row++)
+        want.insert(want.end(), grey.begin() + row * wp, grey.begin() + row * wp + sz.w);
+      FILE *f = popen(("/usr/bin/python3 " PNGRAW " " + path("p")).c_str(), "r");
+      ASSERT_NE(f, nullptr);
+      std::string decoded;
+      char buf[65536];
+      size_t n;
+      while ((n = fread(buf, 1, sizeof buf, f)) > 0) decoded.append(buf, n);
+      ASSERT_EQ(pclose(f), 0) << "the PNG does not decode";
+      std::string head = w + " " + l + "\n";
+      ASSERT_EQ(decoded.substr(0, head.size()), head);
+      EXPECT_TRUE(bytes(decoded.begin() + head.size(), decoded.end()) == want) << w << "x" << l << video;
+    }
+  }
+  bytes old = get(path("p"));
+  result r = run({path("in"), path("p"), "300", "201", "p", "1", "n"}, 0, false, 1024);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, " error - writing imagefile.\n");
+  EXPECT_EQ(get(path("p")), old);
+  EXPECT_EQ(names(), (std::vector<std::string>{"g", "in", "p"}));
+}
+
 TEST_F(Pixmill, HeaderLengthSkipsWords) {
   std::vector<float> s{99, -99, 7, 0, 1};
   put(path("in"), be(s));
