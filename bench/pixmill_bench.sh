@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # pixmill_bench.sh [BUILD_DIR]: converts a 4096 x 4096 raster (64 MiB) into
-# both forms at powers 1 and 0.5 and prints samples per second and the time
-# relative to copying the same input with cp in the same run (the I/O floor).
-# Each figure is the best of 5 runs, with the input in the page cache and the
-# output removed before each run.
+# the grey and the x window image at powers 1 and 0.5, and measures in the
+# same run two floors: copying the input with cp, and pixmill_floor, a
+# streaming two-pass converter (read in large pieces for the range, read
+# again, map, write) with the same arithmetic.  Prints seconds (median of 5
+# runs, the commands interleaved round by round so that a slow moment of the
+# machine falls on all of them) and the ratios pixmill / floor and
+# pixmill / cp.  The input stays in the page cache; every output is removed
+# before its run.  Each pixmill output is checked against the floor's.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
-if [ ! -x "$build/src/converter/pixmill" ] || [ ! -x "$build/src/converter/mkraster" ]; then
+if [ ! -x "$build/src/converter/pixmill" ] || [ ! -x "$build/src/converter/mkraster" ] ||
+   [ ! -x "$build/bench/pixmill_floor" ]; then
   cmake -S "$root" -B "$build" >/dev/null
-  cmake --build "$build" -j2 --target pixmill mkraster >/dev/null
+  cmake --build "$build" -j2 --target pixmill mkraster pixmill_floor >/dev/null
 fi
-pixmill="$build/src/converter/pixmill"
-mkraster="$build/src/converter/mkraster"
-
-pixmill="$(realpath "$pixmill")"
-mkraster="$(realpath "$mkraster")"
+pixmill="$(realpath "$build/src/converter/pixmill")"
+mkraster="$(realpath "$build/src/converter/mkraster")"
+floor="$(realpath "$build/bench/pixmill_floor")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # pixmill keeps file names to 32 characters: short names inside the folder,
@@ -25,33 +28,55 @@ w=4096 l=4096 runs=5
 "$mkraster" in.raw $w $l
 cat in.raw >/dev/null
 
-# best NAME CMD...: the fastest of $runs runs of CMD, in nanoseconds.  A run
-# that fails stops the benchmark (a command substitution does not inherit
-# set -e, so it is checked here).
-best() {
-  local out=$1 bestns="" t0 t1 ns; shift
-  for _ in $(seq $runs); do
+# The commands, by name; each writes its own output.
+names=(cp)
+declare -A cmd
+cmd[cp]="cp in.raw copy.raw"
+for form in g x; do
+  for power in 1 0.5; do
+    cmd[floor-$form-$power]="$floor in.raw f$form$power.img $w $l $form $power"
+    cmd[pixmill-$form-$power]="$pixmill in.raw p$form$power.img $w $l $form $power n"
+    names+=("floor-$form-$power" "pixmill-$form-$power")
+  done
+done
+
+# One round: every command once, in order, output removed first.  A failed
+# run stops the benchmark instead of being timed.
+declare -A times
+for _ in $(seq $runs); do
+  for name in "${names[@]}"; do
+    set -- ${cmd[$name]}
+    out=$3
+    [ "$name" = cp ] && out=copy.raw
     rm -f "$out"
+    sync -f . 2>/dev/null || true
     t0=$(date +%s%N)
     if ! "$@" >/dev/null; then
       echo "pixmill_bench: failed: $*" >&2
       exit 1
     fi
     t1=$(date +%s%N)
-    ns=$((t1 - t0))
-    if [ -z "$bestns" ] || [ $ns -lt $bestns ]; then bestns=$ns; fi
+    times[$name]+="$((t1 - t0)) "
   done
-  echo "$bestns"
-}
-
-cpns=$(best copy.raw cp in.raw copy.raw)
-printf 'pixmill benchmark: %dx%d raster (%d samples), best of %d runs\n' $w $l $((w * l)) $runs
-printf '%-28s %9s %14s %10s\n' "run" "seconds" "samples/s" "x cp"
-awk -v ns="$cpns" -v n=$((w * l)) 'BEGIN { printf "%-28s %9.4f %14.3e %10.2f\n", "cp (64 MiB input)", ns / 1e9, n / (ns / 1e9), 1 }'
+done
 for form in g x; do
   for power in 1 0.5; do
-    ns=$(best out.img "$pixmill" in.raw out.img $w $l $form $power n)
-    awk -v ns="$ns" -v cp="$cpns" -v n=$((w * l)) -v name="pixmill $form power $power" \
-      'BEGIN { printf "%-28s %9.4f %14.3e %10.2f\n", name, ns / 1e9, n / (ns / 1e9), ns / cp }'
+    cmp -s "f$form$power.img" "p$form$power.img" ||
+      { echo "pixmill_bench: pixmill $form $power differs from the floor's image" >&2; exit 1; }
+  done
+done
+
+median() { tr ' ' '\n' | grep . | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+cpns=$(echo "${times[cp]}" | median)
+printf 'pixmill benchmark: %dx%d raster (%d samples), median of %d interleaved runs\n' \
+  $w $l $((w * l)) $runs
+printf '%-22s %9s %9s %12s %8s\n' "form power" "floor s" "pixmill s" "pixmill/floor" "x cp"
+awk -v ns="$cpns" 'BEGIN { printf "%-22s %9.4f\n", "cp (64 MiB input)", ns / 1e9 }'
+for form in g x; do
+  for power in 1 0.5; do
+    f=$(echo "${times[floor-$form-$power]}" | median)
+    p=$(echo "${times[pixmill-$form-$power]}" | median)
+    awk -v f="$f" -v p="$p" -v cp="$cpns" -v name="$form $power" \
+      'BEGIN { printf "%-22s %9.4f %9.4f %12.2f %8.2f\n", name, f / 1e9, p / 1e9, p / f, p / cp }'
   done
 done

@@ -62,6 +62,9 @@ bool samefile(const int &iunit, const char *iname, const char *oname, const int 
 void *rasalloc(const int64_t &bytes);
 void rasfree(void *store, const int64_t &bytes);
 
+/// swap_bytes32 of the n words and the range scan of rrange, in one pass.
+void rswaprange(void *data, const int &n, float &lo, float &hi);
+
 /// Range scan: lo starts at 1.0e30 and hi at 0.0; NaNs change neither.
 void rrange(const float *data, const int &n, float &lo, float &hi);
 

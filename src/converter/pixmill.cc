@@ -137,10 +137,8 @@ int main(int argc, char **argv) {
     rasfree(store, storebytes);
     return fail(line);
   }
-  swap_bytes32(data, n);
-
   float lo, hi;
-  rrange(data, n, lo, hi);
+  rswaprange(data, n, lo, hi);
   // The levels are measured between lo^p and hi^p: without a finite value
   // for both, every level would come out 0.
   if (!isfinite(powf(lo, power)) || !isfinite(powf(hi, power))) {

@@ -260,6 +260,10 @@ TEST_F(Pixmill, RastersBeyond512000SamplesMatchTheReference) {
   std::vector<float> x(size_t(w) * l);
   for (size_t i = 0; i < x.size(); i++) x[i] = float((i * 7919) % 10007) * 0.37f - 300.0f;
   x[5] = 1e-3f;
+  // NaNs and zeros of both signs inside the four-sample groups and the tail.
+  for (size_t i : {size_t(7), size_t(601598)}) x[i] = kNaN;
+  for (size_t i : {size_t(9), size_t(601599)}) x[i] = -0.0f;
+  x[10] = 0.0f;
   put(path("in"), be(x));
   struct {
     const char *type, *power, *video;
