@@ -44,14 +44,24 @@ int fail(const char *line) {
 // cnvati wraps in 32 bits; a token whose digits say more than 32 bits hold
 // (4294967300 would wrap to 4) is refused instead of taken as its wrapped
 // value.  The token has passed cnvati, so it is a sign and digits.
-bool fits32(const char *token) {
+bool fits32(const char *token, int len = ptoklen) {
   int64_t v = 0;
-  int i = token[0] == '-' || token[0] == '+' ? 1 : 0;
-  for (; i < ptoklen && token[i] >= '0' && token[i] <= '9'; i++) {
+  int i = len > 0 && (token[0] == '-' || token[0] == '+') ? 1 : 0;
+  for (; i < len && token[i] >= '0' && token[i] <= '9'; i++) {
     v = v * 10 + (token[i] - '0');
     if (v > INT64_C(1) << 32) return false;
   }
-  return token[0] == '-' ? -v >= INT32_MIN : v <= INT32_MAX;
+  return len > 0 && token[0] == '-' ? -v >= INT32_MIN : v <= INT32_MAX;
+}
+
+// cnvatf takes the integer part and the exponent of a number through cnvati:
+// both must fit 32 bits too, and the value must be finite (1e39 is not a
+// single-precision number).
+bool finitereal(const char *token, const float &value) {
+  if (!isfinite(value) || !fits32(token)) return false;
+  for (int i = 0; i < ptoklen && token[i] != ' '; i++)
+    if (token[i] == 'e' || token[i] == 'E') return fits32(token + i + 1, ptoklen - i - 1);
+  return true;
 }
 
 bool posint(const char *token, int32_t &value) {
@@ -85,7 +95,7 @@ int main(int argc, char **argv) {
   if (!posint(tokens[3], length)) return fail(" input error - length must be a positive integer.");
   char imagetype = tokens[4][0];
   cnvatf(tokens[5], ptoklen, power, err);
-  if (err || !isfinite(power)) return fail(" input error - power must be a number.");
+  if (err || !finitereal(tokens[5], power)) return fail(" input error - power must be a number.");
   // x^0 is 1 for every sample: the range is 0 and every level would be 0.
   if (power == 0.0f) return fail(" input error - power must not be 0.");
   char videotype = tokens[6][0];

@@ -354,6 +354,8 @@ TEST_F(Pixmill, RefusalsTouchNothing) {
        " input error - power has no finite value at the smallest or largest sample.\n"},
       {{in, out, "2", "2", "g", "1e39", "n"}, power},
       {{in, out, "2", "2", "g", "-1e39", "n"}, power},
+      {{in, out, "2", "2", "g", "4294967298", "n"}, power},  // would wrap to 2
+      {{in, out, "2", "2", "g", "1e4294967297", "n"}, power},
       {{in, out, "4294967298", "2", "g", "1", "n"}, " input error - width must be a positive integer.\n"},
       {{in, out, "2", "4294967297", "g", "1", "n"}, " input error - length must be a positive integer.\n"},
       {{in, out, "2", "2", "g", "1", "n", "4294967296"},
