@@ -62,11 +62,10 @@ bool samefile(const int &iunit, const char *iname, const char *oname, const int 
 void *rasalloc(const int64_t &bytes);
 void rasfree(void *store, const int64_t &bytes);
 
-/// swap_bytes32 of the n words and the range scan of rrange, in one pass.
+/// Brings the n words into host order (swap_bytes32) and scans them for
+/// their range in the same pass: lo starts at 1.0e30 and hi at 0.0, a sample
+/// above hi becomes hi, one below lo becomes lo; NaNs change neither.
 void rswaprange(void *data, const int &n, float &lo, float &hi);
-
-/// Range scan: lo starts at 1.0e30 and hi at 0.0; NaNs change neither.
-void rrange(const float *data, const int &n, float &lo, float &hi);
 
 /// Normalises the n samples with power p between lo and hi and replaces them,
 /// in place, by the x window image's pixel words (0, B, B, B: file order).

@@ -146,17 +146,6 @@ void rswaprange(void *data, const int &n, float &lo, float &hi) {
   hi = h;
 }
 
-void rrange(const float *data, const int &n, float &lo, float &hi) {
-  float l = 1.0e30f, h = 0.0f;
-  for (int i = 0; i < n; i++) {
-    float x = data[i];
-    if (x > h) h = x;
-    if (x < l) l = x;
-  }
-  lo = l;
-  hi = h;
-}
-
 void rxwin(void *data, const int &n, const float &p, const float &lo, const float &hi,
            const bool &reverse) {
   scale s = makescale(p, lo, hi, reverse);

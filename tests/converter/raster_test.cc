@@ -1,0 +1,84 @@
+// The conversion's arithmetic against a plain scalar reading of it, on the
+// values where a vector path could part from it: NaNs, zeros of both signs,
+// negative samples, levels beyond 32 bits, and every tail length.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <math.h>
+#include <string.h>
+
+#include <vector>
+
+#include "converter.h"
+#include "textnum.h"
+
+namespace {
+
+std::vector<float> samples(int n) {
+  const float special[] = {NAN, -0.0f, 0.0f, -3.5f, 7.25f, 1e-30f, 3e38f, -1e20f, 1.0f};
+  std::vector<float> x(n);
+  for (int i = 0; i < n; i++) x[i] = i % 3 == 0 ? special[(i / 3) % 9] : float((i * 37) % 101) - 30.0f;
+  return x;
+}
+
+unsigned char level(float x, float p, float a, float d, bool rev) {
+  float v = ((p == 1.0f ? x : powf(x, p)) - a) / d;
+  if (v > 1.0f) v = v - 1.0f;
+  if (!(v > 0.0f)) v = 0.0f;
+  float f = v * 255.0f;
+  int32_t l = f < 2147483648.0f ? int32_t(f) : INT_MIN;
+  return static_cast<unsigned char>((uint32_t(l) & 255u) ^ (rev ? 255u : 0u));
+}
+
+TEST(Raster, SwapAndRangeInOnePassMatchTheScalarSteps) {
+  for (int n = 0; n <= 41; n++) {
+    std::vector<float> x = samples(n), be = x;
+    swap_bytes32(be.data(), n);  // file order
+    float lo, hi;
+    rswaprange(be.data(), n, lo, hi);
+    float l = 1.0e30f, h = 0.0f;
+    for (float s : x) {
+      if (s > h) h = s;
+      if (s < l) l = s;
+    }
+    EXPECT_EQ(memcmp(be.data(), x.data(), size_t(n) * 4), 0) << n;
+    EXPECT_EQ(hi, h) << n;
+    EXPECT_EQ(lo, l) << n;
+  }
+}
+
+TEST(Raster, PixelsMatchTheScalarArithmetic) {
+  // lo and hi chosen so that levels overflow 32 bits for the largest samples.
+  struct {
+    float p, lo, hi;
+  } cases[] = {{1, -3.5f, 7.25f}, {1, -1e20f, 3e38f}, {2, -3.5f, 100}, {0.5f, 0.0f, 70}, {-1, 1e-30f, 7.25f}};
+  for (auto &c : cases) {
+    float a = powf(c.lo, c.p), d = powf(c.hi, c.p) - a;
+    for (bool rev : {false, true}) {
+      for (int w : {1, 2, 3, 4, 5, 7, 8, 13}) {
+        int l = 3, n = w * l;
+        std::vector<float> x = samples(n), store = x;
+        rxwin(store.data(), n, c.p, c.lo, c.hi, rev);
+        const unsigned char *got = reinterpret_cast<const unsigned char *>(store.data());
+        for (int i = 0; i < n; i++) {
+          unsigned char b = level(x[i], c.p, a, d, rev);
+          unsigned char want[4] = {0, b, b, b};
+          ASSERT_EQ(memcmp(got + 4 * i, want, 4), 0) << "x " << c.p << " " << w << " " << i;
+        }
+        store = x;
+        int gw = w, gl = l;
+        rgrey(store.data(), gw, gl, c.p, c.lo, c.hi, rev);
+        got = reinterpret_cast<const unsigned char *>(store.data());
+        unsigned char pad = rev ? 255 : 0;
+        ASSERT_EQ(gw, w + (w & 1));
+        ASSERT_EQ(gl, 4);
+        for (int r = 0; r < gl; r++)
+          for (int col = 0; col < gw; col++) {
+            unsigned char want = r < l && col < w ? level(x[r * w + col], c.p, a, d, rev) : pad;
+            ASSERT_EQ(got[r * gw + col], want) << "g " << c.p << " " << w << " " << r << "," << col;
+          }
+      }
+    }
+  }
+}
+
+}  // namespace
