@@ -40,7 +40,7 @@ TEST(Raster, SwapAndRangeInOnePassMatchTheScalarSteps) {
       if (s > h) h = s;
       if (s < l) l = s;
     }
-    EXPECT_EQ(memcmp(be.data(), x.data(), size_t(n) * 4), 0) << n;
+    EXPECT_TRUE(be == x || (n > 0 && memcmp(be.data(), x.data(), size_t(n) * 4) == 0)) << n;
     EXPECT_EQ(hi, h) << n;
     EXPECT_EQ(lo, l) << n;
   }
