@@ -5,10 +5,11 @@
 //
 // How it works, in the order main() does it: the command line comes in as
 // 32-character tokens (parser.cc); the numbers are converted with cnvati and
-// cnvatf (cnvati.cc, cnvatf.cc) and checked; one store sized to the raster is
-// taken (raster.cc); the input is opened read-only with zopen, read with one
-// zrabs at the header offset (filelib) and brought into host order; the
-// samples are scanned for their range and mapped, in place, to pixels by a
+// cnvatf (src/textnum) and checked; one store sized to the raster is taken
+// (raster.cc); the input is opened read-only with zopen and read with one
+// zrabs at the header offset (filelib); the samples are brought into host
+// order and scanned for their range in one pass, the power is checked
+// against the range, and the samples are mapped, in place, to pixels by a
 // power law (raster.cc); the output is created with znfile, as a temporary
 // beside the target (outfile.cc), written with zwabs (x window image: width,
 // length, then one word 0 B B B per pixel) or writeabs (grey image: one byte
