@@ -167,16 +167,16 @@ static bool build() {
   return ok;
 }
 
-void raster_draw(cairo_t *ctx, uint32_t *pixels, int32_t bw, int32_t bh, float x0, float y0, float x1,
+void raster_draw(cairo_t *ctx, uint32_t *pixels, int32_t w, int32_t h, float x0, float y0, float x1,
                  float y1) {
   cairo_surface_t *img = cairo_image_surface_create_for_data(
-      (unsigned char *)pixels, CAIRO_FORMAT_ARGB32, bw, bh, bw * 4);
+      (unsigned char *)pixels, CAIRO_FORMAT_ARGB32, w, h, w * 4);
   cairo_save(ctx);
   cairo_translate(ctx, x0, y1);
-  cairo_scale(ctx, double(x1 - x0) / bw, -double(y1 - y0) / bh);
+  cairo_scale(ctx, double(x1 - x0) / w, -double(y1 - y0) / h);
   cairo_set_source_surface(ctx, img, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(ctx), CAIRO_FILTER_NEAREST);
-  cairo_rectangle(ctx, 0, 0, bw, bh);
+  cairo_rectangle(ctx, 0, 0, w, h);
   cairo_fill(ctx);
   cairo_restore(ctx);
   // Detach anything cairo might still hold on the pixels before they are freed.

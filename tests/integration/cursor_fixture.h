@@ -175,11 +175,6 @@ class HeadlessServer : public ::testing::Test {
 
 // A program built beside pv5: the platform's X helpers live in its
 // platform/ folder.
-inline std::string tool(const char *name) {
-  std::string bin = PV5_BIN;
-  return bin.substr(0, bin.rfind('/')) + "/platform/" + name;
-}
-
 // Runs a shell command; its exit status.
 inline int sh(const std::string &cmd) {
   int st = system(cmd.c_str());
@@ -207,11 +202,12 @@ class X11Server : public HeadlessServer {
     skip.clear();
     if (!xvfb_export_display(&skip)) return;
     if (access("/usr/bin/xdotool", X_OK) != 0) skip = "xdotool is not installed";
-    if (skip.empty() && access(tool("xsendclose").c_str(), X_OK) != 0) skip = "xsendclose not built";
-    if (skip.empty() && access(tool("xgrab").c_str(), X_OK) != 0) skip = "xgrab not built";
   }
   void SetUp() override {
     if (!skip.empty()) GTEST_SKIP() << skip;
+    // The helpers are built with the tests: one missing is a broken build.
+    ASSERT_EQ(access(XSENDCLOSE_BIN, X_OK), 0) << XSENDCLOSE_BIN;
+    ASSERT_EQ(access(XGRAB_BIN, X_OK), 0) << XGRAB_BIN;
     HeadlessServer::SetUp();
     h = pv5c_open();
     ASSERT_NE(h, nullptr);
@@ -250,7 +246,7 @@ class X11Server : public HeadlessServer {
 
   // What the X window shows now, through XGetImage.
   void Grab(const std::string &xid, const std::string &out, Picture *p) {
-    ASSERT_EQ(sh(tool("xgrab") + " " + xid + " '" + out + "'"), 0);
+    ASSERT_EQ(sh(std::string(XGRAB_BIN) + " " + xid + " '" + out + "'"), 0);
     ASSERT_TRUE(p->load(out));
   }
 };

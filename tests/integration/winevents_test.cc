@@ -9,7 +9,6 @@ namespace {
 
 using cursortest::HeadlessServer;
 using cursortest::sh;
-using cursortest::tool;
 using cursortest::X11Server;
 using cursortest::kWaitMs;
 using cursortest::Picture;
@@ -179,7 +178,7 @@ class WinEventsX11 : public X11Server {};
 TEST_F(WinEventsX11, CloseBox) {
   std::string xid = XWindow1();
   ASSERT_FALSE(xid.empty());
-  ASSERT_EQ(sh(tool("xsendclose") + " " + xid), 0);
+  ASSERT_EQ(sh(std::string(XSENDCLOSE_BIN) + " " + xid), 0);
   ASSERT_TRUE(WaitLog("dispose 1", 1)) << Log();
   int32_t reply = -9;
   ASSERT_EQ(pv5c_de(h, 1, &reply), PV5C_OK);
@@ -197,7 +196,7 @@ TEST_F(WinEventsX11, CloseWhileTheCursorIsUp) {
   ASSERT_FALSE(xid.empty());
   CursorUp(false, 0, 0, 0);
   PointerTo(384, 320);
-  ASSERT_EQ(sh(tool("xsendclose") + " " + xid), 0);
+  ASSERT_EQ(sh(std::string(XSENDCLOSE_BIN) + " " + xid), 0);
   float x = -9, y = -9;
   int32_t ch = -9, reply = -9;
   ASSERT_EQ(pv5c_cc_wait(h, kWaitMs, &x, &y, &ch, &reply), PV5C_OK) << pv5c_error(h);
