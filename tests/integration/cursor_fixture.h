@@ -173,8 +173,6 @@ class HeadlessServer : public ::testing::Test {
 
 // ------------------------------------------------------------ under Xvfb
 
-// A program built beside pv5: the platform's X helpers live in its
-// platform/ folder.
 // Runs a shell command; its exit status.
 inline int sh(const std::string &cmd) {
   int st = system(cmd.c_str());
