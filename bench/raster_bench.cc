@@ -27,6 +27,7 @@
 #include "raster.h"
 #include "pv5.h"
 #include "pv5client.h"
+#include "server.h"
 
 namespace {
 
@@ -118,11 +119,15 @@ double completion_seconds(const std::vector<float> &z, const std::vector<float> 
     recs.push_back(rd_record(z.data() + done, int(std::min<size_t>(per, total - done))));
   std::vector<unsigned char> last = rd_record(z.data() + total, 1);
   std::vector<double> t;
+  // Through the dispatcher, as the server runs them; each run on fresh copies,
+  // since the reply is written over the start of the record.
+  auto run = [](std::vector<unsigned char> b) { return dispatch(b.data(), b.size()); };
   for (int i = 0; i < kRuns; i++) {
-    raster(0, true, hdr.data());
-    for (auto &r : recs) raster(0, false, r.data());
+    run(hdr);
+    for (auto &r : recs) run(r);
+    std::vector<unsigned char> fin = last;
     double a = now();
-    if (raster(0, false, last.data()) != 0) fprintf(stderr, "raster_bench: record refused\n");
+    if (dispatch(fin.data(), fin.size()) != 0) fprintf(stderr, "raster_bench: record refused\n");
     t.push_back(now() - a);
   }
   std::sort(t.begin(), t.end());
@@ -190,7 +195,7 @@ int main(int argc, char **argv) {
     fprintf(stderr, "raster_bench: %s\n", err);
     return 1;
   }
-  window_table_init();
+  logic_init();
   create(0, true, 0, 0, 1, 1);
 
   std::vector<float> smooth = smooth_grid(), noise = noise_grid();

@@ -20,6 +20,19 @@ plat_window *cwin;
 cairo_t *cgc;
 float cx, cy;
 
+void cursor_reset() {
+  cwin = nullptr;
+  cgc = nullptr;
+  cx = cy = 0;
+}
+
+void cursor_window_gone(plat_window *win) {
+  if (!cgc || cwin != win) return;
+  plat_overlay_end(win);
+  cgc = nullptr;
+  cwin = nullptr;
+}
+
 int32_t MyPtInRect(Point pt, const plat_rect *r) {
   return pt.h >= r->left && pt.h <= r->right && pt.v >= r->top && pt.v <= r->bottom;
 }
@@ -87,7 +100,7 @@ int32_t cursor(bool string, int32_t opts, float px, float py, float *x, float *y
         store_int(res, reslen, c);
         break;
       }
-      if (c == 13 || c == 27) c = 0;
+      if (c == kPlatKeyReturn || c == kPlatKeyEscape) c = 0;
       // The text stops growing where the buffer ends: the last byte that
       // fits is kept for the terminating 0.
       if (n + 1 < reslen || (c == 0 && n < reslen)) res[n++] = c;
@@ -111,8 +124,9 @@ int32_t cursor(bool string, int32_t opts, float px, float py, float *x, float *y
     }
   }
 
-  // A closed window took its overlay with it (winevents.cc) and may already
-  // be gone: only a window still in the table is touched.
+  // A closed window took its overlay with it (slot_release, through
+  // cursor_window_gone) and may already be gone: only a window still in the
+  // table is touched.
   if (cgc && EventWindow[cur] == win) plat_overlay_end(win);
   cgc = nullptr;
   cwin = nullptr;

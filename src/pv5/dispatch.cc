@@ -17,24 +17,18 @@
 
 float dt, dtsys, tout;
 
+void accounting_reset() { dt = dtsys = tout = 0; }
+
 namespace {
 
-int16_t s16(const unsigned char *p) {
-  int16_t v;
-  memcpy(&v, p, sizeof v);
-  return v;
-}
-
-int32_t s32(const unsigned char *p) {
-  int32_t v;
-  memcpy(&v, p, sizeof v);
-  return v;
-}
-
-float f32(const unsigned char *p) {
-  float v;
-  memcpy(&v, p, sizeof v);
-  return v;
+// The first n bytes of the record or group at p, copied into its struct and
+// read by name from there; the rest of the struct (a data area the handlers
+// never read through it) stays undefined.
+template <class T>
+T decode(const unsigned char *p, size_t n = sizeof(T)) {
+  T r;
+  memcpy(&r, p, n);
+  return r;
 }
 
 void put_f32(unsigned char *p, float v) { memcpy(p, &v, sizeof v); }
@@ -55,35 +49,37 @@ bool count_ok(const char *op, int32_t n) {
   return false;
 }
 
-// Walks the groups of a "dr" or "fi" record without drawing: each group has
-// a head of headlen bytes with its point count at cntoff, then 8 bytes a point.
-bool groups_fit(const char *op, const unsigned char *buf, size_t size, size_t headlen, size_t cntoff) {
-  int32_t ngroups = s16(buf + 6);
+// Walks the groups of a "dr" (G = pv5drg) or "fi" (G = pv5fig) record
+// without drawing: each group is its head and then 8 bytes a point.
+template <class G>
+bool groups_fit(const char *op, const pv5hdr &h, const unsigned char *buf, size_t size) {
+  int32_t ngroups = h.npts;
   if (!count_ok(op, ngroups)) return false;
-  size_t off = 8;
-  for (int32_t g = 0; g < ngroups; g++) {
-    if (!fits(op, off + headlen, size)) return false;
-    int32_t n = s16(buf + off + cntoff);
-    if (!count_ok(op, n)) return false;
-    off += headlen + 8 * (size_t)n;
+  size_t off = sizeof(pv5hdr);
+  for (int32_t i = 0; i < ngroups; i++) {
+    if (!fits(op, off + sizeof(G), size)) return false;
+    G g = decode<G>(buf + off);
+    if (!count_ok(op, g.npts)) return false;
+    off += sizeof(G) + 8 * (size_t)g.npts;
     if (!fits(op, off, size)) return false;
   }
   return true;
 }
 
-int32_t do_cr(unsigned char *buf, size_t size) {
+int32_t do_cr(const pv5hdr &, unsigned char *buf, size_t size) {
   if (!fits("cr", sizeof(pv5cr), size)) return -1;
-  int32_t wnum = s16(buf + 4);
-  int32_t r = create(wnum, true, f32(buf + 8), f32(buf + 12), f32(buf + 16), f32(buf + 20));
-  cur = wnum;  // also for a number outside the table, as the client asked
-  return r;
+  pv5cr r = decode<pv5cr>(buf);
+  int32_t st = create(r.hdr.wnum, true, r.coords[0], r.coords[1], r.coords[2], r.coords[3]);
+  cur = r.hdr.wnum;  // also for a number outside the table, as the client asked
+  return st;
 }
 
-int32_t do_de(unsigned char *buf, size_t) { return destroy(s16(buf + 4)); }
+int32_t do_de(const pv5hdr &h, unsigned char *, size_t) { return destroy(h.wnum); }
 
-int32_t do_st(unsigned char *buf, size_t size) {
+int32_t do_st(const pv5hdr &, unsigned char *buf, size_t size) {
   if (!fits("st", offsetof(pv5st, data), size)) return -1;
-  int32_t nc = s16(buf + 14);
+  pv5st r = decode<pv5st>(buf, offsetof(pv5st, data));
+  int32_t nc = r.nctable;
   if (!count_ok("st", nc)) return -1;
   if (nc > PV5_ST_MAXCOLORS) {
     fprintf(stderr, "pv5:Record \"st\" has %d colours, more than %d\n", nc, PV5_ST_MAXCOLORS);
@@ -91,91 +87,101 @@ int32_t do_st(unsigned char *buf, size_t size) {
   }
   // Only the colours named are read, so a short buffer may carry a short table.
   if (nc > 0 && !fits("st", offsetof(pv5st, data) + 12 * (size_t)nc, size)) return -1;
-  return style(s16(buf + 8), s16(buf + 10), s16(buf + 12), nc, floats(buf + offsetof(pv5st, data)));
+  return style(r.lstyle, r.lwidth, r.lfcolor, nc, floats(buf + offsetof(pv5st, data)));
 }
 
-int32_t do_er(unsigned char *buf, size_t) {
-  cur = s16(buf + 4);
+int32_t do_er(const pv5hdr &h, unsigned char *, size_t) {
+  cur = h.wnum;
   setactive(cur);
   return erase(cur);
 }
 
-int32_t do_fl(unsigned char *, size_t) { return flush(cur); }
+int32_t do_fl(const pv5hdr &, unsigned char *, size_t) { return flush(cur); }
 
-int32_t do_dr(unsigned char *buf, size_t size) {
-  if (!groups_fit("dr", buf, size, sizeof(pv5drg), offsetof(pv5drg, npts))) return -1;
+int32_t do_dr(const pv5hdr &h, unsigned char *buf, size_t size) {
+  if (!groups_fit<pv5drg>("dr", h, buf, size)) return -1;
   if (!window_valid(cur)) return -1;
-  int32_t ngroups = s16(buf + 6);
-  const unsigned char *g = buf + 8;
-  for (int32_t i = 0; i < ngroups; i++) {
-    int32_t n = s16(g + offsetof(pv5drg, npts));
-    // style, width, colour: the group stores width before style
-    style(s16(g + offsetof(pv5drg, style)), s16(g + offsetof(pv5drg, width)),
-          s16(g + offsetof(pv5drg, color)), 0, nullptr);
-    const float *x = floats(g + sizeof(pv5drg));
-    pathop(false, n, x, x + n);
-    g += PV5_DRG_SIZE(n);
+  const unsigned char *p = buf + sizeof(pv5hdr);
+  for (int32_t i = 0; i < h.npts; i++) {
+    pv5drg g = decode<pv5drg>(p);
+    style(g.style, g.width, g.color, 0, nullptr);
+    const float *x = floats(p + sizeof(pv5drg));
+    pathop(false, g.npts, x, x + g.npts);
+    p += PV5_DRG_SIZE(g.npts);
   }
   return 0;
 }
 
-int32_t do_fi(unsigned char *buf, size_t size) {
-  if (!groups_fit("fi", buf, size, sizeof(pv5fig), offsetof(pv5fig, npts))) return -1;
+int32_t do_fi(const pv5hdr &h, unsigned char *buf, size_t size) {
+  if (!groups_fit<pv5fig>("fi", h, buf, size)) return -1;
   if (!window_valid(cur)) return -1;
-  int32_t ngroups = s16(buf + 6);
-  const unsigned char *g = buf + 8;
-  for (int32_t i = 0; i < ngroups; i++) {
-    int32_t n = s16(g + offsetof(pv5fig, npts));
-    linecolor = s16(g + offsetof(pv5fig, color));
-    const float *x = floats(g + sizeof(pv5fig));
-    pathop(true, n, x, x + n);
-    g += PV5_FIG_SIZE(n);
+  const unsigned char *p = buf + sizeof(pv5hdr);
+  for (int32_t i = 0; i < h.npts; i++) {
+    pv5fig g = decode<pv5fig>(p);
+    linecolor = g.color;
+    const float *x = floats(p + sizeof(pv5fig));
+    pathop(true, g.npts, x, x + g.npts);
+    p += PV5_FIG_SIZE(g.npts);
   }
   return 0;
 }
 
-int32_t do_rh(unsigned char *buf, size_t size) {
+int32_t do_rh(const pv5hdr &, unsigned char *buf, size_t size) {
   if (!fits("rh", offsetof(pv5rh, data), size)) return -1;
+  pv5rh r = decode<pv5rh>(buf, offsetof(pv5rh, data));
   // raster refuses a table size outside 1..256 by itself; within it, the
   // table it copies must be here.
-  int32_t nctab = s32(buf + offsetof(pv5rh, nctab));
-  if (nctab >= 1 && nctab <= PV5_RH_MAXCOLORS &&
-      !fits("rh", offsetof(pv5rh, data) + 16 * (size_t)nctab, size))
+  if (r.nctab >= 1 && r.nctab <= PV5_RH_MAXCOLORS &&
+      !fits("rh", offsetof(pv5rh, data) + 16 * (size_t)r.nctab, size))
     return -1;
-  return raster(s16(buf + 4), true, buf);
+  raster_rec rec{};
+  rec.iw = r.iw;
+  rec.ih = r.ih;
+  rec.pxmn = r.pxmn;
+  rec.pymn = r.pymn;
+  rec.pxmx = r.pxmx;
+  rec.pymx = r.pymx;
+  rec.dxmn = r.dxmn;
+  rec.dymn = r.dymn;
+  rec.dxmx = r.dxmx;
+  rec.dymx = r.dymx;
+  rec.nctab = r.nctab;
+  rec.table = floats(buf + offsetof(pv5rh, data));
+  return raster(r.hdr.wnum, true, &rec);
 }
 
-int32_t do_rd(unsigned char *buf, size_t size) {
-  int32_t n = s16(buf + 6);
+int32_t do_rd(const pv5hdr &h, unsigned char *buf, size_t size) {
   // A negative count goes on to raster, which refuses it.
-  if (n >= 0 && !fits("rd", PV5_RD_SIZE(n), size)) return -1;
-  return raster(s16(buf + 4), false, buf);
+  if (h.npts >= 0 && !fits("rd", PV5_RD_SIZE(h.npts), size)) return -1;
+  raster_rec rec{};
+  rec.npts = h.npts;
+  rec.samples = floats(buf + sizeof(pv5rd));
+  return raster(h.wnum, false, &rec);
 }
 
 int32_t do_cursor(bool string, const char *op, unsigned char *buf, size_t size) {
   if (!fits(op, sizeof(pv5cc), size)) return -1;
   if (!window_valid(cur)) return -1;
-  int32_t opts = s32(buf + offsetof(pv5cc, opts));
-  float px = f32(buf + offsetof(pv5cc, pos)), py = f32(buf + offsetof(pv5cc, pos) + 4);
-  return cursor(string, opts, px, py, reinterpret_cast<float *>(buf + PV5_SLOT1_OFF),
+  pv5cc r = decode<pv5cc>(buf);
+  return cursor(string, r.opts, r.pos[0], r.pos[1], reinterpret_cast<float *>(buf + PV5_SLOT1_OFF),
                 reinterpret_cast<float *>(buf + PV5_SLOT2_OFF), buf + PV5_SLOT3_OFF,
                 size - PV5_SLOT3_OFF);
 }
 
-int32_t do_cc(unsigned char *buf, size_t size) { return do_cursor(false, "cc", buf, size); }
-int32_t do_ct(unsigned char *buf, size_t size) { return do_cursor(true, "ct", buf, size); }
+int32_t do_cc(const pv5hdr &, unsigned char *buf, size_t size) { return do_cursor(false, "cc", buf, size); }
+int32_t do_ct(const pv5hdr &, unsigned char *buf, size_t size) { return do_cursor(true, "ct", buf, size); }
 
-int32_t do_gd(unsigned char *buf, size_t size) {
+int32_t do_gd(const pv5hdr &, unsigned char *buf, size_t size) {
   if (!fits("gd", PV5_SLOT2_OFF + 4, size)) return -1;
   return getratio(reinterpret_cast<float *>(buf + PV5_SLOT1_OFF));
 }
 
-int32_t do_gr(unsigned char *buf, size_t size) {
+int32_t do_gr(const pv5hdr &h, unsigned char *buf, size_t size) {
   if (!fits("gr", PV5_SLOT1_OFF + 4, size)) return -1;
-  return getrootsize(s16(buf + 4), reinterpret_cast<float *>(buf + PV5_SLOT1_OFF));
+  return getrootsize(h.wnum, reinterpret_cast<float *>(buf + PV5_SLOT1_OFF));
 }
 
-int32_t do_ru(unsigned char *buf, size_t size) {
+int32_t do_ru(const pv5hdr &, unsigned char *buf, size_t size) {
   if (!fits("ru", PV5_SLOT3_OFF + 4, size)) return -1;
   struct rusage r;
   getrusage(RUSAGE_SELF, &r);
@@ -189,7 +195,8 @@ int32_t do_ru(unsigned char *buf, size_t size) {
 
 struct op_row {
   char op[3];
-  int32_t (*fn)(unsigned char *buf, size_t size);
+  // h: the record's header, decoded; buf: the whole record, size bytes.
+  int32_t (*fn)(const pv5hdr &h, unsigned char *buf, size_t size);
 };
 
 // Tried in this order; the first exact two-byte match wins.
@@ -214,20 +221,21 @@ int32_t dispatch(unsigned char *buf, size_t size) {
     if (size >= sizeof r) memcpy(buf, &r, sizeof r);
     return r;
   }
+  pv5hdr h = decode<pv5hdr>(buf);
   int32_t r = -1;
   const op_row *row = nullptr;
   for (const op_row &o : ops)
-    if (strncmp(reinterpret_cast<const char *>(buf), o.op, 2) == 0) {
+    if (strncmp(h.op, o.op, 2) == 0) {
       row = &o;
       break;
     }
   if (row) {
-    r = row->fn(buf, size);
+    r = row->fn(h, buf, size);
   } else {
     // Each byte as a signed char: 0x80 and up print as ffffff80 and so on.
-    int b0 = (signed char)buf[0], b1 = (signed char)buf[1];
+    int b0 = (signed char)h.op[0], b1 = (signed char)h.op[1];
     fprintf(stderr, "pv5:Protocol botch: %c%c(%1x%1x) %d %d\n", b0, b1, (unsigned)b0, (unsigned)b1,
-            s16(buf + 4), s16(buf + 6));
+            h.wnum, h.npts);
   }
   memcpy(buf + PV5_REPLY_OFF, &r, sizeof r);
   return r;

@@ -1,6 +1,6 @@
-// The raster colour table and lookup: a data value is placed between two
-// neighbouring levels of ct and its colour interpolated linearly between
-// theirs, then scaled to bytes.  Arithmetic is in 32-bit floats, rounding to
+// lookup through the raster colour table ct (part of the drawing state,
+// style.cc): a data value is placed between two neighbouring levels of ct and
+// its colour interpolated linearly between theirs, then scaled to bytes.  Arithmetic is in 32-bit floats, rounding to
 // nearest with halves to even, and only the low eight bits of each channel are
 // kept (no clamp), so values outside the table wrap exactly as clients expect.
 //
@@ -14,9 +14,6 @@
 #include <math.h>
 
 #include "pv5.h"
-
-tab ct[PV5_RH_MAXCOLORS];
-int32_t ntab;
 
 // Round half to even as lrintf does in the default rounding mode, kept to the
 // low eight bits.  Adding 1.5 * 2^23 pushes |v| < 2^22 into the range where a

@@ -1,4 +1,4 @@
-// The raster colour table's inner routines, shared by lookup.cc and the raster
+// lookup's inner routines, shared by lookup.cc and the raster
 // builder (raster.cc) and reachable from tests.  lookup() itself is declared
 // in pv5.h.
 #ifndef PV5_LOOKUP_H

@@ -1,6 +1,9 @@
 // The display server's process-wide state and the operations the dispatcher
-// calls.  Each block of state is owned by one module (named beside it) and
-// lives until the process ends; everything runs on the event-loop thread.
+// calls.  Each block of state is owned by one module (named beside it): only
+// that module's operations write it, and its reset puts it back as it is at
+// start-up (logic_init in server.cc calls every reset).  The state lives until
+// the process ends; everything runs on the event-loop thread.  The dispatcher
+// decodes every record (protocol.h) and hands the operations plain values.
 #ifndef PV5_PV5_H
 #define PV5_PV5_H
 
@@ -12,10 +15,12 @@
 #include "protocol.h"
 
 // ------------------------------------------------ transmit buffer (server.cc)
+// Also the semaphore and the client's process id (server.h).
 extern unsigned char *shmbuf;  // the mapped transmit buffer
 extern size_t shmsize;         // S, its size in bytes
 
 // ------------------------------------------------ window table (window.cc)
+// Also the display size and the scale factors.
 extern plat_window *EventWindow[PV5_NWIN];  // null: slot empty
 extern cairo_t *gc[PV5_NWIN];               // context of the slot's window
 extern uint8_t wvis[PV5_NWIN];              // created shown
@@ -23,13 +28,13 @@ extern int32_t cur;                         // current window number, any value
 extern float width, height;                 // main display size in pixels
 extern float sx, sy;                        // plot units to user units (= width)
 
-// Empties all slots and reads the display size; start-up calls it before
-// creating the hidden window 0.
+// Empties all slots, reads the display size, sets the scale factors and makes
+// window 0 current; the start-up path (logic_init) calls it before creating
+// the hidden window 0.
 void window_table_init();
 int32_t create(int32_t wix, bool show, float xl, float yl, float xh, float yh);
 int32_t destroy(int32_t wix);
 void setactive(int32_t wix);
-void gcprep(cairo_t *ctx);
 int32_t erase(int32_t wix);
 int32_t flush(int32_t wix);
 int32_t getrootsize(int32_t wix, float *value);
@@ -37,7 +42,26 @@ int32_t getratio(float *value);
 // True when wix names an occupied slot.
 bool window_valid(int32_t wix);
 
+// The one way a slot gains and loses its window and context, for create,
+// destroy, the user's close and the rescale after a resize.
+//
+// slot_attach puts win into slot wix (win may be the window already there)
+// and gives the slot a new context on it, prepared for plot drawing and
+// scaled by xsiz / width; the slot's previous context is released.  Answers
+// 0, or -1 when the new context is in error or none could be made (then the
+// previous context, if any, is kept: drawing into it is harmless).
+int32_t slot_attach(int32_t wix, plat_window *win, float xsiz);
+// Empties slot wix first, so nothing reached from here on sees a window
+// being taken apart, then releases what it held, each exactly once: the
+// cursor's overlay when the cursor is up on that window, the context, the
+// window.  An empty slot is left as it is.
+void slot_release(int32_t wix);
+
 // ------------------------------------------------ drawing state (style.cc)
+// The line state, the dash table, the line colour table and the raster
+// colour table.  style() sets the line state and loads the line colour table;
+// the raster header (raster.cc) loads the raster colour table; pathop and
+// lookup read them.
 struct lstyle {
   int32_t nseg;
   const float *segs;
@@ -55,16 +79,36 @@ struct tab {
 extern tab ct[PV5_RH_MAXCOLORS];
 extern int32_t ntab;
 
+// Back to start-up: line state zero, no line colour table (released), the
+// raster colour table empty.
+void style_reset();
 int32_t style(int32_t lstyle, int32_t lwidth, int32_t lfcolor, int32_t nc, const float *ents);
+// The colour of z through the raster colour table (lookup.cc).
 void lookup(float z, unsigned char *l);
 
 // ------------------------------------------------ vector drawing (path.cc)
 int32_t pathop(bool fill, int32_t n, const float *x, const float *y);
 
 // ------------------------------------------------ raster images (raster.cc)
-// p points at a whole "rh" or "rd" record; the dispatcher has checked that the
-// record lies inside the buffer.
-int32_t raster(int32_t wix, bool hdr, const unsigned char *p);
+// Owns the raster in progress.
+//
+// An "rh" or "rd" record as the dispatcher decodes it, after proving that
+// the record lies inside the buffer.  The pointers lead into the transmit
+// buffer and are valid for the call only.
+struct raster_rec {
+  // "rh"
+  int32_t iw, ih;                 // samples per grid row, grid rows
+  float pxmn, pymn, pxmx, pymx;   // where the image goes, plot coordinates
+  float dxmn, dymn, dxmx, dymx;   // where the grid lies, plot coordinates
+  int32_t nctab;                  // raster colour table entries
+  const float *table;             // nctab entries of (level, r, g, b)
+  // "rd"
+  int32_t npts;                   // samples in this record
+  const float *samples;           // npts samples
+};
+int32_t raster(int32_t wix, bool hdr, const raster_rec *p);
+// Drops a raster in progress without drawing: back to start-up.
+void raster_reset();
 
 // ------------------------------------------------ graphic cursor (cursor.cc)
 extern plat_window *cwin;  // the window carrying the overlay while the cursor is up
@@ -75,12 +119,20 @@ extern float cx, cy;       // cross-hair position, in display-width units
 int32_t cursor(bool string, int32_t opts, float px, float py, float *x, float *y,
                unsigned char *res, size_t reslen);
 void crosshair(plat_window *win, cairo_t *ctx, int32_t opts, float ox, float oy);
+// The window win is about to be released: if the cursor is up on it, its
+// overlay ends now and the cursor's loop finds cgc null and its slot empty.
+void cursor_window_gone(plat_window *win);
+// Back to start-up: no cursor up, cross hair at the origin.
+void cursor_reset();
 
 // ------------------------------------------------ window events (winevents.cc)
 int32_t QuartzEventHandler(const plat_event *ev, void *user);
 
 // ------------------------------------------------ dispatcher (dispatch.cc)
+// Owns the processor-time sums.
 extern float dt, dtsys, tout;
+// Back to start-up: all three sums zero.
+void accounting_reset();
 int32_t AppEventHandler(const plat_event *ev, void *user);
 
 #endif  // PV5_PV5_H

@@ -46,17 +46,7 @@ static void release() {
   inactive = 1;
 }
 
-static int32_t geti(const unsigned char *p, size_t off) {
-  int32_t v;
-  memcpy(&v, p + off, sizeof v);
-  return v;
-}
-
-static float getf(const unsigned char *p, size_t off) {
-  float v;
-  memcpy(&v, p + off, sizeof v);
-  return v;
-}
+void raster_reset() { release(); }
 
 // The bitmap side for an extent in user units, round(hi - lo + 1), or 0 when
 // it is below 2 (the steps divide by side - 1), above the limit, or NaN.
@@ -66,25 +56,24 @@ static int32_t side(float lo, float hi) {
   return int32_t(n);
 }
 
-static int32_t header(const unsigned char *p) {
+static int32_t header(const raster_rec *p) {
   release();  // a raster still in progress is dropped without drawing
-  int32_t nctab = geti(p, offsetof(pv5rh, nctab));
-  if (nctab < 1 || nctab > PV5_RH_MAXCOLORS) return 1;
-  ntab = nctab;
-  memcpy(ct, p + offsetof(pv5rh, data), size_t(nctab) * sizeof(tab));
+  if (p->nctab < 1 || p->nctab > PV5_RH_MAXCOLORS) return 1;
+  ntab = p->nctab;
+  memcpy(ct, p->table, size_t(p->nctab) * sizeof(tab));
 
-  iw = geti(p, offsetof(pv5rh, iw));
-  ih = geti(p, offsetof(pv5rh, ih));
+  iw = p->iw;
+  ih = p->ih;
   if (iw < 1 || ih < 1 || int64_t(iw) * ih > INT32_MAX) return 1;
   ndat = iw * ih;
-  xpmn = getf(p, offsetof(pv5rh, pxmn)) * sx;
-  ypmn = getf(p, offsetof(pv5rh, pymn)) * sy;
-  xpmx = getf(p, offsetof(pv5rh, pxmx)) * sx;
-  ypmx = getf(p, offsetof(pv5rh, pymx)) * sy;
-  xdmn = getf(p, offsetof(pv5rh, dxmn)) * sx;
-  ydmn = getf(p, offsetof(pv5rh, dymn)) * sy;
-  xdmx = getf(p, offsetof(pv5rh, dxmx)) * sx;
-  ydmx = getf(p, offsetof(pv5rh, dymx)) * sy;
+  xpmn = p->pxmn * sx;
+  ypmn = p->pymn * sy;
+  xpmx = p->pxmx * sx;
+  ypmx = p->pymx * sy;
+  xdmn = p->dxmn * sx;
+  ydmn = p->dymn * sy;
+  xdmx = p->dxmx * sx;
+  ydmx = p->dymx * sy;
   bw = side(xpmn, xpmx);
   bh = side(ypmn, ypmx);
   if (bw == 0 || bh == 0) return 1;
@@ -184,14 +173,12 @@ void raster_draw(cairo_t *ctx, uint32_t *pixels, int32_t w, int32_t h, float x0,
   cairo_surface_destroy(img);
 }
 
-static int32_t data(int32_t wix, const unsigned char *p) {
+static int32_t data(int32_t wix, const raster_rec *p) {
   if (inactive) return 1;
-  int16_t npts;
-  memcpy(&npts, p + offsetof(pv5hdr, npts), sizeof npts);
-  if (npts < 0) return 1;
+  if (p->npts < 0) return 1;
   // Samples beyond the grid are dropped; the grid is then complete.
-  int32_t n = npts < nrem ? npts : nrem;
-  memcpy(zdat + (ndat - nrem), p + sizeof(pv5hdr), size_t(n) * sizeof(float));
+  int32_t n = p->npts < nrem ? p->npts : nrem;
+  memcpy(zdat + (ndat - nrem), p->samples, size_t(n) * sizeof(float));
   nrem -= n;
   if (nrem > 0) return 0;
   // Only the completing record's window counts; a missing one gets nothing.
@@ -200,6 +187,6 @@ static int32_t data(int32_t wix, const unsigned char *p) {
   return 0;
 }
 
-int32_t raster(int32_t wix, bool hdr, const unsigned char *p) {
+int32_t raster(int32_t wix, bool hdr, const raster_rec *p) {
   return hdr ? header(p) : data(wix, p);
 }

@@ -59,6 +59,15 @@ void set_icon() {
 
 }  // namespace
 
+void logic_init() {
+  window_table_init();
+  style_reset();
+  raster_reset();
+  cursor_reset();
+  accounting_reset();
+  create(0, false, 0.0f, 0.0f, 0.25f, 0.25f);  // hidden until a "cr" for 0
+}
+
 int server_parse_args(int argc, char **argv, server_args *args, char *err, size_t errlen) {
   *args = server_args();
   args->opt.backend = PLAT_X11;
@@ -147,8 +156,7 @@ void server_run(const server_args *args) {
     fprintf(stderr, "pv5:%s\n", err[0] ? err : "Unable to open the display");
     abandon(name);
   }
-  window_table_init();
-  create(0, false, 0.0f, 0.0f, 0.25f, 0.25f);  // hidden until a "cr" for 0
+  logic_init();
   set_icon();
   plat_set_app_handler(AppEventHandler, nullptr);
   if (plat_msgport_open(name) != 0) {
@@ -160,8 +168,6 @@ void server_run(const server_args *args) {
     fprintf(stderr, "pv5:Unable to create CFRunLoopSource!\n");
     abandon(name);
   }
-  dt = dtsys = 0;
-  sx = sy = width;
   sem_post(sem);
 
   plat_run_app_loop();

@@ -26,6 +26,13 @@ struct server_args {
 // Splits argv.  Answers 0, or -1 with a one-line reason in err (no "pv5:").
 int server_parse_args(int argc, char **argv, server_args *args, char *err, size_t errlen);
 
+// Puts every module's state as it is at start-up, each through the module's
+// own reset (window table, drawing state, raster in progress, cursor,
+// accounting), and builds the hidden window 0.  Needs the platform open.
+// server_run calls it once the display is open; the unit tests call it
+// before every case.
+void logic_init();
+
 // Runs start-up, the event loop and the normal stop; never returns.  Every
 // start-up failure ends the process with status 1, after the abandon path
 // once the semaphore is open.

@@ -1,6 +1,8 @@
-// The line state and the line colour table.  Set by "st" and by every "dr"
-// group; read by pathop each time it draws.
+// The drawing state: the line state and the line colour table, set by "st"
+// and by every "dr" group and read by pathop each time it draws; and the
+// raster colour table, loaded by each raster header and read by lookup.
 #include <stdlib.h>
+#include <string.h>
 
 #include "pv5.h"
 
@@ -19,6 +21,17 @@ const lstyle linestyles[6] = {{0, ls1}, {2, ls2}, {4, ls3}, {2, ls4}, {6, ls5}, 
 int32_t linestyle, linewidth, linecolor;
 cent *tcolor;
 int32_t ncolor;
+tab ct[PV5_RH_MAXCOLORS];
+int32_t ntab;
+
+void style_reset() {
+  linestyle = linewidth = linecolor = 0;
+  free(tcolor);
+  tcolor = nullptr;
+  ncolor = 0;
+  memset(ct, 0, sizeof ct);
+  ntab = 0;
+}
 
 int32_t style(int32_t lstyle, int32_t lwidth, int32_t lfcolor, int32_t nc, const float *ents) {
   // Style numbers count from 1; anything above 6 is the last pattern.

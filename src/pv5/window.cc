@@ -29,35 +29,49 @@ int pix16(float v) {
   return (int)v;
 }
 
-// Context first: it holds the window's backing store.
-void release(int32_t wix) {
-  cairo_destroy(gc[wix]);
-  gc[wix] = nullptr;
-  plat_window_dispose(EventWindow[wix]);
-  EventWindow[wix] = nullptr;
-  wvis[wix] = 0;
+void gcprep(cairo_t *ctx) {
+  cairo_set_antialias(ctx, CAIRO_ANTIALIAS_DEFAULT);  // antialiased on image surfaces
+  cairo_set_line_join(ctx, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(ctx, CAIRO_LINE_CAP_BUTT);
+  cairo_set_fill_rule(ctx, CAIRO_FILL_RULE_WINDING);
 }
 
 }  // namespace
 
 bool window_valid(int32_t wix) { return wix >= 0 && wix < PV5_NWIN && EventWindow[wix]; }
 
+int32_t slot_attach(int32_t wix, plat_window *win, float xsiz) {
+  cairo_t *ctx = plat_context_create(win);
+  if (!ctx) return -1;
+  EventWindow[wix] = win;
+  cairo_destroy(gc[wix]);  // a no-op on a new slot's null
+  gc[wix] = ctx;
+  int32_t status = cairo_status(ctx) == CAIRO_STATUS_SUCCESS ? 0 : -1;
+  gcprep(ctx);
+  cairo_scale(ctx, xsiz / width, xsiz / width);
+  return status;
+}
+
+void slot_release(int32_t wix) {
+  plat_window *win = EventWindow[wix];
+  if (!win) return;
+  cursor_window_gone(win);
+  EventWindow[wix] = nullptr;
+  wvis[wix] = 0;
+  // Context before window: it holds the window's backing store.
+  cairo_destroy(gc[wix]);
+  gc[wix] = nullptr;
+  plat_window_dispose(win);
+}
+
 void window_table_init() {
-  for (int32_t i = 0; i < PV5_NWIN; i++)
-    if (EventWindow[i]) release(i);
+  for (int32_t i = 0; i < PV5_NWIN; i++) slot_release(i);
   int w = 0, h = 0;
   plat_display_size(&w, &h);
   width = (float)w;
   height = (float)h;
   sx = sy = width;
   cur = 0;
-}
-
-void gcprep(cairo_t *ctx) {
-  cairo_set_antialias(ctx, CAIRO_ANTIALIAS_DEFAULT);  // antialiased on image surfaces
-  cairo_set_line_join(ctx, CAIRO_LINE_JOIN_ROUND);
-  cairo_set_line_cap(ctx, CAIRO_LINE_CAP_BUTT);
-  cairo_set_fill_rule(ctx, CAIRO_FILL_RULE_WINDING);
 }
 
 int32_t create(int32_t wix, bool show, float xl, float yl, float xh, float yh) {
@@ -67,7 +81,7 @@ int32_t create(int32_t wix, bool show, float xl, float yl, float xh, float yh) {
       setactive(wix);
       return 0;
     }
-    release(wix);  // the hidden start-up window is rebuilt
+    slot_release(wix);  // the hidden start-up window is rebuilt
   }
   // All four edges are fractions of the display width; xl is the top edge.
   plat_rect r;
@@ -80,12 +94,13 @@ int32_t create(int32_t wix, bool show, float xl, float yl, float xh, float yh) {
     fprintf(stderr, "pv5:Unable to create window %d\n", wix + 1);
     return -1;
   }
-  EventWindow[wix] = w;
   // Scaled by the requested width, whatever the window system made of it.
-  float xsiz = (float)(r.right - r.left);
-  gc[wix] = plat_context_create(w);
-  gcprep(gc[wix]);
-  cairo_scale(gc[wix], xsiz / width, xsiz / width);
+  slot_attach(wix, w, (float)(r.right - r.left));
+  if (!EventWindow[wix]) {  // no context at all: nothing could be drawn
+    plat_window_dispose(w);
+    fprintf(stderr, "pv5:Unable to create window %d\n", wix + 1);
+    return -1;
+  }
   setactive(wix);
   plat_window_set_tag(w, wix);
   wvis[wix] = show;
@@ -96,7 +111,7 @@ int32_t create(int32_t wix, bool show, float xl, float yl, float xh, float yh) {
 
 int32_t destroy(int32_t wix) {
   if (!window_valid(wix)) return -1;
-  release(wix);
+  slot_release(wix);
   return 0;
 }
 

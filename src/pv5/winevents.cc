@@ -16,34 +16,14 @@ static int32_t slot_of(const plat_window *win) {
   return -1;
 }
 
-// Empties the slot first, so that nothing reached from here on sees a
-// window being taken apart, then releases what it held, each exactly once.
-static void close_slot(int32_t slot) {
-  plat_window *win = EventWindow[slot];
-  if (cgc && cwin == win) {  // the cursor's window: its loop sees the slot empty and ends
-    plat_overlay_end(win);
-    cgc = nullptr;
-  }
-  EventWindow[slot] = nullptr;
-  wvis[slot] = 0;
-  cairo_destroy(gc[slot]);
-  gc[slot] = nullptr;
-  plat_window_dispose(win);
-}
-
 // The new backing store starts without the plot; the client redraws it.
+// The cursor's overlay, when it is up on this window, is fitted to the new
+// content and gets its cross hair again.
 static int32_t rescale_slot(int32_t slot) {
   plat_window *win = EventWindow[slot];
   plat_rect r;
   plat_window_content_bounds(win, &r);
-  float xsiz = float(r.right - r.left);
-  cairo_t *ctx = plat_context_create(win);
-  if (!ctx) return -1;  // keep the old context: drawing into it is harmless
-  cairo_destroy(gc[slot]);
-  gc[slot] = ctx;
-  int32_t status = cairo_status(ctx) == CAIRO_STATUS_SUCCESS ? 0 : -1;
-  gcprep(ctx);
-  cairo_scale(ctx, xsiz / width, xsiz / width);
+  int32_t status = slot_attach(slot, win, float(r.right - r.left));
   if (cgc && slot == cur && cwin == win) {
     plat_overlay_update_bounds(win);
     crosshair(cwin, cgc, 0, cx, cy);
@@ -58,7 +38,7 @@ int32_t QuartzEventHandler(const plat_event *ev, void *) {
   if (!plat_window_tag(ev->win, &tag) || tag != slot) return kPlatNotHandled;
   switch (ev->kind) {
     case kPlatWindowClose:
-      close_slot(slot);
+      slot_release(slot);
       // Not handled, as for any close; the platform never disposes of a
       // window itself, so it is not released twice.
       return kPlatNotHandled;

@@ -30,17 +30,12 @@ inline void open_display() {
   opened = true;
 }
 
-// Start-up state: every slot empty but the hidden window 0, line state zero,
-// no colour table.
+// Start-up state, through the server's own start-up path: every slot empty
+// but the hidden window 0, line state zero, no colour tables, no raster in
+// progress, no cursor, accounting sums zero.
 inline void reset_server() {
   open_display();
-  window_table_init();
-  free(tcolor);
-  tcolor = nullptr;
-  ncolor = 0;
-  linestyle = linewidth = linecolor = 0;
-  dt = dtsys = tout = 0;
-  create(0, false, 0.0f, 0.0f, 0.25f, 0.25f);
+  logic_init();
 }
 
 // A record, field by field, in native byte order.

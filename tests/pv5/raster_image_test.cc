@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pv5.h"
+#include "server.h"
 
 namespace {
 
@@ -58,13 +59,14 @@ Buf rd(int16_t wnum, const float *z, int16_t n) {
   return b;
 }
 
-// The records are heap blocks of their exact size: the sanitizer build
-// catches any read past them.
-int32_t header(const Buf &b) { return raster(0, true, b.data()); }
+// The records go through the dispatcher, which decodes them for raster, in
+// heap blocks of their exact size: the sanitizer build catches any read past
+// them.
+int32_t run(Buf b) { return dispatch(b.data(), b.size()); }
+int32_t header(const Buf &b) { return run(b); }
 int32_t data(int16_t wnum, const std::vector<float> &z, size_t from = 0, int n = -1) {
   if (n < 0) n = (int)(z.size() - from);
-  Buf b = rd(wnum, z.data() + from, (int16_t)n);
-  return raster(wnum, false, b.data());
+  return run(rd(wnum, z.data() + from, (int16_t)n));
 }
 
 // 0xRRGGBB of device pixel (x, y) of window k, y counted up from the bottom.
@@ -114,11 +116,8 @@ class Raster : public ::testing::Test {
       ASSERT_EQ(plat_open(&opt, err, sizeof err), 0) << err;
       opened = true;
     }
-    window_table_init();
+    logic_init();  // also ends whatever raster an earlier test left in progress
     ASSERT_EQ(create(0, true, 0, 0, 1.5f, 1.5f), 0);
-    // A header with no colour table is refused and ends whatever raster an
-    // earlier test left in progress.
-    ASSERT_EQ(header(rh(2, 2, kSquare2, kSquare2, {})), 1);
   }
 };
 
@@ -224,7 +223,7 @@ TEST_F(Raster, NegativeCountIsRefusedAndChangesNothing) {
   ASSERT_EQ(header(rh(2, 2, kSquare2, kSquare2, kBlackWhite30)), 0);
   ASSERT_EQ(data(0, kGrid2, 0, 2), 0);
   Buf neg = rd(0, nullptr, -5);
-  EXPECT_EQ(raster(0, false, neg.data()), 1);
+  EXPECT_EQ(run(neg), 1);
   EXPECT_EQ(pixel(0, 1, 1), 0xff0000u);
   EXPECT_EQ(data(0, kGrid2, 2, 2), 0);  // the raster went on as if it had not come
   EXPECT_EQ(pixel(0, 1, 1), grey(128));

@@ -64,7 +64,8 @@ int plat_input_parse(const char *line, plat_input_action *act) {
     static const struct {
       const char *name;
       int ch;
-    } keys[] = {{"return", 13}, {"escape", 27}, {"backspace", 8}, {"tab", 9}, {"space", 32}};
+    } keys[] = {{"return", kPlatKeyReturn}, {"escape", kPlatKeyEscape}, {"backspace", kPlatKeyBackspace},
+                  {"tab", kPlatKeyTab},       {"space", kPlatKeySpace}};
     act->verb = PLAT_IN_KEY;
     if (name.size() == 1) {
       act->a = (unsigned char)name[0];

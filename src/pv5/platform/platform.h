@@ -47,8 +47,15 @@ struct plat_event {
   uint32_t kind;
   plat_window *win;  // the window concerned, or null (WORK, SGNL, keys)
   int x, y;          // mouse point, global pixels (mouse events)
-  int ch;            // character of a key down: 13 return, 27 escape, 8 backspace
+  int ch;            // character of a key down (the codes below for the named keys)
 };
+
+// Characters of the named keys, as a key down carries them.
+constexpr int kPlatKeyBackspace = 8;
+constexpr int kPlatKeyTab = 9;
+constexpr int kPlatKeyReturn = 13;
+constexpr int kPlatKeyEscape = 27;
+constexpr int kPlatKeySpace = 32;
 // Mouse events name the window they happened in (headless: the topmost
 // shown window containing the point), or null outside every window.
 
