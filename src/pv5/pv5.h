@@ -1,7 +1,6 @@
 // The display server's process-wide state and the operations the dispatcher
-// calls.  Each block of state is owned by one module (named beside it): only
-// that module's operations write it, and its reset puts it back as it is at
-// start-up (logic_init in server.cc calls every reset).  The state lives until
+// calls.  Each block of state is owned by one module (named beside it),
+// whose reset puts it back as it is at start-up (logic_init in server.cc calls every reset).  The state lives until
 // the process ends; everything runs on the event-loop thread.  The dispatcher
 // decodes every record (protocol.h) and hands the operations plain values.
 #ifndef PV5_PV5_H

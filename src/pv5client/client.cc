@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "client_internal.h"
+#include "pv5/endpoint.h"
 
 namespace {
 
@@ -143,16 +144,6 @@ int abort_start(pv5c *h, int code) {
   release(h);
   h->pid = 0;
   return code;
-}
-
-sockaddr_un endpoint(const char *name, socklen_t *len) {
-  sockaddr_un a;
-  memset(&a, 0, sizeof a);
-  a.sun_family = AF_UNIX;
-  // Abstract namespace: a leading 0 byte, then "pv5." N with no terminator.
-  int n = snprintf(a.sun_path + 1, sizeof a.sun_path - 1, "pv5.%s", name);
-  *len = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + n);
-  return a;
 }
 
 int create_names(pv5c *h, const pv5c_options *o) {
@@ -361,8 +352,8 @@ int pv5c_start(pv5c *h, const pv5c_options *o) {
   // A start-up that fails after opening the semaphore also posts once, then
   // removes the names and exits; its endpoint was never bound.  A bound
   // endpoint tells a real ready post from that one.
-  socklen_t len;
-  sockaddr_un a = endpoint(h->name, &len);
+  sockaddr_un a;
+  socklen_t len = pv5_endpoint_address(h->name, &a);  // h->name is short enough always
   if (connect(h->sock, reinterpret_cast<sockaddr *>(&a), len) != 0) {
     int e = errno;
     if (reap(h, h->stop_timeout_ms)) {

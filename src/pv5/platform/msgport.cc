@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "../endpoint.h"
 #include "internal.h"
 
 int plat_msgport_open(const char *name) {
@@ -19,17 +20,11 @@ int plat_msgport_open(const char *name) {
     return -1;
   }
   sockaddr_un addr;
-  memset(&addr, 0, sizeof addr);
-  addr.sun_family = AF_UNIX;
-  size_t len = strlen(name);
-  // Abstract name: a leading NUL, then "pv5." N, not NUL-terminated.
-  if (4 + len > sizeof addr.sun_path - 1) {
+  socklen_t alen = pv5_endpoint_address(name, &addr);
+  if (alen == 0) {
     errno = ENAMETOOLONG;
     return -1;
   }
-  memcpy(addr.sun_path + 1, "pv5.", 4);
-  memcpy(addr.sun_path + 5, name, len);
-  socklen_t alen = socklen_t(offsetof(sockaddr_un, sun_path) + 5 + len);
 
   int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
