@@ -17,6 +17,7 @@
 
 #include "pv5.h"
 #include "server.h"
+#include "wxh.h"
 
 unsigned char *shmbuf;
 size_t shmsize;
@@ -25,19 +26,6 @@ sem_t *sem;
 int fd = -1;
 
 namespace {
-
-bool parse_size(const char *s, int *w, int *h) {
-  char *end;
-  errno = 0;
-  long a = strtol(s, &end, 10);
-  if (end == s || *end != 'x' || a <= 0 || a > 32767 || errno) return false;
-  const char *t = end + 1;
-  long b = strtol(t, &end, 10);
-  if (end == t || *end || b <= 0 || b > 32767 || errno) return false;
-  *w = (int)a;
-  *h = (int)b;
-  return true;
-}
 
 // The icon beside the executable (the build tree), else where install puts it.
 void set_icon() {
@@ -84,7 +72,7 @@ int server_parse_args(int argc, char **argv, server_args *args, char *err, size_
     if (strcmp(a, "--headless") == 0) {
       args->opt.backend = PLAT_HEADLESS;
     } else if (strcmp(a, "--display-size") == 0 && val) {
-      if (!parse_size(val, &args->opt.display_w, &args->opt.display_h)) {
+      if (!pv5_parse_wxh(val, &args->opt.display_w, &args->opt.display_h)) {
         snprintf(err, errlen, "bad --display-size %s (want WxH, e.g. 1280x1024)", val);
         return -1;
       }

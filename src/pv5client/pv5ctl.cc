@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ctl_script.h"
+#include "pv5/wxh.h"
 #include "pv5client.h"
 
 namespace {
@@ -81,8 +82,7 @@ int main(int argc, char **argv) {
       o.snapshot_dir = value();
     } else if (a == "--display-size") {
       const char *v = value();
-      if (sscanf(v, "%dx%d", &o.display_w, &o.display_h) != 2 || o.display_w < 1 || o.display_h < 1)
-        die("bad display size '%s' (WxH)", v);
+      if (!pv5_parse_wxh(v, &o.display_w, &o.display_h)) die("bad display size '%s' (WxH)", v);
     } else if (a == "--input") {
       o.input = value();
     } else if (a == "--size") {

@@ -105,6 +105,9 @@ TEST(Pv5ctl, ErrorsAreOneLineAndExitOne) {
        "pv5ctl: line 1: record of 80 bytes does not fit the 64-byte buffer\n"},
       {{"--server", "/nonexistent/pv5"}, "gd\n", "", "pv5ctl: cannot run /nonexistent/pv5: No such file or directory\n"},
       {{"--display-size", "big"}, "gd\n", "", "pv5ctl: bad display size 'big' (WxH)\n"},
+      // The same reader as pv5's own option: nothing may follow the height.
+      {{"--display-size", "12x34junk"}, "gd\n", "", "pv5ctl: bad display size '12x34junk' (WxH)\n"},
+      {{"--display-size", "40000x10"}, "gd\n", "", "pv5ctl: bad display size '40000x10' (WxH)\n"},
       {{"--bogus"}, "gd\n", "", "pv5ctl: unknown option '--bogus'\n..."},
   };
   for (const ErrorCase &c : cases) {

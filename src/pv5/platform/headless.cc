@@ -3,7 +3,7 @@
 // and the events log make the rest visible from outside the process.
 #include "internal.h"
 
-static int hl_open(const plat_options *opt, char *err, int errlen) {
+static int hl_open(const plat_options *opt, char *err, size_t errlen) {
   int w = opt->display_w, h = opt->display_h;
   if (w == 0 && h == 0) {
     w = 1280;
@@ -50,8 +50,24 @@ static void hl_global_mouse(int *x, int *y) {
 static void hl_beep() { plat.record.beeps++; }
 static void hl_icon(cairo_surface_t *) {}
 
-const plat_ops plat_headless_ops = {
-    hl_open,         hl_close,          hl_fd,         nullptr,          nullptr,
-    hl_window_create, hl_window_destroy, hl_window_show, hl_window_title, hl_window_bounds,
-    hl_window_select, hl_present,       hl_global_mouse, hl_beep,        hl_icon,
-};
+// Filled slot by slot, by name: a slot added to plat_ops cannot shift the others.
+static plat_ops hl_table() {
+  plat_ops o{};  // a slot left out stays null
+  o.open = hl_open;
+  o.close = hl_close;
+  o.fd = hl_fd;
+  // pump, idle: no display to drain or flush
+  o.window_create = hl_window_create;
+  o.window_destroy = hl_window_destroy;
+  o.window_show = hl_window_show;
+  o.window_title = hl_window_title;
+  o.window_bounds = hl_window_bounds;
+  o.window_select = hl_window_select;
+  o.present = hl_present;
+  o.global_mouse = hl_global_mouse;
+  o.beep = hl_beep;
+  o.icon = hl_icon;
+  return o;
+}
+
+const plat_ops plat_headless_ops = hl_table();

@@ -163,7 +163,7 @@ static void run_line(std::string line) {
 
 // --------------------------------------------------------------- source
 
-int plat_input_open(const char *path, char *err, int errlen) {
+int plat_input_open(const char *path, char *err, size_t errlen) {
   struct stat st;
   int fd = -1;
   if (stat(path, &st) == 0) {

@@ -1,16 +1,6 @@
-// The headless input script: simulated user actions, one per line.
-//
-//   key C            a key press with character C, or one of:
-//                    return escape backspace tab space
-//   text STRING      one key press per character of the rest of the line
-//   pointer X Y      the mouse moves to (X, Y)
-//   click X Y        a button press and release at (X, Y)
-//   close W          the user clicks window W's close box
-//   move W X Y       the user moves window W's content top-left to (X, Y)
-//   resize W WD HT   the user resizes window W's content to WD x HT
-//
-// Coordinates are global pixels, y down; W is a window's tag.  Blank lines
-// and lines starting with '#' are skipped quietly.
+// The headless input script's parser.  The script language (one action a
+// line) is described once, in platform.h beside plat_options.input_path;
+// blank lines and lines starting with '#' are skipped quietly.
 #ifndef PV5_PLATFORM_INPUT_H
 #define PV5_PLATFORM_INPUT_H
 

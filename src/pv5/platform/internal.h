@@ -41,7 +41,7 @@ struct plat_window {
 
 // One backend: the headless stand-in or X11.
 struct plat_ops {
-  int (*open)(const plat_options *opt, char *err, int errlen);
+  int (*open)(const plat_options *opt, char *err, size_t errlen);
   void (*close)();
   int (*fd)();       // display connection to poll, or -1
   void (*pump)();    // turn what the display has queued into events
@@ -105,7 +105,7 @@ int plat_signal_take(plat_event *ev);
 void plat_signal_close();
 
 // input.cc
-int plat_input_open(const char *path, char *err, int errlen);
+int plat_input_open(const char *path, char *err, size_t errlen);
 void plat_input_close();
 int plat_input_fd();
 // Turns the next scripted line into events; answers false when no complete
@@ -113,12 +113,12 @@ int plat_input_fd();
 bool plat_input_step();
 
 // snapshot.cc
-int plat_snapshot_open(const char *dir, char *err, int errlen);
+int plat_snapshot_open(const char *dir, char *err, size_t errlen);
 void plat_snapshot_close();
 void plat_snapshot_write(plat_window *win);
 void plat_log(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void plat_log_bounds(const plat_window *win);
 
-void plat_errtext(char *err, int errlen, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+void plat_errtext(char *err, size_t errlen, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
 
 #endif  // PV5_PLATFORM_INTERNAL_H

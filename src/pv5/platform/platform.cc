@@ -15,15 +15,15 @@ plat_state plat = [] {
   return s;
 }();
 
-void plat_errtext(char *err, int errlen, const char *fmt, ...) {
-  if (!err || errlen <= 0) return;
+void plat_errtext(char *err, size_t errlen, const char *fmt, ...) {
+  if (!err || errlen == 0) return;
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(err, size_t(errlen), fmt, ap);
+  vsnprintf(err, errlen, fmt, ap);
   va_end(ap);
 }
 
-int plat_open(const plat_options *opt, char *err, int errlen) {
+int plat_open(const plat_options *opt, char *err, size_t errlen) {
   if (plat.opened) {
     plat_errtext(err, errlen, "platform already open");
     return -1;

@@ -13,6 +13,7 @@
 #define PV5_PLATFORM_H
 
 #include <cairo.h>
+#include <stddef.h>
 #include <stdint.h>
 
 // ---------------------------------------------------------------- events
@@ -85,15 +86,16 @@ struct plat_options {
 // change, "flush <k>", "beep", "dispose <k>".
 //
 // Input script (headless), one action a line; coordinates global pixels,
-// y down; W a window tag:
-//   key C | key return|escape|backspace|tab|space   a key down (13 27 8 9 32)
+// y down; W a window tag (this is the one description of the language):
+//   key C | key return|escape|backspace|tab|space   a key down (kPlatKey*)
 //   text STRING      one key down per character of the rest of the line
 //   pointer X Y      the mouse moves there: mouse moved event
 //   click X Y        the mouse moves there: mouse down, then up
 //   close W          close event for window W
 //   move W X Y       content top-left moves to (X, Y), then bounds changed
 //   resize W WD HT   content becomes WD x HT, then bounds changed
-// Unknown lines get a "pv5:" line on standard error and are skipped.  A
+// Blank lines and lines starting with '#' are skipped quietly; unknown lines
+// get a "pv5:" line on standard error and are skipped.  A
 // line's effect (mouse position, bounds) happens when the loop takes it,
 // once the events before it are consumed.  The application loop reads a
 // waiting message before waiting input, so a client that sends a command
@@ -103,7 +105,7 @@ struct plat_options {
 
 // Opens the display (or the headless stand-in).  Returns 0, or -1 with a
 // one-line reason in err (no "pv5:" prefix).
-int plat_open(const plat_options *opt, char *err, int errlen);
+int plat_open(const plat_options *opt, char *err, size_t errlen);
 // Releases everything plat_open and the calls below acquired; a no-op when
 // nothing was opened.
 void plat_close();

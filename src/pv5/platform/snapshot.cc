@@ -14,7 +14,7 @@
 
 #include "internal.h"
 
-int plat_snapshot_open(const char *dir, char *err, int errlen) {
+int plat_snapshot_open(const char *dir, char *err, size_t errlen) {
   struct stat st;
   errno = 0;
   if (stat(dir, &st) < 0 || !S_ISDIR(st.st_mode)) {

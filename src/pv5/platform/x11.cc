@@ -45,7 +45,7 @@ static int x_error(Display *d, XErrorEvent *e) {
   return 0;
 }
 
-static int x_open(const plat_options *, char *err, int errlen) {
+static int x_open(const plat_options *, char *err, size_t errlen) {
   dpy = XOpenDisplay(nullptr);
   if (!dpy) {
     const char *name = getenv("DISPLAY");
@@ -363,8 +363,25 @@ static void x_pump() {
   }
 }
 
-const plat_ops plat_x11_ops = {
-    x_open,        x_close,          x_fd,          x_pump,         x_idle,
-    x_window_create, x_window_destroy, x_window_show, x_window_title, x_window_bounds,
-    x_window_select, x_present,      x_global_mouse, x_beep,        x_icon,
-};
+// Filled slot by slot, by name: a slot added to plat_ops cannot shift the others.
+static plat_ops x_table() {
+  plat_ops o{};  // a slot left out stays null
+  o.open = x_open;
+  o.close = x_close;
+  o.fd = x_fd;
+  o.pump = x_pump;
+  o.idle = x_idle;
+  o.window_create = x_window_create;
+  o.window_destroy = x_window_destroy;
+  o.window_show = x_window_show;
+  o.window_title = x_window_title;
+  o.window_bounds = x_window_bounds;
+  o.window_select = x_window_select;
+  o.present = x_present;
+  o.global_mouse = x_global_mouse;
+  o.beep = x_beep;
+  o.icon = x_icon;
+  return o;
+}
+
+const plat_ops plat_x11_ops = x_table();
