@@ -3,6 +3,7 @@
 # Does nothing when everything is already there.
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config libcairo2-dev libx11-dev libgtest-dev
+      libagg-dev
       xvfb xdotool x11-utils libpng-dev python3)
 missing=()
 for p in "${pkgs[@]}"; do

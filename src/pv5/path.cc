@@ -1,6 +1,174 @@
 // Vector drawing: one open polyline or one filled polygon per call, in the
 // current window, with the line state and colour table of style.cc.
+//
+// Fills go to cairo.  Lines are drawn by our own rasterizers straight into
+// the window's backing store (hairline.cc up to one device pixel wide,
+// stroke.cc beyond), because every plot pays for its lines and cairo's
+// general stroker is many times slower than plot lines need.  Getting there,
+// this file turns the points into device pieces:
+//  - plot units times sx, sy, then the context's transform, in double;
+//  - a NaN or infinite coordinate breaks the polyline: the segments touching
+//    it are not drawn and the dash pattern starts afresh after it;
+//  - every segment is clipped in double precision to the window widened by
+//    half the line width (and, for wide lines, to the stretch of its own
+//    direction that the window spans), so far points cost nothing and draw
+//    exactly where they belong;
+//  - dashes are walked in device units with the phase carried across
+//    vertices, and only over the visible stretch of each segment: the skipped
+//    length advances the phase in one step.
+#include <math.h>
+
+#include "lines.h"
 #include "pv5.h"
+
+namespace {
+
+// A colour component as a byte; out-of-range table values are held to 0..1,
+// as cairo holds them.
+uint32_t byte_of(double v) {
+  if (!(v > 0)) return 0;
+  return v >= 1 ? 255 : (uint32_t)lrint(v * 255);
+}
+
+// Where the pieces of one polyline are built; reused from call to call.
+line_pieces pieces;
+
+struct walker {
+  double box[4];       // clip box, device units
+  double wx0, wy0, wx1, wy1;  // the window itself (wide lines only)
+  bool along;          // also clip to the window's span along each segment
+  const double *dash;  // device lengths, on, off, ...; null: solid
+  int32_t ndash;
+  double period;
+  int32_t di;      // current dash entry
+  double dleft;    // what remains of it
+  bool pen;        // the last piece ends at the walk's current point
+};
+
+void dash_restart(walker &w) {
+  w.di = 0;
+  w.dleft = w.ndash ? w.dash[0] : 0;
+  w.pen = false;
+}
+
+// Moves the dash phase on by len without drawing.
+void dash_skip(walker &w, double len) {
+  if (!w.ndash || len <= 0) return;
+  if (len >= w.dleft) {
+    len -= w.dleft;
+    w.di = (w.di + 1) % w.ndash;
+    // Whole periods change nothing: one step, however far the skip.
+    if (len >= w.period) len = fmod(len, w.period);
+    while (len >= w.dash[w.di]) {
+      len -= w.dash[w.di];
+      w.di = (w.di + 1) % w.ndash;
+    }
+    w.dleft = w.dash[w.di];
+  }
+  w.dleft -= len;
+  if (w.dleft <= 0) {  // rounding: never an empty entry
+    w.di = (w.di + 1) % w.ndash;
+    w.dleft = w.dash[w.di];
+  }
+}
+
+void piece_point(double x, double y) {
+  pieces.xy.push_back(x);
+  pieces.xy.push_back(y);
+}
+
+void piece_begin(double x, double y) {
+  pieces.start.push_back((int32_t)(pieces.xy.size() / 2));
+  piece_point(x, y);
+}
+
+// The visible stretch p-q of a segment (p at the current dash phase).
+void walk_visible(walker &w, double px, double py, double qx, double qy) {
+  double len = hypot(qx - px, qy - py);
+  if (!w.ndash) {
+    if (!w.pen) piece_begin(px, py);
+    piece_point(qx, qy);
+    w.pen = true;
+    return;
+  }
+  double ux = len > 0 ? (qx - px) / len : 0, uy = len > 0 ? (qy - py) / len : 0;
+  double s = 0;
+  while (s < len) {
+    double step = w.dleft < len - s ? w.dleft : len - s;
+    bool on = (w.di & 1) == 0;
+    if (on) {
+      if (!w.pen) piece_begin(px + ux * s, py + uy * s);
+      double e = s + step;
+      if (e >= len)
+        piece_point(qx, qy);
+      else
+        piece_point(px + ux * e, py + uy * e);
+    }
+    w.pen = on;
+    s += step;
+    w.dleft -= step;
+    if (w.dleft <= 0) {
+      w.di = (w.di + 1) % w.ndash;
+      w.dleft = w.dash[w.di];
+      w.pen = false;
+    }
+  }
+}
+
+// Narrows the visible stretch p-q to the part of its direction's axis the
+// window spans: beyond it, neither the stroke nor a round join at its ends
+// can reach the window.  Answers false when nothing is left; a and b are the
+// distances of the new ends from p.
+bool window_span(const walker &w, double px, double py, double qx, double qy, double *a,
+                 double *b) {
+  double len = hypot(qx - px, qy - py);
+  *a = 0, *b = len;
+  if (len == 0) return true;
+  double ux = (qx - px) / len, uy = (qy - py) / len;
+  double c0 = (w.wx0 - px) * ux, c1 = (w.wx1 - px) * ux;
+  double d0 = (w.wy0 - py) * uy, d1 = (w.wy1 - py) * uy;
+  double lo = (c0 < c1 ? c0 : c1) + (d0 < d1 ? d0 : d1) - 1;
+  double hi = (c0 > c1 ? c0 : c1) + (d0 > d1 ? d0 : d1) + 1;
+  if (lo > *a) *a = lo;
+  if (hi < *b) *b = hi;
+  return *a < *b;
+}
+
+// One segment a-b between finite points.
+void walk_segment(walker &w, double ax, double ay, double bx, double by) {
+  double px, py, qx, qy, sa, sb;
+  if (!clip_segment(w.box, ax, ay, bx, by, &px, &py, &qx, &qy, &sa, &sb)) {
+    w.pen = false;
+    dash_skip(w, hypot(bx - ax, by - ay));
+    return;
+  }
+  double len = hypot(bx - ax, by - ay);
+  if (w.along) {
+    double a, b;
+    double vis = hypot(qx - px, qy - py);
+    if (!window_span(w, px, py, qx, qy, &a, &b)) {
+      w.pen = false;
+      dash_skip(w, len);
+      return;
+    }
+    if (a > 0 || b < vis) {
+      double ux = (qx - px) / vis, uy = (qy - py) / vis;
+      if (b < vis) qx = px + ux * b, qy = py + uy * b, sb = sa + b;
+      if (a > 0) px = px + ux * a, py = py + uy * a, sa = sa + a;
+    }
+  }
+  if (sa > 0) {
+    w.pen = false;  // cut where nothing of the stroke shows
+    dash_skip(w, sa);
+  }
+  walk_visible(w, px, py, qx, qy);
+  if (sb < len) {
+    w.pen = false;
+    dash_skip(w, len - sb);
+  }
+}
+
+}  // namespace
 
 int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
   // Fewer than two points make no line and no area.
@@ -12,32 +180,87 @@ int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
     const cent &e = tcolor[(linecolor >= 0 && linecolor < ncolor) ? linecolor : 0];
     r = e.r, g = e.g, b = e.b;
   }
-  cairo_set_source_rgba(c, r, g, b, 1.0);
 
-  if (!fill) {
-    // Width 0 is the thinnest line the screen can show, one pixel, as
-    // PostScript has it; cairo itself would draw nothing.
-    double w = linewidth;
-    if (w == 0) {
-      double dy = 0;
-      w = 1;
-      cairo_device_to_user_distance(c, &w, &dy);
-    }
-    cairo_set_line_width(c, w);
-    // Dashes in user units, so the pattern scales with the window.
-    const lstyle &ls = linestyles[linestyle];
-    double dash[6];
-    for (int32_t i = 0; i < ls.nseg; i++) dash[i] = ls.segs[i];
-    cairo_set_dash(c, dash, ls.nseg, 0.0);
+  if (fill) {
+    cairo_set_source_rgba(c, r, g, b, 1.0);
+    cairo_new_path(c);
+    cairo_move_to(c, x[0] * sx, y[0] * sy);
+    for (int32_t i = 1; i < n; i++) cairo_line_to(c, x[i] * sx, y[i] * sy);
+    cairo_fill(c);  // closes the path implicitly; non-zero winding (gcprep)
+    return 0;
   }
 
-  // Each polyline its own path: one long path costs cairo far more.
-  cairo_new_path(c);
-  cairo_move_to(c, x[0] * sx, y[0] * sy);
-  for (int32_t i = 1; i < n; i++) cairo_line_to(c, x[i] * sx, y[i] * sy);
-  if (fill)
-    cairo_fill(c);  // closes the path implicitly; non-zero winding (gcprep)
+  // The backing store: every window's context draws on an image surface.
+  cairo_surface_t *s = cairo_get_target(c);
+  cairo_format_t fmt = cairo_image_surface_get_format(s);
+  if (fmt != CAIRO_FORMAT_RGB24 && fmt != CAIRO_FORMAT_ARGB32) return 0;
+  cairo_surface_flush(s);
+  line_target t{cairo_image_surface_get_data(s), cairo_image_surface_get_width(s),
+                cairo_image_surface_get_height(s), cairo_image_surface_get_stride(s)};
+  if (!t.data || t.w <= 0 || t.h <= 0) return 0;
+
+  // User units to device: the context's transform (uniform scale, y down).
+  cairo_matrix_t m;
+  cairo_get_matrix(c, &m);
+  double scale = sqrt(fabs(m.xx * m.yy - m.xy * m.yx));
+  if (!(scale > 0) || !isfinite(scale)) return 0;  // a window with no width shows nothing
+
+  // Width 0 is the thinnest line the screen can show, one pixel, as
+  // PostScript has it.
+  double dw = linewidth == 0 ? 1.0 : linewidth * scale;
+  bool hair = dw <= 1;
+  uint32_t rgb = byte_of(r) << 16 | byte_of(g) << 8 | byte_of(b);
+
+  walker w;
+  double margin = hair ? 1 : dw / 2 + 1;
+  w.box[0] = -margin, w.box[1] = -margin, w.box[2] = t.w + margin, w.box[3] = t.h + margin;
+  w.wx0 = 0, w.wy0 = 0, w.wx1 = t.w, w.wy1 = t.h;
+  w.along = !hair;
+
+  // Dashes in user units, so the pattern scales with the window.  A
+  // pattern finer than a hundredth of a pixel shows as its share of ink.
+  const lstyle &ls = linestyles[linestyle];
+  double dash[6], on = 0;
+  w.period = 0;
+  for (int32_t i = 0; i < ls.nseg; i++) {
+    dash[i] = ls.segs[i] * scale;
+    w.period += dash[i];
+    if (i % 2 == 0) on += dash[i];
+  }
+  w.dash = dash;
+  w.ndash = ls.nseg;
+  double ink = hair ? dw : 1;
+  for (int32_t i = 0; i < ls.nseg; i++) {
+    if (dash[i] < 0.01 || !isfinite(dash[i])) {
+      w.ndash = 0;
+      if (w.period > 0 && isfinite(w.period)) ink *= on / w.period;
+      break;
+    }
+  }
+
+  pieces.xy.clear();
+  pieces.start.clear();
+  dash_restart(w);
+  double px = 0, py = 0;
+  bool have = false;  // px, py hold the previous finite point
+  for (int32_t i = 0; i < n; i++) {
+    double ux = (double)x[i] * sx, uy = (double)y[i] * sy;
+    if (!isfinite(ux) || !isfinite(uy)) {
+      have = false;
+      dash_restart(w);
+      continue;
+    }
+    double dx = m.xx * ux + m.xy * uy + m.x0, dy = m.yx * ux + m.yy * uy + m.y0;
+    if (have) walk_segment(w, px, py, dx, dy);
+    px = dx, py = dy, have = true;
+  }
+  if (pieces.start.empty()) return 0;
+  pieces.start.push_back((int32_t)(pieces.xy.size() / 2));
+
+  if (hair)
+    hairline_pieces(t, rgb, ink, pieces);
   else
-    cairo_stroke(c);
+    stroke_pieces(t, rgb, dw, pieces);
+  cairo_surface_mark_dirty(s);
   return 0;
 }

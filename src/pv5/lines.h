@@ -1,0 +1,47 @@
+// Stroking polylines straight into a window's backing store, beside cairo:
+// pathop turns plot points into device pieces (clipped, dashed, broken at
+// non-finite points) and hands them to one of two rasterizers.
+//
+// Device space: x to the right, y down, one unit a pixel, pixel (i, j)
+// covering [i, i+1] x [j, j+1]; the same space cairo's image surface has.
+#ifndef PV5_LINES_H
+#define PV5_LINES_H
+
+#include <stdint.h>
+
+#include <vector>
+
+// A backing store: 32-bit pixels 0xAARRGGBB (cairo's ARGB32 or RGB24, opaque
+// premultiplied), rows stride bytes apart, top row first.
+struct line_target {
+  unsigned char *data;
+  int w, h, stride;
+};
+
+// What a stroke draws: a set of open pieces, piece k being the points
+// start[k] .. start[k+1]-1 of xy (x, y pairs, device units).  Pieces come
+// from one polyline: a dash, or a run between clips and breaks.
+struct line_pieces {
+  std::vector<double> xy;
+  std::vector<int32_t> start;  // one past the last piece's end at the back
+};
+
+// Clips segment a-b to the box x0..x1, y0..y1 (x0 <= x1, y0 <= y1) in double
+// precision.  Answers false when nothing of it lies in the box; otherwise the
+// visible part is p-q, and sa, sb are the distances from a to p and q along
+// the segment.  The clipped ends are measured from the end inside the box (or
+// the one nearer it), so a far end (1e30) cannot move the visible part.
+bool clip_segment(const double box[4], double ax, double ay, double bx, double by, double *px,
+                  double *py, double *qx, double *qy, double *sa, double *sb);
+
+// Antialiased lines of device width at most one pixel: each segment of each
+// piece gets, per pixel column (or row, for steep segments), ink equal to its
+// length there times ink (the device width), split between the two nearest
+// pixels.  rgb is 0xRRGGBB.
+void hairline_pieces(const line_target &t, uint32_t rgb, double ink, const line_pieces &p);
+
+// Wider lines: each piece stroked with round joins and butt caps, the union
+// of a set's strokes covered once (non-zero), antialiased by exact area.
+void stroke_pieces(const line_target &t, uint32_t rgb, double width, const line_pieces &p);
+
+#endif  // PV5_LINES_H
