@@ -269,6 +269,23 @@ TEST_F(Lines, RandomWalksLookLikeCairos) {
   }
 }
 
+// Wide lines are drawn in two bands, on two threads when the set is large:
+// the same record gives the same pixels every time.
+TEST_F(Lines, WideLinesAreDeterministic) {
+  cur = 1;
+  uint64_t first = 0;
+  for (int i = 0; i < 4; i++) {
+    ASSERT_EQ(run(Rec("er", 1)), 0);
+    ASSERT_EQ(run(dr(walks(10, 500, 0.05f, 0.5f, 3, int16_t(1 + i % 2), 5))), 0);
+    ASSERT_EQ(run(dr(walks(10, 500, 0.05f, 0.5f, 3, int16_t(2 - i % 2), 6))), 0);
+    if (i == 0) {
+      first = picture_digest();
+    } else if (i == 2) {
+      EXPECT_EQ(picture_digest(), first);
+    }
+  }
+}
+
 TEST_F(Lines, HalfSizeWindowWidthsOneToTen) {
   for (int16_t width = 1; width <= 10; width++) {
     SCOPED_TRACE("width " + std::to_string(width));
