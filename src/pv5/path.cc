@@ -43,7 +43,17 @@ struct walker {
   int32_t di;      // current dash entry
   double dleft;    // what remains of it
   bool pen;        // the last piece ends at the walk's current point
+  double cost;     // wide dashes: the rasterizer's work so far, in cells
+  double dashcell; // a dash's cells besides twice its length
 };
+
+// Dashes of a line far wider than they are long are stripes across the
+// whole window, each costing the rasterizer the window's height or more; a
+// record of thousands of such segments would hold the server for minutes.
+// Past this much work (some seconds' worth) on one polyline, the window is
+// hatched over and over already, and the rest of the polyline is drawn
+// solid.
+const double kDashCells = 4e7;
 
 void dash_restart(walker &w) {
   w.di = 0;
@@ -105,6 +115,15 @@ void walk_visible(walker &w, double px, double py, double qx, double qy) {
         piece_point(px + ux * e, py + uy * e);
     }
     w.pen = on;
+    if (on && w.dashcell > 0) {
+      w.cost += 2 * step + w.dashcell;
+      if (w.cost > kDashCells) {
+        w.ndash = 0;
+        w.pen = false;
+        if (s + step < len) walk_visible(w, px + ux * (s + step), py + uy * (s + step), qx, qy);
+        return;
+      }
+    }
     s += step;
     w.dleft -= step;
     if (w.dleft <= 0) {
@@ -216,6 +235,9 @@ int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
   w.box[0] = -margin, w.box[1] = -margin, w.box[2] = t.w + margin, w.box[3] = t.h + margin;
   w.wx0 = 0, w.wy0 = 0, w.wx1 = t.w, w.wy1 = t.h;
   w.along = !hair;
+  w.cost = 0;
+  // A dash's stroke outline: its two ends, at most the window's perimeter.
+  w.dashcell = hair ? 0 : 2 * fmin(dw, 2.0 * (t.w + t.h)) + 16;
 
   // Dashes in user units, so the pattern scales with the window.  A
   // pattern finer than a hundredth of a pixel shows as its share of ink.
