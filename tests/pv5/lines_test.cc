@@ -348,4 +348,24 @@ TEST_F(Lines, HugeWidths) {
   }
 }
 
+// A record that would hatch the window with millions of dash stripes is
+// answered (the ctest timeout stands guard), and what it leaves is what
+// those stripes make of the window: ink all over it.
+TEST_F(Lines, HugeDashedRecordsEndAndCoverTheWindow) {
+  Group g{30000, 2, 0, {}, {}};
+  unsigned seed = 3;
+  for (int i = 0; i < 2000; i++) {
+    seed = seed * 1103515245u + 12345u;
+    g.x.push_back(float((seed >> 8) & 0xffff) / 65535.0f * 1.4f - 0.2f);
+    seed = seed * 1103515245u + 12345u;
+    g.y.push_back(float((seed >> 8) & 0xffff) / 65535.0f * 0.9f - 0.2f);
+  }
+  cur = 1;
+  ASSERT_EQ(run(dr({g})), 0);
+  Picture p = picture_of(cairo_get_target(gc[1]));
+  size_t black = 0;
+  for (int v : p.ink) black += v == 255;
+  EXPECT_GT(double(black), 0.99 * double(p.ink.size()));
+}
+
 }  // namespace
