@@ -23,11 +23,25 @@
 
 namespace {
 
-// A colour component as a byte; out-of-range table values are held to 0..1,
-// as cairo holds them.
-uint32_t byte_of(double v) {
-  if (!(v > 0)) return 0;
-  return v >= 1 ? 255 : (uint32_t)lrint(v * 255);
+// The pixel cairo paints for a colour (0xRRGGBB), so lines and fills of one
+// colour match to the bit whatever cairo's rounding and clamping are; one
+// pixel painted whenever the colour changes.
+uint32_t pixel_of(double r, double g, double b) {
+  static cairo_surface_t *one;
+  static double last[3] = {-1, -1, -1};
+  static uint32_t px;
+  if (r == last[0] && g == last[1] && b == last[2] && one) return px;
+  if (!one) one = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_t *c = cairo_create(one);
+  cairo_set_source_rgba(c, r, g, b, 1.0);
+  cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(c);
+  cairo_destroy(c);
+  cairo_surface_flush(one);
+  const unsigned char *d = cairo_image_surface_get_data(one);
+  px = d ? (uint32_t)(d[0] | d[1] << 8 | d[2] << 16) : 0;
+  last[0] = r, last[1] = g, last[2] = b;
+  return px;
 }
 
 // Where the pieces of one polyline are built; reused from call to call.
@@ -228,7 +242,7 @@ int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
   // PostScript has it.
   double dw = linewidth == 0 ? 1.0 : linewidth * scale;
   bool hair = dw <= 1;
-  uint32_t rgb = byte_of(r) << 16 | byte_of(g) << 8 | byte_of(b);
+  uint32_t rgb = pixel_of(r, g, b);
 
   walker w;
   double margin = hair ? 1 : dw / 2 + 1;

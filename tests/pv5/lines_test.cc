@@ -348,6 +348,20 @@ TEST_F(Lines, HugeWidths) {
   }
 }
 
+// A line and a fill of one colour are the same pixels, for colours between
+// the byte steps and beyond 0..1 too.
+TEST_F(Lines, LinesAndFillsShareTheColour) {
+  const std::vector<float> rgb = {0.5f, 0.3f, 1.7f, 0.1234f, 0.999f, 0.0f, 0.77f, -0.2f, 0.002f};
+  ASSERT_EQ(run(st(1, 10, 0, rgb)), 0);
+  cur = 1;
+  for (int16_t colour = 0; colour < 3; colour++) {
+    SCOPED_TRACE(colour);
+    ASSERT_EQ(run(dr({{6, 1, colour, {0.1f, 0.2f}, {0.1f, 0.1f}}})), 0);
+    ASSERT_EQ(run(fi({{0, 0, colour, {0.3f, 0.4f, 0.4f, 0.3f}, {0.05f, 0.05f, 0.15f, 0.15f}}})), 0);
+    EXPECT_EQ(pixel(1, 150, 100), pixel(1, 350, 100));
+  }
+}
+
 // A record that would hatch the window with millions of dash stripes is
 // answered (the ctest timeout stands guard), and what it leaves is what
 // those stripes make of the window: ink all over it.
