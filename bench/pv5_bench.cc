@@ -1,9 +1,13 @@
-// pv5_bench: what a command costs through the client library, against the
-// floor the protocol allows, all measured in one run.
+// pv5_bench: what a command costs, against the floor the protocol allows,
+// all measured in one run.
 //
-//   round trips   "ru" and "fl" commands per second to a headless pv5,
-//                 against a bare semaphore + datagram ping-pong between two
-//                 processes (the same two kernel objects, nothing else);
+//   round trips   "gd" commands per second to a headless pv5 from a bare
+//                 client (write the record, send the datagram, wait on the
+//                 semaphore), against a bare semaphore + datagram ping-pong
+//                 between two processes (the same two kernel objects, the
+//                 same client loop, nothing else); five runs of each,
+//                 interleaved, and the ratio of the medians floor / pv5.
+//                 Then "gd", "ru" and "fl" through the client library;
 //   drawing       line segments per second for "dr" records of 1000-point
 //                 polylines, against cairo stroking the same polylines into
 //                 a surface of the same size in this process.
@@ -24,8 +28,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "pv5/endpoint.h"
 #include "pv5client.h"
 
 namespace {
@@ -39,6 +45,23 @@ double now_s() {
 [[noreturn]] void die(const char *what, pv5c *h) {
   fprintf(stderr, "pv5_bench: %s: %s\n", what, h ? pv5c_error(h) : strerror(errno));
   exit(1);
+}
+
+// The client side shared by the floor and pv5: n round trips of one
+// datagram with id 30 and one wait on the semaphore.  rec, when not null, is
+// written into buf before each send, as a client writes its record.
+double round_trips_per_s(int sock, sem_t *sem, int n, void *buf, const void *rec, size_t reclen) {
+  int32_t id = 30;
+  auto one = [&] {
+    if (rec) memcpy(buf, rec, reclen);
+    if (send(sock, &id, sizeof id, 0) != ssize_t(sizeof id)) die("send", nullptr);
+    while (sem_wait(sem) != 0) {
+    }
+  };
+  for (int i = 0; i < n / 10; i++) one();  // warm up
+  double t0 = now_s();
+  for (int i = 0; i < n; i++) one();
+  return n / (now_s() - t0);
 }
 
 // The floor: a child that posts the semaphore for every datagram it gets.
@@ -64,18 +87,8 @@ double pingpong_per_s(int n) {
   close(srv);
   int cli = socket(AF_UNIX, SOCK_DGRAM, 0);
   if (connect(cli, reinterpret_cast<sockaddr *>(&a), alen) != 0) die("connect", nullptr);
-  int32_t id = 30;
-  for (int i = 0; i < n / 10; i++) {  // warm up
-    send(cli, &id, sizeof id, 0);
-    sem_wait(sem);
-  }
-  double t0 = now_s();
-  for (int i = 0; i < n; i++) {
-    send(cli, &id, sizeof id, 0);
-    sem_wait(sem);
-  }
-  double rate = n / (now_s() - t0);
-  id = 0;
+  double rate = round_trips_per_s(cli, sem, n, nullptr, nullptr, 0);
+  int32_t id = 0;
   send(cli, &id, sizeof id, 0);
   waitpid(pid, nullptr, 0);
   close(cli);
@@ -83,13 +96,44 @@ double pingpong_per_s(int n) {
   return rate;
 }
 
-double commands_per_s(pv5c *h, bool flush, int n) {
+// The same client loop against pv5, with its own handles on pv5's
+// semaphore and endpoint; the record is a "gd".
+double bare_gd_per_s(pv5c *h, int n) {
+  sem_t *sem = sem_open(pv5c_name(h), 0);
+  if (sem == SEM_FAILED) die("sem_open", nullptr);
+  sockaddr_un a;
+  socklen_t alen = pv5_endpoint_address(pv5c_name(h), &a);
+  int cli = socket(AF_UNIX, SOCK_DGRAM, 0);
+  if (connect(cli, reinterpret_cast<sockaddr *>(&a), alen) != 0) die("connect", nullptr);
+  pv5hdr gd{};
+  memcpy(gd.op, "gd", 2);
+  double rate = round_trips_per_s(cli, sem, n, pv5c_buffer(h), &gd, sizeof gd);
+  int32_t reply;
+  memcpy(&reply, pv5c_buffer(h), sizeof reply);
+  if (reply != 0) die("gd refused", nullptr);
+  close(cli);
+  sem_close(sem);
+  return rate;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Through the client library: 'g' "gd", 'r' "ru", 'f' "fl".
+double commands_per_s(pv5c *h, char op, int n) {
   int32_t r;
-  for (int i = 0; i < n / 10; i++)
-    if ((flush ? pv5c_fl(h, &r) : pv5c_ru(h, nullptr, nullptr, nullptr, &r)) != PV5C_OK) die("warm-up", h);
+  float w, ratio;
+  auto one = [&] {
+    int rc = op == 'g'   ? pv5c_gd(h, &w, &ratio, &r)
+             : op == 'r' ? pv5c_ru(h, nullptr, nullptr, nullptr, &r)
+                         : pv5c_fl(h, &r);
+    if (rc != PV5C_OK) die("command", h);
+  };
+  for (int i = 0; i < n / 10; i++) one();
   double t0 = now_s();
-  for (int i = 0; i < n; i++)
-    if ((flush ? pv5c_fl(h, &r) : pv5c_ru(h, nullptr, nullptr, nullptr, &r)) != PV5C_OK) die("command", h);
+  for (int i = 0; i < n; i++) one();
   return n / (now_s() - t0);
 }
 
@@ -175,14 +219,23 @@ int main(int argc, char **argv) {
   int32_t r;
   if (pv5c_cr(h, 1, 0.0f, 0.0f, kWinFrac, 0.6f, &r) != PV5C_OK || r != 0) die("cr", h);
 
-  const int n = 20000;
-  double floor = pingpong_per_s(n);
-  double ru = commands_per_s(h, false, n);
-  double fl = commands_per_s(h, true, n);
-  printf("round trips (%d each)\n", n);
-  printf("  semaphore + datagram ping-pong  %9.0f /s\n", floor);
-  printf("  \"ru\" through pv5client         %9.0f /s   %.2f of the ping-pong\n", ru, ru / floor);
-  printf("  \"fl\" through pv5client         %9.0f /s   %.2f of the ping-pong\n", fl, fl / floor);
+  const int n = 20000, kRuns = 5;
+  std::vector<double> floors, pv5s;
+  printf("round trips (%d a run, %d runs interleaved)\n", n, kRuns);
+  for (int i = 0; i < kRuns; i++) {
+    floors.push_back(pingpong_per_s(n));
+    pv5s.push_back(bare_gd_per_s(h, n));
+    printf("  run %d: ping-pong %9.0f /s, \"gd\" to pv5 %9.0f /s, floor/pv5 %.2f\n", i + 1, floors.back(),
+           pv5s.back(), floors.back() / pv5s.back());
+  }
+  double floor = median(floors), gd = median(pv5s);
+  printf("  semaphore + datagram ping-pong  %9.0f /s   (median)\n", floor);
+  printf("  \"gd\" to pv5, same client loop  %9.0f /s   (median)\n", gd);
+  printf("  ratio floor/pv5                 %9.2f\n", floor / gd);
+  double lgd = commands_per_s(h, 'g', n), ru = commands_per_s(h, 'r', n), fl = commands_per_s(h, 'f', n);
+  printf("  \"gd\" through pv5client         %9.0f /s   floor/this %.2f\n", lgd, floor / lgd);
+  printf("  \"ru\" through pv5client         %9.0f /s   floor/this %.2f\n", ru, floor / ru);
+  printf("  \"fl\" through pv5client         %9.0f /s   floor/this %.2f\n", fl, floor / fl);
 
   auto pl = polylines(5 * kGroups, kNpts);
   double base = cairo_segments_per_s(pl);

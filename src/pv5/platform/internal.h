@@ -73,6 +73,7 @@ struct plat_state {
   void *app_user;
   bool quit, running;
   int msgfd;
+  int wakefd;             // connected to the endpoint: the signal handler's wake-up
   int sigpipe[2];
   std::string snapshot_dir;
   int logfd;
@@ -100,8 +101,16 @@ void plat_window_composite(plat_window *win, cairo_t *ctx);
 
 // msgport.cc, signal.cc
 int plat_msgport_take(plat_event *ev);
+// Waits in the endpoint's receive for one datagram: 1 with a WORK event, 0
+// when the wait ended without one (a dropped datagram, the signal handler's
+// wake-up), -1 when the endpoint is closed or fails.
+int plat_msgport_wait(plat_event *ev);
 void plat_msgport_close();
+// A SGNL event when a signal is waiting; costs no system call otherwise.
 int plat_signal_take(plat_event *ev);
+// poll found the signal pipe readable (a signal handled on another thread
+// may not have raised the flag yet when the pipe is seen).
+void plat_signal_readable();
 void plat_signal_close();
 
 // input.cc

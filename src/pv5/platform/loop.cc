@@ -7,6 +7,14 @@
 // nested loop of the cursor takes the same sources except the endpoint: no
 // command starts while another runs.  Windows marked for presenting are
 // presented when the loop has nothing left to do, just before it blocks.
+//
+// A command round trip should cost the server little more than the receive
+// and the post, so the loop asks nothing it need not ask: the signal pipe is
+// read only when the signal source says a signal came (signal.cc), the
+// endpoint only when poll said it is readable, and when nothing but the
+// endpoint and signals can bring work (headless, no input script, nothing
+// queued or waiting to be presented) the loop waits in the endpoint's
+// receive itself instead of in poll, and a signal ends that wait.
 #include <errno.h>
 #include <poll.h>
 #include <time.h>
@@ -70,15 +78,15 @@ static bool take_user_event(plat_event *ev) {
   return true;
 }
 
-// Presents what waits to be presented, then blocks until a source is
-// readable or timeout_ms passes.
 static bool any_dirty() {
   for (plat_window *w = plat.windows; w; w = w->next)
     if (w->dirty) return true;
   return false;
 }
 
-static void wait_idle(bool with_msg, int timeout_ms) {
+// Presents what waits to be presented, then blocks until a source is
+// readable or timeout_ms passes.  Answers true when the endpoint is readable.
+static bool wait_idle(bool with_msg, int timeout_ms) {
   // Presenting and flushing talk to the display, and the display library
   // reads whatever arrives meanwhile into its own queue, where it no longer
   // makes the connection readable: pump it before blocking.  Events go back
@@ -87,13 +95,19 @@ static void wait_idle(bool with_msg, int timeout_ms) {
     plat_present_dirty();
     if (plat.ops && plat.ops->idle) plat.ops->idle();
     if (plat.ops && plat.ops->pump) plat.ops->pump();
-    if (!plat.queue.empty()) return;
+    if (!plat.queue.empty()) return false;
     if (!any_dirty()) break;
   }
   pollfd fds[4];
-  int n = 0;
-  if (plat.sigpipe[0] >= 0) fds[n++] = {plat.sigpipe[0], POLLIN, 0};
-  if (with_msg && plat.msgfd >= 0) fds[n++] = {plat.msgfd, POLLIN, 0};
+  int n = 0, sig = -1, msg = -1;
+  if (plat.sigpipe[0] >= 0) {
+    sig = n;
+    fds[n++] = {plat.sigpipe[0], POLLIN, 0};
+  }
+  if (with_msg && plat.msgfd >= 0) {
+    msg = n;
+    fds[n++] = {plat.msgfd, POLLIN, 0};
+  }
   int dfd = plat.ops && plat.ops->fd ? plat.ops->fd() : -1;
   if (dfd >= 0) fds[n++] = {dfd, POLLIN, 0};
   int ifd = plat_input_fd();
@@ -101,18 +115,40 @@ static void wait_idle(bool with_msg, int timeout_ms) {
   // Nothing to wait for and no time limit would block forever; a loop with
   // no sources at all can only be ended by a handler, which cannot run.
   if (n == 0 && timeout_ms < 0) timeout_ms = 100;
-  poll(fds, n, timeout_ms);  // EINTR: the signal is in the pipe, seen next round
+  // EINTR: the signal is in the pipe and its flag is up, seen next round.
+  if (poll(fds, n, timeout_ms) <= 0) return false;
+  if (sig >= 0 && fds[sig].revents) plat_signal_readable();
+  return msg >= 0 && fds[msg].revents;
+}
+
+// True when only the endpoint and signals can bring work now: no display
+// connection, no input script to read, no event queued, nothing to present.
+static bool endpoint_only() {
+  if (plat.msgfd < 0 || !plat.queue.empty() || any_dirty()) return false;
+  if (plat.ops && plat.ops->fd && plat.ops->fd() >= 0) return false;
+  return plat_input_fd() < 0;
 }
 
 void plat_run_app_loop() {
   if (plat.running) return;
   plat.running = true;
   plat.quit = false;
+  // Whether the endpoint may hold a datagram: at first unknown, then what
+  // poll says.  After a command the loop does not ask again at once: the
+  // next poll (or the wait in the receive) finds a waiting datagram anyway.
+  bool msg_maybe = true;
   while (!plat.quit) {
     plat_event ev;
-    if (plat_signal_take(&ev) || plat_msgport_take(&ev)) {
+    if (plat_signal_take(&ev)) {
       plat_send_event_to_window(ev.win, &ev);
       continue;
+    }
+    if (msg_maybe) {
+      msg_maybe = false;
+      if (plat_msgport_take(&ev)) {
+        plat_send_event_to_window(ev.win, &ev);
+        continue;
+      }
     }
     if (take_user_event(&ev)) {
       // A client may send a command and write input while this loop is
@@ -126,7 +162,12 @@ void plat_run_app_loop() {
       plat_send_event_to_window(ev.win, &ev);
       continue;
     }
-    wait_idle(true, -1);
+    if (endpoint_only()) {
+      int got = plat_msgport_wait(&ev);
+      if (got > 0) plat_send_event_to_window(ev.win, &ev);
+      if (got >= 0) continue;
+    }
+    msg_maybe = wait_idle(true, -1);
   }
   plat.running = false;
 }

@@ -10,6 +10,7 @@
 plat_state plat = [] {
   plat_state s{};
   s.msgfd = -1;
+  s.wakefd = -1;
   s.sigpipe[0] = s.sigpipe[1] = -1;
   s.logfd = -1;
   return s;
