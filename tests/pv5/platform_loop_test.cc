@@ -270,6 +270,32 @@ TEST_F(Loop, RaisedSignalBecomesSignalEvent) {
   EXPECT_EQ(plat_receive_next_event(&ev, -1), -1);
 }
 
+// Headless with no input, the loop waits in the endpoint's receive itself; a
+// signal that comes meanwhile still ends the wait, and the empty datagram
+// that wakes it is never taken for a command.
+TEST_F(Loop, SignalEndsTheWaitInTheEndpointsReceive) {
+  Open();
+  ASSERT_EQ(plat_msgport_open(name_.c_str()), 0);
+  ASSERT_EQ(plat_signal_install(SIGUSR1), 0);
+  plat_set_app_handler(record_and_quit_on_signal, nullptr);
+  pid_t parent = getpid();
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    usleep(200 * 1000);  // long enough for the loop to be waiting
+    _exit(kill(parent, SIGUSR1) == 0 ? 0 : 1);
+  }
+  plat_run_app_loop();
+  int st;
+  ASSERT_EQ(waitpid(pid, &st, 0), pid);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].cls, kPlatClassSignal);
+  EXPECT_EQ(seen[0].kind, uint32_t(SIGUSR1));
+  // The wake-up is still in the endpoint and is dropped there.
+  plat_event ev;
+  EXPECT_EQ(plat_msgport_take(&ev), 0);
+}
+
 TEST_F(Loop, SignalHandlerKeepsErrnoEvenWhenThePipeIsFull) {
   Open();
   ASSERT_EQ(plat_signal_install(SIGUSR1), 0);
