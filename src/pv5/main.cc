@@ -19,6 +19,8 @@
 // state and vector drawing), raster.cc and cursor.cc (images and the graphic
 // cursor), winevents.cc (what the user does to windows).  Nothing here talks
 // to X: platform/platform.h is the whole of the layer below.
+// docs/architecture.md follows a "dr", an "rh" and an "rd" through these
+// files from the endpoint to the pixels.
 #include <stdio.h>
 
 #include "server.h"

@@ -54,10 +54,12 @@ int plat_msgport_open(const char *name) {
 }
 
 void plat_msgport_close() {
-  if (plat.wakefd >= 0) close(plat.wakefd);
+  // The signal handler stops using the wake-up socket before it is closed.
+  int wake = plat.wakefd, fd = plat.msgfd;
   plat.wakefd = -1;
-  if (plat.msgfd >= 0) close(plat.msgfd);
   plat.msgfd = -1;
+  if (wake >= 0) close(wake);
+  if (fd >= 0) close(fd);
 }
 
 // Receives one datagram.  Answers 1 with a WORK event; 0 when a datagram
