@@ -5,7 +5,7 @@
 
 #include <string>
 
-// True when the Xvfb program is installed (tests skip when it is not).
+// True when the Xvfb program is installed (the X tests fail when it is not).
 bool xvfb_available();
 // The display name (":N") of the running Xvfb, starting it on first call
 // with a 1280x1024x24 screen.  Empty, with the reason in *err, when it could

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/nobody.h"
+#include "common/tempdir.h"
 
 namespace {
 
@@ -84,16 +85,8 @@ bytes be(const std::vector<float> &samples) {
 
 class Pixmill : public ::testing::Test {
  protected:
-  std::string dir;
-  void SetUp() override {
-    char tmpl[] = "/tmp/pixmXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-  }
+  TempDir tmp;
+  const std::string dir = tmp.path;
   std::string path(const std::string &name) { return dir + "/" + name; }
   void put(const std::string &p, const bytes &b, mode_t mode = 0644) {
     int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/nobody.h"
+#include "common/tempdir.h"
 #include "filelib.h"
 
 namespace {
@@ -45,18 +46,12 @@ bool asplainuser(const std::function<std::string()> &fn, std::string &answer) {
 
 class Units : public ::testing::Test {
  protected:
-  std::string dir;
-  void SetUp() override {
-    char tmpl[] = "/tmp/unitsXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    rstmsg();
-  }
+  TempDir tmp;
+  const std::string dir = tmp.path;
+  void SetUp() override { rstmsg(); }
   void TearDown() override {
     for (int u = 1; u <= ulmaxunit; u++)
       if (u != ulstdout && ulisopen(u)) ulclose(u);
-    std::string cmd = "rm -rf '" + dir + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
     rstmsg();
   }
   std::string path(const char *name) { return dir + "/" + name; }

@@ -1,112 +1,46 @@
-// A headless pv5 driven through the client library, with the user's actions
-// scripted into a FIFO given as --input, and what it showed read back from
-// its snapshots and events log.  Shared by the cursor and window-event tests.
+// A headless pv5 whose user's actions are scripted into its --input FIFO, and
+// what it showed read back from its snapshots and events log; the same on
+// the Xvfb display, driven by xdotool.  Shared by the cursor and
+// window-event tests.
 #ifndef PV5_TESTS_CURSOR_FIXTURE_H
 #define PV5_TESTS_CURSOR_FIXTURE_H
 
-#include <cairo.h>
-#include <errno.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
-#include <sys/stat.h>
-#include <time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <stdio.h>
-#include <sys/wait.h>
-
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "common/pixels.h"
+#include "common/harness.h"
 #include "common/xvfb.h"
-#include "pv5client/pv5client.h"
 
 namespace cursortest {
 
-// Generous: these only bound a wait for something that does happen.
-constexpr int kWaitMs = 30000;
-
-inline long long now_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
-
-inline void pause_briefly() {
-  timespec ts{0, 5 * 1000 * 1000};
-  nanosleep(&ts, nullptr);
-}
-
-// A snapshot PNG held as an image surface.
+// A snapshot as seen by the cursor tests: thin black lines read as a dark
+// green channel around a pixel.
 struct Picture {
-  cairo_surface_t *s = nullptr;
-  Picture() = default;
-  Picture(const Picture &) = delete;
-  Picture &operator=(const Picture &) = delete;
-  ~Picture() { reset(); }
-  void reset() {
-    if (s) cairo_surface_destroy(s);
-    s = nullptr;
-  }
-  bool load(const std::string &path) {
-    reset();
-    s = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) return true;
-    reset();
-    return false;
-  }
-  int w() const { return s ? cairo_image_surface_get_width(s) : 0; }
-  int h() const { return s ? cairo_image_surface_get_height(s) : 0; }
+  Image img;
+  bool load(const std::string &path) { return load_png(path, &img); }
+  int w() const { return img.w; }
+  int h() const { return img.h; }
   // Darkest green value in the 3 x 3 block around pixel (x, y), y down;
   // 255 outside the picture.
-  int darkest(int x, int y) const { return s ? darkest_green(s, x, y) : 255; }
+  int darkest(int x, int y) const { return darkest_green(img, x, y); }
   bool dark(int x, int y) const { return darkest(x, y) < 128; }
   bool white(int x, int y) const { return darkest(x, y) > 220; }
 };
 
 class HeadlessServer : public ::testing::Test {
  protected:
-  pv5c *h = nullptr;
-  std::string dir;
-  int fifo = -1;
-
-  void SetUp() override {
-    char tmpl[] = "/tmp/pv5curXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-
-  void TearDown() override {
-    if (fifo >= 0) close(fifo);
-    if (h) pv5c_close(h);
-    std::string cmd = "rm -rf '" + dir + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-  }
+  Server s;
+  pv5c *const h = s.h;
+  const std::string dir = s.dir.path;
 
   // Starts pv5 headless on a display display_w pixels wide.
   void Start(int display_w = 1000, int display_h = 800) {
-    std::string in = dir + "/input";
-    ASSERT_EQ(mkfifo(in.c_str(), 0600), 0);
-    h = pv5c_open();
-    ASSERT_NE(h, nullptr);
-    pv5c_options o;
-    pv5c_options_init(&o);
-    o.server = PV5_BIN;
-    o.headless = 1;
-    o.snapshot_dir = dir.c_str();
-    o.input = in.c_str();
-    o.display_w = display_w;
-    o.display_h = display_h;
-    ASSERT_EQ(pv5c_start(h, &o), PV5C_OK) << pv5c_error(h);
-    // The server holds the FIFO open read-write, so this does not block.
-    fifo = open(in.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(fifo, 0) << strerror(errno);
+    ASSERT_EQ(s.start_scripted(display_w, display_h), PV5C_OK) << pv5c_error(h);
   }
 
   // Window 1 with content from x 200 to 600 and y 100 to 400 (400 x 300)
@@ -118,36 +52,11 @@ class HeadlessServer : public ::testing::Test {
   }
 
   // The user does what the lines say.
-  void Act(const std::string &lines) {
-    ASSERT_EQ(write(fifo, lines.data(), lines.size()), ssize_t(lines.size()));
-  }
+  void Act(const std::string &lines) { ASSERT_TRUE(s.act(lines)); }
 
-  std::string Log() const {
-    std::ifstream f(dir + "/events.log");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-  }
-
-  // Lines of the events log equal to line.
-  int LogCount(const std::string &line) const {
-    std::istringstream in(Log());
-    std::string l;
-    int n = 0;
-    while (std::getline(in, l))
-      if (l == line) n++;
-    return n;
-  }
-
-  // Waits until the events log holds at least n lines equal to line.
-  bool WaitLog(const std::string &line, int n) const {
-    long long end = now_ms() + kWaitMs;
-    while (now_ms() < end) {
-      if (LogCount(line) >= n) return true;
-      pause_briefly();
-    }
-    return false;
-  }
+  std::string Log() const { return s.events_log(); }
+  int LogCount(const std::string &line) const { return s.log_count(line); }
+  bool WaitLog(const std::string &line, int n) const { return s.wait_log(line, n); }
 
   // Acts, then waits for the window's next presented frame and loads it.
   void ActAndSnap(const std::string &lines, int k, Picture *p) {
@@ -155,7 +64,7 @@ class HeadlessServer : public ::testing::Test {
     int before = LogCount(flushed);
     Act(lines);
     ASSERT_TRUE(WaitLog(flushed, before + 1)) << Log();
-    ASSERT_TRUE(p->load(dir + "/window" + std::to_string(k) + ".png"));
+    ASSERT_TRUE(Snap(k, p));
   }
 
   // Sends "cc" (or "ct" when text) for window k and waits until the cross
@@ -168,7 +77,7 @@ class HeadlessServer : public ::testing::Test {
     ASSERT_TRUE(WaitLog(flushed, before + 2)) << Log();
   }
 
-  bool Snap(int k, Picture *p) { return p->load(dir + "/window" + std::to_string(k) + ".png"); }
+  bool Snap(int k, Picture *p) { return p->load(s.snapshot(k)); }
 };
 
 // ------------------------------------------------------------ under Xvfb
@@ -186,34 +95,26 @@ inline std::string sh_line(const std::string &cmd) {
   char line[256] = "";
   if (!fgets(line, sizeof line, f)) line[0] = 0;
   pclose(f);
-  std::string s = line;
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-  return s;
+  std::string l = line;
+  while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+  return l;
 }
 
-// pv5 on the Xvfb display, with snapshots and the events log in dir.
+// pv5 on the Xvfb display, with snapshots and the events log in dir.  Xvfb,
+// xdotool and the X helpers are part of the test set-up: one missing fails.
 class X11Server : public HeadlessServer {
  protected:
-  static std::string skip;
-
-  static void SetUpTestSuite() {
-    skip.clear();
-    if (!xvfb_export_display(&skip)) return;
-    if (access("/usr/bin/xdotool", X_OK) != 0) skip = "xdotool is not installed";
-  }
   void SetUp() override {
-    if (!skip.empty()) GTEST_SKIP() << skip;
-    // The helpers are built with the tests: one missing is a broken build.
+    std::string err;
+    ASSERT_TRUE(xvfb_export_display(&err)) << err;
+    ASSERT_EQ(access("/usr/bin/xdotool", X_OK), 0) << "xdotool is not installed";
     ASSERT_EQ(access(XSENDCLOSE_BIN, X_OK), 0) << XSENDCLOSE_BIN;
     ASSERT_EQ(access(XGRAB_BIN, X_OK), 0) << XGRAB_BIN;
-    HeadlessServer::SetUp();
-    h = pv5c_open();
-    ASSERT_NE(h, nullptr);
     pv5c_options o;
     pv5c_options_init(&o);
     o.server = PV5_BIN;
     o.snapshot_dir = dir.c_str();
-    ASSERT_EQ(pv5c_start(h, &o), PV5C_OK) << pv5c_error(h);
+    ASSERT_EQ(s.start(o), PV5C_OK) << pv5c_error(h);
   }
 
   // Window 1 at (256, 128), 512 x 384 pixels on the 1280-pixel screen; its
@@ -224,11 +125,7 @@ class X11Server : public HeadlessServer {
     EXPECT_EQ(reply, 0);
     EXPECT_EQ(pv5c_fl(h, &reply), PV5C_OK);
     std::string id;
-    long long end = now_ms() + kWaitMs;
-    while (id.empty() && now_ms() < end) {
-      id = sh_line("xdotool search --name '^TQV 2 - active$' 2>/dev/null");
-      if (id.empty()) pause_briefly();
-    }
+    wait_until([&] { return !(id = sh_line("xdotool search --name '^TQV 2 - active$' 2>/dev/null")).empty(); });
     EXPECT_FALSE(id.empty());
     return id;
   }
@@ -248,8 +145,6 @@ class X11Server : public HeadlessServer {
     ASSERT_TRUE(p->load(out));
   }
 };
-
-inline std::string X11Server::skip;
 
 }  // namespace cursortest
 

@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <fstream>
+
 #include "cursor_fixture.h"
 
 namespace {
@@ -14,23 +16,19 @@ namespace {
 using cursortest::HeadlessServer;
 using cursortest::sh;
 using cursortest::X11Server;
-using cursortest::kWaitMs;
 using cursortest::Picture;
 
 // True once process pid has ended (a zombie, waiting for the client library
 // to reap it).
 bool Exited(int pid) {
-  long long end = cursortest::now_ms() + kWaitMs;
   std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  while (cursortest::now_ms() < end) {
+  return wait_until([&] {
     std::ifstream f(path);
     std::string stat;
     std::getline(f, stat);
     size_t paren = stat.rfind(')');
-    if (!f || paren == std::string::npos || stat.compare(paren, 3, ") Z") == 0) return true;
-    cursortest::pause_briefly();
-  }
-  return false;
+    return !f || paren == std::string::npos || stat.compare(paren, 3, ") Z") == 0;
+  });
 }
 
 class Cursor : public HeadlessServer {

@@ -11,28 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "support/pv5test.h"
+#include "common/harness.h"
+#include "common/records.h"
 
 namespace {
-
-std::vector<unsigned char> header(const char op[2], int16_t wnum, int16_t npts) {
-  pv5hdr h;
-  memset(&h, 0, sizeof h);
-  h.op[0] = op[0];
-  h.op[1] = op[1];
-  h.wnum = wnum;
-  h.npts = npts;
-  std::vector<unsigned char> r(sizeof h);
-  memcpy(r.data(), &h, sizeof h);
-  return r;
-}
-
-template <typename T>
-void append(std::vector<unsigned char> *rec, T v) {
-  size_t n = rec->size();
-  rec->resize(n + sizeof v);
-  memcpy(rec->data() + n, &v, sizeof v);
-}
 
 size_t count_lines_starting(const std::string &text, const std::string &prefix) {
   size_t n = 0;
@@ -58,7 +40,7 @@ TEST(Protocol, DisplaySizeAndRatios) {
   // A failed "gr" leaves the record's own wnum and npts bytes in slot 1.
   ASSERT_EQ(pv5c_gr(s.h, 7, &ratio, &r), PV5C_OK);
   EXPECT_EQ(r, -1);
-  std::vector<unsigned char> hdr = header("gr", 7, 0);
+  Rec hdr("gr", 7, 0);
   EXPECT_EQ(memcmp(static_cast<char *>(pv5c_buffer(s.h)) + PV5_SLOT1_OFF, hdr.data() + 4, 4), 0);
 
   // Window 1 of a 0.4 x 0.3 display-width rectangle: height / width.
@@ -81,7 +63,7 @@ TEST(Protocol, DisplaySizeOption) {
 }
 
 struct OpcodeCase {
-  std::vector<unsigned char> rec;
+  Rec rec;
   int32_t reply;
   std::string line;  // the expected protocol-error line, or "" for none
 };
@@ -89,16 +71,12 @@ struct OpcodeCase {
 TEST(Protocol, OpcodeMatchingAndBotchLine) {
   Server s;
   ASSERT_EQ(s.start_headless(), PV5C_OK) << pv5c_error(s.h);
-  std::vector<unsigned char> crxy = header("cr", 2, 0);
-  crxy[2] = 'X';
-  crxy[3] = 'Y';
-  for (float c : {0.1f, 0.1f, 0.3f, 0.3f}) append(&crxy, c);
   const OpcodeCase cases[] = {
-      {crxy, 0, ""},
-      {header("xx", 3, 7), -1, "pv5:Protocol botch: xx(7878) 3 7\n"},
-      {header("CR", 1, -2), -1, "pv5:Protocol botch: CR(4352) 1 -2\n"},
-      {header("c\0", 0, 0), -1, std::string("pv5:Protocol botch: c") + '\0' + "(630) 0 0\n"},
-      {header("\x90\x41", 4, 5), -1, "pv5:Protocol botch: \x90\x41(ffffff9041) 4 5\n"},
+      {cr(2, 0.1f, 0.1f, 0.3f, 0.3f).put(2, "XY", 2), 0, ""},
+      {Rec("xx", 3, 7), -1, "pv5:Protocol botch: xx(7878) 3 7\n"},
+      {Rec("CR", 1, -2), -1, "pv5:Protocol botch: CR(4352) 1 -2\n"},
+      {Rec("c", 0, 0), -1, std::string("pv5:Protocol botch: c") + '\0' + "(630) 0 0\n"},
+      {Rec("\x90\x41", 4, 5), -1, "pv5:Protocol botch: \x90\x41(ffffff9041) 4 5\n"},
   };
   for (const OpcodeCase &c : cases) {
     size_t before = s.stderr_text().size();
@@ -170,8 +148,10 @@ TEST(Protocol, OtherMessageIdsGetNoPost) {
   EXPECT_EQ(info.exit_code, 0);
 }
 
-// Records whose counts run past a 4096-byte buffer, or are negative: -1,
-// one "pv5:" line, and nothing drawn.
+// Records whose counts run past a 4096-byte buffer: -1, one "pv5:" line, and
+// nothing drawn.  The dispatcher's tests hold every bounds case (negative
+// counts included) against exact-size blocks; here one record of each
+// operation proves that the server checks against its real buffer.
 TEST(Protocol, RecordsThatOverrunAreRefused) {
   Server s;
   pv5c_options o = headless_options();
@@ -184,25 +164,16 @@ TEST(Protocol, RecordsThatOverrunAreRefused) {
   ASSERT_EQ(r, 0);
 
   // A valid first group (a thick line across the middle), then the bad one.
-  auto dr = [](int16_t second_npts) {
-    std::vector<unsigned char> rec = header("dr", 0, 2);
-    append(&rec, pv5drg{2, 20, 1, 0});
-    for (float v : {0.0f, 1.0f, 0.25f, 0.25f}) append(&rec, v);
-    append(&rec, pv5drg{second_npts, 1, 1, 0});
-    return rec;
+  const Rec cases[] = {
+      dr({{20, 1, 0, {0.0f, 1.0f}, {0.25f, 0.25f}}, {1, 1, 0, {}, {}}}).put_s16(8 + 24, 1000),
+      Rec("fi", 0, 1).s16(0).s16(600),
+      Rec("rd", 1, 2000),
+      Rec("st").s16(1).s16(1).s16(0).s16(300),
   };
-  auto fi = [](int16_t npts) {
-    std::vector<unsigned char> rec = header("fi", 0, 1);
-    append(&rec, pv5fig{0, npts});
-    return rec;
-  };
-  std::vector<unsigned char> st = header("st", 0, 0);
-  for (int16_t v : {1, 1, 0, 300}) append(&st, v);
-  const std::vector<unsigned char> cases[] = {dr(1000), dr(-1), fi(600), fi(-3), header("rd", 1, 2000), st};
-  for (const auto &rec : cases) {
+  for (const Rec &rec : cases) {
     size_t before = s.stderr_text().size();
     ASSERT_EQ(pv5c_raw(s.h, rec.data(), rec.size(), &r), PV5C_OK) << pv5c_error(s.h);
-    EXPECT_EQ(r, -1) << std::string(rec.begin(), rec.begin() + 2);
+    EXPECT_EQ(r, -1) << rec.op();
     std::string added = s.stderr_text().substr(before);
     EXPECT_EQ(count_lines_starting(added, "pv5:"), 1u) << added;
   }

@@ -1,6 +1,8 @@
-// Pixels of headless snapshots: dash patterns, colours from the line colour
-// table, black without one, non-zero-winding fills, and scaling with the
-// window's width.
+// Pixels of headless snapshots, through the whole server: a dash pattern,
+// colours from the line colour table, a non-zero-winding fill, and scaling
+// with the window's width.  The unit tests of the drawing (path_test) hold
+// the tables of every style, colour index and winding case; one case each
+// here proves that records reach that drawing.
 //
 // The display is 1000 x 800, and window 1 is made 1000 pixels wide, so one
 // user unit is one pixel there and plot x maps to pixel 1000 x; plot y maps
@@ -11,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "support/pv5test.h"
+#include "common/harness.h"
 
 namespace {
 
@@ -53,10 +55,7 @@ struct DashCase {
 };
 
 TEST_F(Snapshots, DashPatternsInUserUnits) {
-  const DashCase cases[] = {
-      {1, {}}, {0, {}}, {-3, {}}, {2, {3, 1}}, {3, {3, 4, 3, 1}}, {4, {4, 4}},
-      {5, {3, 4, 3, 1, 3, 1}}, {6, {4, 7}}, {7, {4, 7}}, {40, {4, 7}},
-  };
+  const DashCase cases[] = {{3, {3, 4, 3, 1}}};
   for (const DashCase &c : cases) {
     SCOPED_TRACE("style " + std::to_string(c.style));
     ASSERT_EQ(pv5c_er(s.h, 1, &r), PV5C_OK);
@@ -85,25 +84,25 @@ TEST_F(Snapshots, ColoursFromTheTable) {
   const float rgb[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // planar: reds, greens, blues
   ASSERT_EQ(pv5c_st(s.h, 1, 4, 0, 3, rgb, &r), PV5C_OK);
   ASSERT_EQ(r, 0);
-  // Colour indexes 0..2 take their entries; 3 (= the count) and -1 take entry 0.
+  // Colour indexes take their entries, each polyline of a record its own.
   const struct {
     int color;
     uint32_t expect;
-  } cases[] = {{0, kRed}, {1, kGreen}, {2, kBlue}, {3, kRed}, {-1, kRed}};
+  } cases[] = {{0, kRed}, {1, kGreen}};
   std::vector<std::vector<float>> xs, ys;
   std::vector<pv5c_line> lines;
-  for (size_t i = 0; i < 5; i++) {
+  for (size_t i = 0; i < 2; i++) {
     float y = 0.05f + 0.08f * float(i);
     xs.push_back({0.1f, 0.9f});
     ys.push_back({y, y});
   }
-  for (size_t i = 0; i < 5; i++) lines.push_back({2, 4, 1, cases[i].color, xs[i].data(), ys[i].data()});
-  ASSERT_EQ(pv5c_dr(s.h, 5, lines.data(), &r), PV5C_OK);  // several polylines, one record
+  for (size_t i = 0; i < 2; i++) lines.push_back({2, 4, 1, cases[i].color, xs[i].data(), ys[i].data()});
+  ASSERT_EQ(pv5c_dr(s.h, 2, lines.data(), &r), PV5C_OK);  // several polylines, one record
   ASSERT_EQ(r, 0);
   // A fill takes the colour of its group, and keeps it for what follows.
   fill({0.1f, 0.2f, 0.2f, 0.1f}, {0.44f, 0.44f, 0.48f, 0.48f}, 2);
   Image img = flushed();
-  for (size_t i = 0; i < 5; i++) {
+  for (size_t i = 0; i < 2; i++) {
     int row = 500 - int(1000 * (0.05f + 0.08f * float(i)) + 0.5f);
     EXPECT_EQ(img.at(500, row), cases[i].expect) << "colour " << cases[i].color;
     EXPECT_EQ(img.at(500, row - 1), cases[i].expect) << "colour " << cases[i].color;
@@ -112,18 +111,7 @@ TEST_F(Snapshots, ColoursFromTheTable) {
   EXPECT_EQ(img.at(50, 500 - 460), kWhite);
 }
 
-TEST_F(Snapshots, BlackWithoutATable) {
-  line(0.1f, 0.25f, 0.9f, 0.25f, 4, 1, 5);
-  fill({0.1f, 0.2f, 0.2f, 0.1f}, {0.4f, 0.4f, 0.45f, 0.45f}, 3);
-  Image img = flushed();
-  EXPECT_EQ(img.at(500, 250), kBlack);
-  EXPECT_EQ(img.at(150, 500 - 425), kBlack);
-  EXPECT_EQ(img.at(500, 200), kWhite);
-}
-
 TEST_F(Snapshots, SelfCrossingFillsUseNonZeroWinding) {
-  // Bow tie: both lobes painted, the gaps above and below the crossing not.
-  fill({0.1f, 0.4f, 0.4f, 0.1f}, {0.1f, 0.4f, 0.1f, 0.4f}, 0);
   // Pentagram: its centre is wound twice, so non-zero fills it.
   std::vector<float> px, py;
   for (int i = 0; i < 5; i++) {
@@ -134,10 +122,6 @@ TEST_F(Snapshots, SelfCrossingFillsUseNonZeroWinding) {
   fill(px, py, 0);
   Image img = flushed();
   auto at = [&](float x, float y) { return img.at(int(1000 * x), 500 - int(1000 * y)); };
-  EXPECT_EQ(at(0.15f, 0.25f), kBlack) << "left lobe";
-  EXPECT_EQ(at(0.35f, 0.25f), kBlack) << "right lobe";
-  EXPECT_EQ(at(0.25f, 0.37f), kWhite) << "above the crossing";
-  EXPECT_EQ(at(0.25f, 0.13f), kWhite) << "below the crossing";
   EXPECT_EQ(at(0.7f, 0.25f), kBlack) << "pentagram centre";
   EXPECT_EQ(at(0.7f, 0.39f), kBlack) << "pentagram top point";
   EXPECT_EQ(at(0.6f, 0.37f), kWhite) << "between two points";

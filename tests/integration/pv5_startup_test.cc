@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "support/pv5test.h"
+#include "common/harness.h"
 
 namespace {
 

@@ -10,35 +10,18 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <time.h>
-#include <unistd.h>
+#include <math.h>
 
 #include <algorithm>
-#include <functional>
-#include <math.h>
 #include <string>
 #include <vector>
 
-#include "support/pv5test.h"
+#include "common/harness.h"
 #include "common/xvfb.h"
 
 namespace {
 
-const int kWaitMs = 30000;
-
 int ignore_x_errors(Display *, XErrorEvent *) { return 0; }
-
-int64_t now_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-bool wait_until(const std::function<bool()> &cond) {
-  for (int64_t end = now_ms() + kWaitMs; now_ms() < end; usleep(5000))
-    if (cond()) return true;
-  return cond();
-}
 
 std::string title_of(Display *d, Window w) {
   char *name = nullptr;
@@ -79,18 +62,10 @@ bool titles_are(Display *d, std::vector<std::string> want) {
   return got == want;
 }
 
-bool screenshot(Display *d, Window w, Image *img) {
-  XWindowAttributes a;
-  if (!XGetWindowAttributes(d, w, &a)) return false;
-  XImage *x = XGetImage(d, w, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-  if (!x) return false;
-  img->w = a.width;
-  img->h = a.height;
-  img->px.resize(size_t(a.width) * size_t(a.height));
-  for (int y = 0; y < a.height; y++)
-    for (int i = 0; i < a.width; i++) img->px[size_t(y) * size_t(a.width) + size_t(i)] = XGetPixel(x, i, y) & 0xffffff;
-  XDestroyImage(x);
-  return true;
+// What window w shows now, through xgrab (XGetImage) and a PNG in dir.
+bool screenshot(Window w, const TempDir &dir, Image *img) {
+  std::string png = dir.file("shot.png");
+  return run_program({XGRAB_BIN, std::to_string(w), png}).exit_code == 0 && load_png(png, img);
 }
 
 // Pixels whose channels differ by more than tol.
@@ -142,7 +117,7 @@ struct X11 : ::testing::Test {
   Server s;
   static void SetUpTestSuite() {
     std::string err;
-    if (!xvfb_available() || !xvfb_export_display(&err)) return;
+    if (!xvfb_export_display(&err)) return;
     d = XOpenDisplay(nullptr);
     XSetErrorHandler(ignore_x_errors);
   }
@@ -151,7 +126,8 @@ struct X11 : ::testing::Test {
     d = nullptr;
   }
   void SetUp() override {
-    if (!xvfb_available()) GTEST_SKIP() << "Xvfb is not installed";
+    // Xvfb is part of the test set-up: missing, it fails the test.
+    ASSERT_TRUE(xvfb_available()) << "Xvfb is not installed";
     ASSERT_NE(d, nullptr) << "cannot open the Xvfb display";
     pv5c_options o = headless_options();
     o.headless = 0;
@@ -222,7 +198,8 @@ TEST_F(X11, ScreenshotEqualsHeadlessSnapshot) {
   ASSERT_TRUE(wait_until([&] { return (win = find_window(d, "TQV 2 - active")) != 0; }));
   Image shot;
   long diff = -1;
-  wait_until([&] { return screenshot(d, win, &shot) && (diff = differing(shot, want, 0)) == 0; });
+  TempDir shots;
+  wait_until([&] { return screenshot(win, shots, &shot) && (diff = differing(shot, want, 0)) == 0; });
   EXPECT_EQ(diff, 0) << "pixels of the screenshot differ from the headless snapshot";
   // And it is a real plot, not a blank window.
   long ink = 0;

@@ -8,14 +8,12 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "support/pv5test.h"
+#include "common/harness.h"
 
 namespace {
 
@@ -128,27 +126,6 @@ TEST(Pv5ctl, ErrorsAreOneLineAndExitOne) {
   }
 }
 
-int64_t now_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-int count_lines(const std::string &text, const std::string &line) {
-  std::istringstream in(text);
-  std::string l;
-  int n = 0;
-  while (std::getline(in, l)) n += l == line;
-  return n;
-}
-
-// Waits (generously) until the events log holds n lines equal to line.
-bool wait_log(const std::string &log, const std::string &line, int n) {
-  for (int64_t end = now_ms() + 30000; now_ms() < end; usleep(5000))
-    if (count_lines(read_file(log), line) >= n) return true;
-  return false;
-}
-
 // The cursor through pv5ctl: the key and the text typed into the headless
 // input while pv5ctl waits come back on its reply lines.
 TEST(Pv5ctl, CursorAnsweredThroughInput) {
@@ -170,16 +147,14 @@ TEST(Pv5ctl, CursorAnsweredThroughInput) {
   // The cross hair is up once the cursor has presented the plot, then the
   // plot with its overlay.
   std::string log = t.path + "/events.log";
-  EXPECT_TRUE(wait_log(log, "flush 1", 2)) << read_file(log);
+  EXPECT_TRUE(wait_file_lines(log, "flush 1", 2)) << read_file(log);
   std::string keys = "key q\n";
   EXPECT_EQ(write(fd, keys.data(), keys.size()), ssize_t(keys.size()));
-  EXPECT_TRUE(wait_log(log, "flush 1", 4)) << read_file(log);
+  EXPECT_TRUE(wait_file_lines(log, "flush 1", 4)) << read_file(log);
   keys = "text a b\nkey return\n";
   EXPECT_EQ(write(fd, keys.data(), keys.size()), ssize_t(keys.size()));
   int st = 0;
-  int64_t end = now_ms() + 30000;
-  while (waitpid(pid, &st, WNOHANG) == 0 && now_ms() < end) usleep(5000);
-  if (now_ms() >= end) {
+  if (!wait_until([&] { return waitpid(pid, &st, WNOHANG) != 0; })) {
     kill(pid, SIGKILL);
     waitpid(pid, &st, 0);
   }

@@ -8,7 +8,8 @@
 
 #include <vector>
 
-#include "support/pv5test.h"
+#include "common/harness.h"
+#include "common/records.h"
 
 namespace {
 
@@ -104,8 +105,8 @@ TEST(RasterEndToEnd, RefusedRecordsAnswerOne) {
   const float rect[4] = {0, 0, 2 / 256.0f, 2 / 256.0f};
   ASSERT_EQ(pv5c_rh(s.h, 0, 0, 2, 2, rect, rect, 2, kBlackWhite30, &reply), PV5C_OK);
   EXPECT_EQ(reply, 0);
-  pv5hdr neg = {{'r', 'd', 0, 0}, 0, -3};
-  ASSERT_EQ(pv5c_raw(s.h, &neg, sizeof neg, &reply), PV5C_OK);
+  Rec neg("rd", 0, -3);
+  ASSERT_EQ(pv5c_raw(s.h, neg.data(), neg.size(), &reply), PV5C_OK);
   EXPECT_EQ(reply, 1);  // a negative count changes nothing...
   ASSERT_EQ(pv5c_rd(s.h, 0, 4, z, &reply), PV5C_OK);
   EXPECT_EQ(reply, 0);  // ...so these four samples complete the grid

@@ -10,7 +10,6 @@ namespace {
 using cursortest::HeadlessServer;
 using cursortest::sh;
 using cursortest::X11Server;
-using cursortest::kWaitMs;
 using cursortest::Picture;
 
 class WinEvents : public HeadlessServer {};

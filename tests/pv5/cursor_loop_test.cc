@@ -11,7 +11,8 @@
 
 #include <string>
 
-#include "common/pixels.h"
+#include "common/image.h"
+#include "common/tempdir.h"
 #include "cursor.h"
 #include "pv5.h"
 
@@ -30,45 +31,33 @@ struct Answer {
 
 // The overlay as last presented, read back from the snapshot.
 struct Picture {
-  cairo_surface_t *s = nullptr;
-  ~Picture() {
-    if (s) cairo_surface_destroy(s);
-  }
-  int w() const { return cairo_image_surface_get_width(s); }
-  int h() const { return cairo_image_surface_get_height(s); }
+  Image img;
+  int w() const { return img.w; }
+  int h() const { return img.h; }
   // Darkest green value in a 3 x 3 block around device pixel (x, y), y down.
-  int darkest(int x, int y) const { return darkest_green(s, x, y); }
+  int darkest(int x, int y) const { return darkest_green(img, x, y); }
 };
 
 // The overlay comes off the screen when the interaction ends, so the picture
 // is taken while it runs: a mouse-up goes on to the application handler
 // after the cross hair has been redrawn, and this handler reads the snapshot
 // of window 1 at that moment.
-cairo_surface_t *captured;
+Image captured;
+bool have_capture;
 std::string capture_path;
 int32_t capture_on_mouse_up(const plat_event *ev, void *) {
-  if (ev->cls == kPlatClassMouse && ev->kind == kPlatMouseUp) {
-    if (captured) cairo_surface_destroy(captured);
-    captured = cairo_image_surface_create_from_png(capture_path.c_str());
-  }
+  if (ev->cls == kPlatClassMouse && ev->kind == kPlatMouseUp) have_capture = load_png(capture_path, &captured);
   return kPlatNotHandled;
 }
 
 class CursorTest : public ::testing::Test {
  protected:
-  std::string dir;
-
-  void SetUp() override {
-    char tmpl[] = "/tmp/pv5cursorXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
+  TempDir tmp;
+  const std::string dir = tmp.path;
 
   void TearDown() override {
     for (int32_t k = 0; k < PV5_NWIN; k++) destroy(k);
     plat_close();
-    std::string cmd = "rm -rf '" + dir + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
   }
 
   // Opens the platform with the script as its input and builds window 1.
@@ -103,10 +92,9 @@ class CursorTest : public ::testing::Test {
 
   // Takes the picture captured at the script's last click.
   void Captured(Picture *p) {
-    ASSERT_NE(captured, nullptr);
-    p->s = captured;
-    captured = nullptr;
-    ASSERT_EQ(cairo_surface_status(p->s), CAIRO_STATUS_SUCCESS);
+    ASSERT_TRUE(have_capture);
+    p->img = captured;
+    have_capture = false;
   }
 };
 

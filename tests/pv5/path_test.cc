@@ -28,43 +28,53 @@ class Path : public Logic {
 bool dark(uint32_t p) { return (p & 0xff) < 0x20 && (p >> 8 & 0xff) < 0x20 && (p >> 16) < 0x20; }
 bool white(uint32_t p) { return p == 0xffffff; }
 
+// Every style, full scale and half: each pixel of a line two device pixels
+// wide, centred on a pixel edge, is black or white as the pattern says, from a
+// full dash at the line's start to its end.
 TEST_F(Path, DashesAreInUserUnitsFromAFullDash) {
   const struct {
     const char *name;
     int k;
     int16_t style, width;   // width in user units
-    std::vector<int> dash;  // on, off, ... in device pixels
+    std::vector<int> dash;  // on, off, ... in device pixels; empty: solid
   } cases[] = {
+      {"style 1 is solid", 1, 1, 2, {}},
+      {"style 0 is solid", 1, 0, 2, {}},
+      {"a negative style is solid", 1, -3, 2, {}},
       {"style 2, 3 on 1 off", 1, 2, 2, {3, 1}},
       {"style 3", 1, 3, 2, {3, 4, 3, 1}},
+      {"style 4", 1, 4, 2, {4, 4}},
+      {"style 5", 1, 5, 2, {3, 4, 3, 1, 3, 1}},
       {"style 6", 1, 6, 2, {4, 7}},
+      {"style 7 is style 6", 1, 7, 2, {4, 7}},
+      {"style 40 is style 6", 1, 40, 2, {4, 7}},
       {"style 4 at half scale", 2, 4, 4, {2, 2}},
-      {"solid", 2, 1, 4, {}},
-      {"style 0 is solid", 1, 0, 2, {}},
+      {"solid at half scale", 2, 1, 4, {}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(run(Rec("er", (int16_t)c.k)), 0);
-    // A horizontal line along device row 10 (user y = 10 / scale).
-    float y = c.k == 1 ? 0.010f : 0.020f;
-    ASSERT_EQ(draw(c.k, dr({{c.width, c.style, 0, {0.0f, 0.2f}, {y, y}}})), 0);
-    int period = 0;
+    // From plot x 0.1 to 0.9 along the edge between device rows edge - 1
+    // and edge (counted up): plot y 0.125 in window 1, 0.1 in window 2.
+    int w = c.k == 1 ? 1000 : 500, edge = c.k == 1 ? 125 : 50;
+    float y = c.k == 1 ? 0.125f : 0.1f;
+    ASSERT_EQ(draw(c.k, dr({{c.width, c.style, 0, {0.1f, 0.9f}, {y, y}}})), 0);
+    int x0 = w / 10, x1 = w * 9 / 10, period = 0;
     for (int d : c.dash) period += d;
-    for (int col = 0; col < 40; col++) {
-      bool on = true;
-      if (period) {
-        int pos = col % period;
-        for (size_t i = 0; i < c.dash.size(); i++) {
-          if (pos < c.dash[i]) {
-            on = i % 2 == 0;
-            break;
-          }
-          pos -= c.dash[i];
+    for (int row : {edge - 1, edge}) {
+      for (int x = x0 - 10; x < x1 + 10; x++) {
+        bool on = x >= x0 && x < x1;
+        if (on && period) {
+          int pos = (x - x0) % period;
+          size_t i = 0;
+          while (pos >= c.dash[i]) pos -= c.dash[i++];
+          on = i % 2 == 0;
         }
+        ASSERT_EQ(pixel(c.k, x, row), on ? 0x000000u : 0xffffffu) << "x " << x << " row " << row;
       }
-      uint32_t p = pixel(c.k, col, 10);
-      EXPECT_TRUE(on ? dark(p) : white(p)) << "column " << col << " " << std::hex << p;
     }
+    EXPECT_EQ(pixel(c.k, w / 2, edge - 2), 0xffffffu);
+    EXPECT_EQ(pixel(c.k, w / 2, edge + 1), 0xffffffu);
   }
 }
 
@@ -116,6 +126,7 @@ TEST_F(Path, FillsUseNonZeroWindingAndCloseImplicitly) {
   } probes[] = {
       {10, 50, true},   {90, 50, true},    {50, 10, false},  {50, 90, false},  // bow-tie
       {300, 100, true}, {300, 180, true},  {300, 195, false},                  // star
+      {240, 172, false},                                                       // star, between two points
       {550, 30, true},  {510, 90, false},  {550, 103, false},                  // triangle
   };
   for (const auto &p : probes) {

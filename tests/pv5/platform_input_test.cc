@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/tempdir.h"
 #include "platform/input.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
@@ -73,10 +74,7 @@ TEST(InputParse, Lines) {
 class Script : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/plat_fifo_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fifo_ = dir_ + "/input";
+    fifo_ = dir_.file("input");
     ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
     plat_options o{};
     o.backend = PLAT_HEADLESS;
@@ -89,8 +87,6 @@ class Script : public ::testing::Test {
   void TearDown() override {
     if (writer_ >= 0) close(writer_);
     plat_close();
-    unlink(fifo_.c_str());
-    rmdir(dir_.c_str());
   }
   void Write(const std::string &s) { ASSERT_EQ(write(writer_, s.data(), s.size()), ssize_t(s.size())); }
   plat_event Next() {
@@ -98,7 +94,8 @@ class Script : public ::testing::Test {
     EXPECT_EQ(plat_receive_next_event(&ev, 10000), 0);
     return ev;
   }
-  std::string dir_, fifo_;
+  TempDir dir_;
+  std::string fifo_;
   int writer_ = -1;
 };
 

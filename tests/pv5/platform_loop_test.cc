@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/tempdir.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 
@@ -222,9 +223,8 @@ void pump() {  // runs after the endpoint was found empty, before the input
 }  // namespace racer
 
 TEST_F(Loop, DatagramSentJustBeforeInputGoesFirstWhateverTheTiming) {
-  char dir[] = "/tmp/plat_race_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string path = std::string(dir) + "/input";
+  TempDir dir;
+  std::string path = dir.file("input");
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   Open(path.c_str());
   racer::fifo = open(path.c_str(), O_WRONLY);
@@ -240,8 +240,6 @@ TEST_F(Loop, DatagramSentJustBeforeInputGoesFirstWhateverTheTiming) {
   plat_run_app_loop();
   plat.ops = saved;
   close(racer::fifo);
-  unlink(path.c_str());
-  rmdir(dir);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].cls, kPlatClassWork);
   EXPECT_EQ(seen[1].cls, kPlatClassKeyboard);

@@ -8,24 +8,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common/image.h"
+#include "common/tempdir.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 
 namespace {
-
-uint32_t pixel(cairo_surface_t *s, int x, int y) {
-  cairo_surface_flush(s);
-  const unsigned char *d = cairo_image_surface_get_data(s);
-  int stride = cairo_image_surface_get_stride(s);
-  return *reinterpret_cast<const uint32_t *>(d + y * stride + 4 * x) & 0xffffff;
-}
 
 const uint32_t kWhite = 0xffffff, kRed = 0xff0000, kBlack = 0, kBlue = 0x0000ff;
 
@@ -35,20 +28,8 @@ void fill(cairo_t *c, double r, double g, double b, double x, double y, double w
   cairo_fill(c);
 }
 
-std::string slurp(const std::string &path) {
-  std::ifstream f(path);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 class Windows : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/plat_snap_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
   void Open(bool snapshots) {
     plat_options o{};
     o.backend = PLAT_HEADLESS;
@@ -58,11 +39,7 @@ class Windows : public ::testing::Test {
     char err[256];
     ASSERT_EQ(plat_open(&o, err, sizeof err), 0) << err;
   }
-  void TearDown() override {
-    plat_close();
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-  }
+  void TearDown() override { plat_close(); }
   std::vector<std::string> Files() {
     std::vector<std::string> names;
     DIR *d = opendir(dir_.c_str());
@@ -73,7 +50,8 @@ class Windows : public ::testing::Test {
     closedir(d);
     return names;
   }
-  std::string dir_;
+  TempDir tmp_;
+  const std::string dir_ = tmp_.path;
 };
 
 TEST_F(Windows, NewWindowIsWhiteAndContextsHaveTheirOriginAtLowerLeft) {
@@ -85,12 +63,12 @@ TEST_F(Windows, NewWindowIsWhiteAndContextsHaveTheirOriginAtLowerLeft) {
   plat_rect r = {100, 50, 180, 150};  // 100 wide, 80 high
   plat_window *win = plat_window_create(&r);
   ASSERT_NE(win, nullptr);
-  EXPECT_EQ(pixel(win->store, 50, 40), kWhite);
+  EXPECT_EQ(surface_rgb(win->store, 50, 40), kWhite);
   cairo_t *c = plat_context_create(win);
   fill(c, 1, 0, 0, 0, 0, 10, 10);  // lower-left corner
   cairo_destroy(c);
-  EXPECT_EQ(pixel(win->store, 5, 75), kRed);
-  EXPECT_EQ(pixel(win->store, 5, 5), kWhite);
+  EXPECT_EQ(surface_rgb(win->store, 5, 75), kRed);
+  EXPECT_EQ(surface_rgb(win->store, 5, 5), kWhite);
   plat_rect b;
   plat_window_content_bounds(win, &b);
   EXPECT_EQ(b.top, 100);
@@ -115,16 +93,16 @@ TEST_F(Windows, ResizeKeepsTheTopLeftPictureOnWhite) {
     SCOPED_TRACE(k.w);
     ASSERT_EQ(cairo_image_surface_get_width(win->store), k.w);
     ASSERT_EQ(cairo_image_surface_get_height(win->store), k.h);
-    EXPECT_EQ(pixel(win->store, 5, 5), kRed);
-    EXPECT_EQ(pixel(win->store, k.w - 1, k.h - 1), kWhite);
+    EXPECT_EQ(surface_rgb(win->store, 5, 5), kRed);
+    EXPECT_EQ(surface_rgb(win->store, k.w - 1, k.h - 1), kWhite);
   }
   // The blue corner fell off at 50 x 40 and does not come back.
-  EXPECT_EQ(pixel(win->store, 95, 75), kWhite);
+  EXPECT_EQ(surface_rgb(win->store, 95, 75), kWhite);
   // A new context's origin is the new lower-left corner.
   c = plat_context_create(win);
   fill(c, 0, 0, 0, 0, 0, 1, 1);
   cairo_destroy(c);
-  EXPECT_EQ(pixel(win->store, 0, 99), kBlack);
+  EXPECT_EQ(surface_rgb(win->store, 0, 99), kBlack);
 }
 
 TEST_F(Windows, OverlayContextSurvivesResizesAndNeverTouchesThePlot) {
@@ -135,7 +113,7 @@ TEST_F(Windows, OverlayContextSurvivesResizesAndNeverTouchesThePlot) {
   ASSERT_NE(oc, nullptr);
   EXPECT_EQ(plat_overlay_begin(win), oc);  // one per window
   fill(oc, 0, 0, 1, 0, 0, 5, 5);
-  EXPECT_EQ(pixel(win->store, 2, 97), kWhite);  // the plot is untouched
+  EXPECT_EQ(surface_rgb(win->store, 2, 97), kWhite);  // the plot is untouched
 
   plat_rect nr = {0, 0, 60, 300};  // wider than before, lower
   plat_window_set_content_bounds(win, &nr);
@@ -146,8 +124,8 @@ TEST_F(Windows, OverlayContextSurvivesResizesAndNeverTouchesThePlot) {
   cairo_t *m = cairo_create(mix);
   plat_window_composite(win, m);
   cairo_destroy(m);
-  EXPECT_EQ(pixel(mix, 250, 59), kBlue);
-  EXPECT_EQ(pixel(mix, 2, 57), kWhite);  // the old mark was cleared
+  EXPECT_EQ(surface_rgb(mix, 250, 59), kBlue);
+  EXPECT_EQ(surface_rgb(mix, 2, 57), kWhite);  // the old mark was cleared
   cairo_surface_destroy(mix);
   plat_overlay_end(win);
   EXPECT_EQ(win->ov, nullptr);
@@ -200,10 +178,10 @@ TEST_F(Windows, FlushWritesSnapshotWithOverlayAndReplacesItAtomically) {
   ASSERT_EQ(cairo_surface_status(img), CAIRO_STATUS_SUCCESS);
   EXPECT_EQ(cairo_image_surface_get_width(img), 60);
   EXPECT_EQ(cairo_image_surface_get_height(img), 40);
-  EXPECT_EQ(pixel(img, 1, 38), kBlue);
-  EXPECT_EQ(pixel(img, 30, 20), kRed);
+  EXPECT_EQ(surface_rgb(img, 1, 38), kBlue);
+  EXPECT_EQ(surface_rgb(img, 30, 20), kRed);
   cairo_surface_destroy(img);
-  EXPECT_EQ(pixel(win->store, 1, 38), kRed);  // the overlay stays off the plot
+  EXPECT_EQ(surface_rgb(win->store, 1, 38), kRed);  // the overlay stays off the plot
 
   struct stat st2, st1now;
   ASSERT_EQ(stat(png.c_str(), &st2), 0);
@@ -215,7 +193,7 @@ TEST_F(Windows, FlushWritesSnapshotWithOverlayAndReplacesItAtomically) {
   // Ending the overlay takes the cross hair off the picture as well.
   plat_overlay_end(win);
   img = cairo_image_surface_create_from_png(png.c_str());
-  EXPECT_EQ(pixel(img, 1, 38), kRed);
+  EXPECT_EQ(surface_rgb(img, 1, 38), kRed);
   cairo_surface_destroy(img);
 
   std::vector<std::string> files = Files();
@@ -224,7 +202,7 @@ TEST_F(Windows, FlushWritesSnapshotWithOverlayAndReplacesItAtomically) {
 
   plat_beep();
   plat_window_dispose(win);
-  EXPECT_EQ(slurp(dir_ + "/events.log"),
+  EXPECT_EQ(read_file(dir_ + "/events.log"),
             "bounds 3 20 10 60 70\n"
             "title 3 TQV 4 - active\n"
             "flush 3\n"

@@ -1,7 +1,7 @@
 // The X11 backend against a real X server: an Xvfb started by the test
-// itself (skipped only when the Xvfb binary is missing).  A second X
-// connection plays the user and the window manager: it reads titles and
-// geometry, sends the close request, moves the window and types keys.
+// itself (a missing Xvfb fails the tests).  A second X connection plays the
+// user and the window manager: it reads titles and geometry, sends the close
+// request, moves the window and types keys.
 // GoogleTest goes before Xlib, whose macros (None, Bool) clash with it.
 #include <gtest/gtest.h>
 
@@ -30,7 +30,8 @@ class X11 : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
-    if (!xvfb_available()) GTEST_SKIP() << "Xvfb is not installed";
+    // Xvfb is part of the test set-up: missing, it fails the test.
+    ASSERT_TRUE(xvfb_available()) << "Xvfb is not installed";
     ASSERT_TRUE(xvfb_export_display(&why)) << why;
     display_ = getenv("DISPLAY");
     user_ = XOpenDisplay(display_.c_str());

@@ -13,6 +13,8 @@
 #include <random>
 #include <vector>
 
+#include "common/image.h"
+#include "common/records.h"
 #include "pv5.h"
 #include "server.h"
 
@@ -20,43 +22,17 @@ namespace {
 
 constexpr float kDisplay = 256;
 
-typedef std::vector<unsigned char> Buf;
-
-void put(Buf &b, size_t off, const void *p, size_t n) {
-  if (b.size() < off + n) b.resize(off + n, 0);
-  memcpy(b.data() + off, p, n);
-}
+typedef Rec Buf;
 
 struct Rect {
   float l, b, r, t;  // user units
 };
 
-// An "rh" record exactly as long as the dispatcher guarantees: the fixed part
-// and the nctab entries.  ctab holds level, red, green, blue per entry.
-Buf rh(int32_t iw, int32_t ih, Rect pix, Rect dat, const std::vector<float> &ctab,
-       int32_t nctab = -1) {
-  if (nctab < 0) nctab = (int32_t)(ctab.size() / 4);
-  Buf b;
-  int16_t hw[2] = {0, 0};
-  put(b, 0, "rh\0\0", 4);
-  put(b, 4, hw, 4);
-  int32_t ints[3] = {0, iw, ih};
-  put(b, 8, ints, 12);
-  float f[8] = {pix.l / kDisplay, pix.b / kDisplay, pix.r / kDisplay, pix.t / kDisplay,
-                dat.l / kDisplay, dat.b / kDisplay, dat.r / kDisplay, dat.t / kDisplay};
-  put(b, 20, f, 32);
-  put(b, 52, &nctab, 4);
-  if (!ctab.empty()) put(b, 56, ctab.data(), 4 * ctab.size());
-  return b;
-}
-
-Buf rd(int16_t wnum, const float *z, int16_t n) {
-  Buf b;
-  put(b, 0, "rd\0\0", 4);
-  put(b, 4, &wnum, 2);
-  put(b, 6, &n, 2);
-  if (n > 0) put(b, 8, z, 4 * (size_t)n);
-  return b;
+// "rh" for window 0 with its rectangles in user units.
+Buf rh(int32_t iw, int32_t ih, Rect pix, Rect dat, const std::vector<float> &ctab, int32_t nctab = -1) {
+  const float p[4] = {pix.l / kDisplay, pix.b / kDisplay, pix.r / kDisplay, pix.t / kDisplay};
+  const float d[4] = {dat.l / kDisplay, dat.b / kDisplay, dat.r / kDisplay, dat.t / kDisplay};
+  return ::rh(0, iw, ih, p, d, ctab, nctab);
 }
 
 // The records go through the dispatcher, which decodes them for raster, in
@@ -72,24 +48,10 @@ int32_t data(int16_t wnum, const std::vector<float> &z, size_t from = 0, int n =
 // 0xRRGGBB of device pixel (x, y) of window k, y counted up from the bottom.
 uint32_t pixel(int k, int x, int y) {
   cairo_surface_t *s = cairo_get_target(gc[k]);
-  cairo_surface_flush(s);
-  int h = cairo_image_surface_get_height(s);
-  const unsigned char *row =
-      cairo_image_surface_get_data(s) + (size_t)(h - 1 - y) * cairo_image_surface_get_stride(s);
-  uint32_t v;
-  memcpy(&v, row + 4 * x, 4);
-  return v & 0xffffff;
+  return surface_rgb(s, x, cairo_image_surface_get_height(s) - 1 - y);
 }
 
-uint64_t digest(int k) {
-  cairo_surface_t *s = cairo_get_target(gc[k]);
-  cairo_surface_flush(s);
-  const unsigned char *d = cairo_image_surface_get_data(s);
-  size_t n = (size_t)cairo_image_surface_get_stride(s) * cairo_image_surface_get_height(s);
-  uint64_t h = 1469598103934665603ull;
-  for (size_t i = 0; i < n; i++) h = (h ^ d[i]) * 1099511628211ull;
-  return h;
-}
+uint64_t digest(int k) { return surface_digest(cairo_get_target(gc[k])); }
 
 uint32_t grey(int v) { return (uint32_t)(v << 16 | v << 8 | v); }
 

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "common/image.h"
+#include "common/tempdir.h"
 #include "pv5.h"
 
 namespace {
@@ -22,12 +24,10 @@ int32_t record_app(const plat_event *ev, void *) {
 
 class WinEventsTest : public ::testing::Test {
  protected:
-  std::string dir;
+  TempDir tmp;
+  const std::string dir = tmp.path;
 
   void SetUp() override {
-    char tmpl[] = "/tmp/pv5winevXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
     plat_options o{};
     o.backend = PLAT_HEADLESS;
     o.display_w = 1200;
@@ -45,8 +45,6 @@ class WinEventsTest : public ::testing::Test {
   void TearDown() override {
     for (int32_t k = 0; k < PV5_NWIN; k++) destroy(k);
     plat_close();
-    std::string cmd = "rm -rf '" + dir + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
   }
 
   static int32_t Send(uint32_t cls, uint32_t kind, plat_window *win, plat_window *target) {
@@ -168,20 +166,12 @@ TEST_F(WinEventsTest, BoundsChangeRescalesTheContext) {
   cairo_line_to(gc[0], sx, 0.1 * sy);
   cairo_stroke(gc[0]);
   ASSERT_EQ(flush(0), 0);
-  std::string path = dir + "/window0.png";
-  cairo_surface_t *s = cairo_image_surface_create_from_png(path.c_str());
-  ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
-  ASSERT_EQ(cairo_image_surface_get_width(s), 300);
-  ASSERT_EQ(cairo_image_surface_get_height(s), 200);
-  const unsigned char *d = cairo_image_surface_get_data(s);
-  int stride = cairo_image_surface_get_stride(s);
+  Image img;
+  ASSERT_TRUE(load_png(dir + "/window0.png", &img));
+  ASSERT_EQ(img.w, 300);
+  ASSERT_EQ(img.h, 200);
   int row = 200 - 30;  // 0.1 * 300 pixels up
-  for (int x : {1, 150, 298}) {
-    uint32_t p;
-    memcpy(&p, d + row * stride + x * 4, 4);
-    EXPECT_EQ(p & 0xffffff, 0u) << x;
-  }
-  cairo_surface_destroy(s);
+  for (int x : {1, 150, 298}) EXPECT_EQ(img.at(x, row), 0u) << x;
 }
 
 }  // namespace

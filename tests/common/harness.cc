@@ -1,0 +1,125 @@
+#include "common/harness.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+pv5c_options headless_options() {
+  pv5c_options o;
+  pv5c_options_init(&o);
+  o.server = PV5_BIN;
+  o.headless = 1;
+  return o;
+}
+
+Server::Server() {
+  h = pv5c_open();
+  std::string p = dir.file("stderr.txt");
+  err_fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+}
+
+Server::~Server() {
+  if (input_fd >= 0) close(input_fd);
+  pv5c_close(h);
+  if (err_fd >= 0) close(err_fd);
+}
+
+int Server::start(pv5c_options o) {
+  o.stderr_fd = err_fd;
+  return pv5c_start(h, &o);
+}
+
+int Server::start_headless(int display_w, int display_h) {
+  pv5c_options o = headless_options();
+  o.snapshot_dir = dir.path.c_str();
+  o.display_w = display_w;
+  o.display_h = display_h;
+  return start(o);
+}
+
+int Server::start_scripted(int display_w, int display_h) {
+  std::string in = dir.file("input");
+  if (mkfifo(in.c_str(), 0600) != 0) return PV5C_EARG;
+  pv5c_options o = headless_options();
+  o.snapshot_dir = dir.path.c_str();
+  o.input = in.c_str();
+  o.display_w = display_w;
+  o.display_h = display_h;
+  int rc = start(o);
+  if (rc != PV5C_OK) return rc;
+  // The server holds the FIFO open read-write, so this does not block.
+  input_fd = open(in.c_str(), O_WRONLY | O_CLOEXEC);
+  return input_fd >= 0 ? PV5C_OK : PV5C_EARG;
+}
+
+bool Server::act(const std::string &lines) {
+  return input_fd >= 0 && write(input_fd, lines.data(), lines.size()) == ssize_t(lines.size());
+}
+
+std::string Server::stderr_text() const { return read_file(dir.file("stderr.txt")); }
+
+int Server::log_count(const std::string &line) const { return count_lines(events_log(), line); }
+
+bool Server::wait_log(const std::string &line, int n) const {
+  return wait_file_lines(dir.file("events.log"), line, n);
+}
+
+int count_lines(const std::string &text, const std::string &line) {
+  std::istringstream in(text);
+  std::string l;
+  int n = 0;
+  while (std::getline(in, l)) n += l == line;
+  return n;
+}
+
+bool wait_file_lines(const std::string &path, const std::string &line, int n) {
+  return wait_until([&] { return count_lines(read_file(path), line) >= n; });
+}
+
+RunResult run_program(const std::vector<std::string> &argv, const std::string &stdin_text, int timeout_ms) {
+  RunResult r;
+  TempDir t;
+  std::string in = t.file("in"), out = t.file("out"), err = t.file("err");
+  write_file(in, stdin_text);
+  std::vector<char *> args;
+  for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int i = open(in.c_str(), O_RDONLY);
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (i < 0 || o < 0 || e < 0) _exit(126);
+    dup2(i, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    execv(args[0], args.data());
+    dprintf(2, "cannot run %s: %s\n", args[0], strerror(errno));
+    _exit(127);
+  }
+  if (pid < 0) return r;
+  int64_t end = now_ms() + timeout_ms;
+  int st = 0;
+  for (;;) {
+    pid_t w = waitpid(pid, &st, WNOHANG);
+    if (w == pid) break;
+    if (w < 0 && errno != EINTR) break;
+    if (now_ms() >= end) {
+      r.timed_out = true;
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+      break;
+    }
+    usleep(2000);
+  }
+  if (!r.timed_out && WIFEXITED(st)) r.exit_code = WEXITSTATUS(st);
+  r.out = read_file(out);
+  r.err = read_file(err);
+  return r;
+}

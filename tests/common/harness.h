@@ -1,0 +1,63 @@
+// Running the real programs of this build: pv5 started through the client
+// library (standard error, snapshots and events log in its own temporary
+// folder, the user's actions scripted into a FIFO given as --input), and any
+// program run to completion with its output captured.  The programs are the
+// ones CMake names in PV5_BIN, PV5CTL_BIN, XSENDCLOSE_BIN and XGRAB_BIN.
+#ifndef PV5_TEST_HARNESS_H
+#define PV5_TEST_HARNESS_H
+
+#include <string>
+#include <vector>
+
+#include "common/clock.h"
+#include "common/image.h"
+#include "common/tempdir.h"
+#include "pv5client/pv5client.h"
+
+// Options for a headless pv5 from this build.
+pv5c_options headless_options();
+
+struct Server {
+  pv5c *h = nullptr;
+  TempDir dir;
+  int err_fd = -1;
+  int input_fd = -1;  // the writing end of the --input FIFO, once made
+  Server();
+  ~Server();
+  Server(const Server &) = delete;
+  Server &operator=(const Server &) = delete;
+  // Starts pv5 with o (stderr_fd is set here); answers the library's status.
+  int start(pv5c_options o);
+  // Headless, snapshots into snapshot_dir(), with the given display size.
+  int start_headless(int display_w = 0, int display_h = 0);
+  // As start_headless, reading the user's actions from a FIFO that act()
+  // writes to.
+  int start_scripted(int display_w, int display_h);
+  // The user does what the lines say; false when they could not be written.
+  bool act(const std::string &lines);
+
+  std::string snapshot_dir() const { return dir.path; }
+  std::string snapshot(int k) const { return dir.file("window" + std::to_string(k) + ".png"); }
+  std::string stderr_text() const;
+  std::string events_log() const { return read_file(dir.file("events.log")); }
+  // Lines of the events log equal to line; waiting until there are n.
+  int log_count(const std::string &line) const;
+  bool wait_log(const std::string &line, int n) const;
+};
+
+// Lines of text equal to line.
+int count_lines(const std::string &text, const std::string &line);
+// Waits until the file at path holds at least n lines equal to line.
+bool wait_file_lines(const std::string &path, const std::string &line, int n);
+
+struct RunResult {
+  int exit_code = -1;  // -1 when it did not exit normally
+  bool timed_out = false;
+  std::string out, err;
+};
+// Runs argv[0] (a path) with stdin from the text, to its end or the timeout
+// (then SIGKILL), and collects its standard output and error.
+RunResult run_program(const std::vector<std::string> &argv, const std::string &stdin_text = "",
+                      int timeout_ms = 60000);
+
+#endif

@@ -1,0 +1,105 @@
+// Records for tests, built field by field in native byte order: the one
+// encoder that the unit tests hand to the dispatcher and the integration tests
+// send raw through the client library.  Fields are appended in wire order
+// rather than poked into the protocol's structs, so a layout mistake there
+// shows as a failing test.
+#ifndef PV5_TEST_RECORDS_H
+#define PV5_TEST_RECORDS_H
+
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "pv5/protocol.h"
+
+struct Rec {
+  std::vector<unsigned char> b;
+  // The header: up to four opcode bytes (the rest 0), wnum and npts.
+  explicit Rec(const char *op, int16_t wnum = 0, int16_t npts = 0) {
+    char o[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4 && op[i]; i++) o[i] = op[i];
+    raw(o, 4);
+    s16(wnum).s16(npts);
+  }
+  Rec &raw(const void *p, size_t n) {
+    b.insert(b.end(), (const unsigned char *)p, (const unsigned char *)p + n);
+    return *this;
+  }
+  Rec &s16(int16_t v) { return raw(&v, 2); }
+  Rec &s32(int32_t v) { return raw(&v, 4); }
+  Rec &f32(float v) { return raw(&v, 4); }
+  Rec &floats(const std::vector<float> &v) {
+    for (float f : v) f32(f);
+    return *this;
+  }
+  Rec &pad_to(size_t n) {
+    if (b.size() < n) b.resize(n, 0);
+    return *this;
+  }
+  // Overwrites n bytes at off (for deliberately bad fields).
+  Rec &put(size_t off, const void *p, size_t n) {
+    pad_to(off + n);
+    memcpy(b.data() + off, p, n);
+    return *this;
+  }
+  Rec &put_s16(size_t off, int16_t v) { return put(off, &v, 2); }
+  size_t size() const { return b.size(); }
+  const unsigned char *data() const { return b.data(); }
+  unsigned char *data() { return b.data(); }
+  std::string op() const { return std::string((const char *)b.data(), 2); }
+};
+
+// One polyline or polygon of a "dr" or "fi" record.
+struct Group {
+  int16_t width, style, color;
+  std::vector<float> x, y;
+};
+
+inline Rec dr(const std::vector<Group> &gs, int16_t wnum = 0) {
+  Rec r("dr", wnum, (int16_t)gs.size());
+  for (const Group &g : gs)
+    r.s16((int16_t)g.x.size()).s16(g.width).s16(g.style).s16(g.color).floats(g.x).floats(g.y);
+  return r;
+}
+
+inline Rec fi(const std::vector<Group> &gs, int16_t wnum = 0) {
+  Rec r("fi", wnum, (int16_t)gs.size());
+  for (const Group &g : gs) r.s16(g.color).s16((int16_t)g.x.size()).floats(g.x).floats(g.y);
+  return r;
+}
+
+// "st" padded to the record's full size, as the client sends it.
+inline Rec st(int16_t lstyle, int16_t lwidth, int16_t lfcolor, const std::vector<float> &rgb_planar) {
+  Rec r("st");
+  r.s16(lstyle).s16(lwidth).s16(lfcolor).s16((int16_t)(rgb_planar.size() / 3)).floats(rgb_planar);
+  return r.pad_to(sizeof(pv5st));
+}
+
+inline Rec cr(int16_t wnum, float top, float left, float right, float bottom) {
+  return Rec("cr", wnum).f32(top).f32(left).f32(right).f32(bottom);
+}
+
+// "rh" exactly as long as the dispatcher guarantees: the fixed part and the
+// nctab entries (nctab -1: as many as ctab holds).  pix and dat are
+// left, bottom, right, top in plot coordinates; ctab holds level, red,
+// green, blue per entry.
+inline Rec rh(int16_t wnum, int32_t iw, int32_t ih, const float pix[4], const float dat[4],
+              const std::vector<float> &ctab, int32_t nctab = -1) {
+  if (nctab < 0) nctab = (int32_t)(ctab.size() / 4);
+  Rec r("rh", wnum);
+  r.s32(0).s32(iw).s32(ih);
+  for (int i = 0; i < 4; i++) r.f32(pix[i]);
+  for (int i = 0; i < 4; i++) r.f32(dat[i]);
+  return r.s32(nctab).floats(ctab);
+}
+
+// "rd" with n samples from z (none when z is null).
+inline Rec rd(int16_t wnum, const float *z, int16_t n) {
+  Rec r("rd", wnum, n);
+  for (int i = 0; z && i < n; i++) r.f32(z[i]);
+  return r;
+}
+
+#endif
