@@ -4,7 +4,8 @@
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config libcairo2-dev libx11-dev libgtest-dev
       libagg-dev
-      xvfb xdotool x11-utils libpng-dev python3)
+      xvfb xdotool x11-utils libpng-dev python3
+      man-db)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

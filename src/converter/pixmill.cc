@@ -22,6 +22,7 @@
 // error line.  The file library's own messages are never printed here.
 #include <math.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -74,7 +75,31 @@ bool posint(const char *token, int32_t &value) {
 
 }  // namespace
 
+static const char kHelp[] =
+    "usage: pixmill file outfile width length imagetype power videotype [header_length]\n"
+    "Converts width x length big-endian float32 samples, read from file after\n"
+    "header_length 4-byte words (default 0), into outfile:\n"
+    "  imagetype  g: grey image, one byte a pixel, width and length padded to even\n"
+    "             x: x window image, width and length (big-endian int32), then\n"
+    "                one word 0 B B B a pixel\n"
+    "  power      grey level = 255 * (x^power - lo^power) / (hi^power - lo^power),\n"
+    "             lo and hi the smallest and largest sample (hi at least 0)\n"
+    "  videotype  r...: reversed video (255 - level); anything else: normal\n"
+    "File names are at most 32 characters.  Messages are one line on standard\n"
+    "output; the exit status is 0 after a conversion, 1 after an error.\n"
+    "See pixmill(1).\n";
+
 int main(int argc, char **argv) {
+  // Only a lone --help or --version; every other argument list is converted
+  // (or refused) as it always was.
+  if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+    fputs(kHelp, stdout);
+    return 0;
+  }
+  if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+    printf("pixmill %s\n", PV5_VERSION);
+    return 0;
+  }
   zargs(argc, argv);
   static char tokens[15][ptoklen];
   static int lengths[15];

@@ -22,10 +22,33 @@
 // docs/architecture.md follows a "dr", an "rh" and an "rd" through these
 // files from the endpoint to the pixels.
 #include <stdio.h>
+#include <string.h>
 
 #include "server.h"
 
+static const char kUsage[] =
+    "usage: pv5 N S P [--headless] [--display-size WxH] [--snapshot-dir DIR] [--input PATH]\n"
+    "A plot display server, started by its client (the pv5client library, pv5ctl), not by hand.\n"
+    "  N                   name of the client's semaphore and shared memory (/NAME)\n"
+    "  S                   size of the shared-memory transmit buffer in bytes\n"
+    "  P                   the client's process id\n"
+    "  --headless          no display: windows in memory only\n"
+    "  --display-size WxH  headless display size (default 1280x1024)\n"
+    "  --snapshot-dir DIR  write DIR/window<k>.png on every flush\n"
+    "  --input PATH        headless: a file or FIFO of simulated user actions\n"
+    "  --help, --version   this text; the version\n"
+    "The protocol: pv5(1), pv5client(3).\n";
+
 int main(int argc, char **argv) {
+  // Asked first, so that a curious user never needs a client to find out.
+  if (argc > 1 && strcmp(argv[1], "--help") == 0) {
+    fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc > 1 && strcmp(argv[1], "--version") == 0) {
+    printf("pv5 %s\n", PV5_VERSION);
+    return 0;
+  }
   server_args args;
   char err[256];
   if (server_parse_args(argc, argv, &args, err, sizeof err) != 0) {

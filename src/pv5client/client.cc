@@ -183,8 +183,22 @@ int create_names(pv5c *h, const pv5c_options *o) {
   return PV5C_OK;
 }
 
+#ifndef PV5C_INSTALLED_SERVER
+#define PV5C_INSTALLED_SERVER "/usr/local/bin/pv5"
+#endif
+
+// The server to run: the caller's choice, then $PV5_SERVER, then the pv5
+// installed with this library, then "pv5" looked up in PATH.
+const char *server_program(const pv5c_options *o) {
+  if (o->server && *o->server) return o->server;
+  const char *env = getenv("PV5_SERVER");
+  if (env && *env) return env;
+  if (access(PV5C_INSTALLED_SERVER, X_OK) == 0) return PV5C_INSTALLED_SERVER;
+  return "pv5";
+}
+
 int spawn(pv5c *h, const pv5c_options *o) {
-  const char *server = o->server ? o->server : "pv5";
+  const char *server = server_program(o);
   char size[32], pid[32], dsize[48];
   snprintf(size, sizeof size, "%zu", h->size);
   snprintf(pid, sizeof pid, "%d", int(getpid()));

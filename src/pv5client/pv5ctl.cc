@@ -22,7 +22,9 @@ namespace {
 void usage(FILE *f) {
   fprintf(f,
           "usage: pv5ctl [options] [SCRIPT | -]\n"
-          "  --server PATH        pv5 to run (default: pv5 beside pv5ctl, then PATH)\n"
+          "runs a pv5 server and drives it from SCRIPT (standard input when none or -)\n"
+          "  --server PATH        pv5 to run (default: $PV5_SERVER, else pv5 beside\n"
+          "                       pv5ctl, else the installed pv5, else pv5 in PATH)\n"
           "  --headless           no display: windows in memory only\n"
           "  --snapshot-dir DIR   write DIR/window<k>.png on every flush\n"
           "  --display-size WxH   headless display size\n"
@@ -30,13 +32,17 @@ void usage(FILE *f) {
           "  --size BYTES         transmit buffer size (default %d)\n"
           "  --name /N            name of the semaphore, buffer and endpoint\n"
           "  --timeout SECONDS    reply timeout (cursor commands wait for the user)\n"
+          "  --help, --version    this text; the version\n"
           "%s",
           PV5C_DEFAULT_SIZE, kCtlScriptHelp);
 }
 
-// pv5 beside this program, or in the build tree's sibling folder, else the
-// bare name for a PATH search.
+// pv5 beside this program (installed together, or the build tree's sibling
+// folder); empty to leave the choice to the library ($PV5_SERVER, the
+// installed pv5, PATH).  PV5_SERVER wins over the neighbour.
 std::string default_server() {
+  const char *env = getenv("PV5_SERVER");
+  if (env && *env) return "";
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n > 0) {
@@ -48,7 +54,7 @@ std::string default_server() {
       if (access(p.c_str(), X_OK) == 0) return p;
     }
   }
-  return "pv5";
+  return "";
 }
 
 [[noreturn]] void die(const char *fmt, const char *a) {
@@ -73,6 +79,9 @@ int main(int argc, char **argv) {
     };
     if (a == "--help" || a == "-h") {
       usage(stdout);
+      return 0;
+    } else if (a == "--version") {
+      printf("pv5ctl %s\n", PV5_VERSION);
       return 0;
     } else if (a == "--server") {
       server = value();
@@ -99,8 +108,7 @@ int main(int argc, char **argv) {
       if (*end || !(s > 0 && s < 1e6)) die("bad timeout '%s'", v);
       o.reply_timeout_ms = int(s * 1000);
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-      fprintf(stderr, "pv5ctl: unknown option '%s'\n", a.c_str());
-      usage(stderr);
+      fprintf(stderr, "pv5ctl: unknown option '%s' (pv5ctl --help lists the options)\n", a.c_str());
       return 1;
     } else if (!script) {
       script = argv[i];
@@ -109,7 +117,7 @@ int main(int argc, char **argv) {
     }
   }
   if (server.empty()) server = default_server();
-  o.server = server.c_str();
+  o.server = server.empty() ? nullptr : server.c_str();
   // Snapshots are what a headless run is for: make their folder if need be.
   if (o.snapshot_dir && mkdir(o.snapshot_dir, 0777) != 0 && errno != EEXIST) {
     fprintf(stderr, "pv5ctl: cannot make the snapshot folder %s: %s\n", o.snapshot_dir, strerror(errno));

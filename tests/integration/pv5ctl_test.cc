@@ -106,7 +106,7 @@ TEST(Pv5ctl, ErrorsAreOneLineAndExitOne) {
       // The same reader as pv5's own option: nothing may follow the height.
       {{"--display-size", "12x34junk"}, "gd\n", "", "pv5ctl: bad display size '12x34junk' (WxH)\n"},
       {{"--display-size", "40000x10"}, "gd\n", "", "pv5ctl: bad display size '40000x10' (WxH)\n"},
-      {{"--bogus"}, "gd\n", "", "pv5ctl: unknown option '--bogus'\n..."},
+      {{"--bogus"}, "gd\n", "", "pv5ctl: unknown option '--bogus' (pv5ctl --help lists the options)\n"},
   };
   for (const ErrorCase &c : cases) {
     SCOPED_TRACE(c.err);

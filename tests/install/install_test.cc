@@ -1,0 +1,241 @@
+// The tree as an installed user gets it: `cmake --install` into a temporary
+// prefix, then the example client built out of tree against that prefix
+// alone (once with pkg-config and make, once through find_package), run
+// headless with the installed pv5, and its snapshot read back.  Also what
+// the install must and must not hold, the shared library's exports, the
+// programs' --help and --version, and the man pages rendering cleanly.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string g_prefix;  // the temporary prefix, installed once for the suite
+std::string g_work;    // the parent folder of the prefix and of the builds
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs a shell command with its standard output and error captured.
+Result sh(const std::string &cmd) {
+  Result r;
+  std::string errfile = g_work + "/stderr.txt";
+  FILE *p = popen((cmd + " 2>'" + errfile + "'").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  std::ifstream f(errfile);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  r.err = ss.str();
+  return r;
+}
+
+bool exists(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// The environment an installed user has: the prefix's programs first in
+// PATH, no server named, pkg-config looking in the prefix.
+std::string user_env() {
+  return "env -u PV5_SERVER PATH='" + g_prefix + "/bin':\"$PATH\" PKG_CONFIG_PATH='" + g_prefix +
+         "/lib/pkgconfig' ";
+}
+
+class Installed : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char tmpl[] = "/tmp/pv5installXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    g_work = tmpl;
+    g_prefix = g_work + "/prefix";
+    Result r = sh("'" CMAKE_BIN "' --install '" BUILD_DIR "' --prefix '" + g_prefix + "'");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+  }
+  static void TearDownTestSuite() {
+    if (!g_work.empty()) sh("rm -rf '" + g_work + "'");
+  }
+};
+
+TEST_F(Installed, HoldsProgramsLibraryHeadersPackagesDataAndManPages) {
+  const char *present[] = {
+      "bin/pv5", "bin/pv5ctl", "bin/pixmill",
+      "lib/libpv5client.a", "lib/libpv5client.so", "lib/libpv5client.so.1", "lib/libpv5client.so." PV5_VERSION,
+      "include/pv5client.h", "include/pv5/protocol.h",
+      "lib/pkgconfig/pv5client.pc",
+      "lib/cmake/pv5client/pv5clientConfig.cmake", "lib/cmake/pv5client/pv5clientConfigVersion.cmake",
+      "share/pv5/pv5.png",
+      "share/man/man1/pv5.1", "share/man/man1/pv5ctl.1", "share/man/man1/pixmill.1",
+      "share/man/man3/pv5client.3",
+      "share/doc/pv5suite/protocol.md", "share/doc/pv5suite/examples/plot.c",
+  };
+  for (const char *p : present) EXPECT_TRUE(exists(g_prefix + "/" + p)) << p;
+  // Nothing of the tests, the benchmarks or the demo tools.
+  Result r = sh("cd '" + g_prefix + "' && find . -type f -o -type l");
+  std::istringstream files(r.out);
+  for (std::string f; std::getline(files, f);) {
+    for (const char *absent : {"xgrab", "xsendclose", "mkraster", "bench", "_test", "gtest"})
+      EXPECT_EQ(f.find(absent), std::string::npos) << f;
+  }
+}
+
+// Every exported symbol is a pv5c_ function declared in the header, and
+// every function the header declares is exported.
+TEST_F(Installed, SharedLibraryExportsExactlyTheHeadersApi) {
+  std::string lib = g_prefix + "/lib/libpv5client.so";
+  Result nm = sh("nm -D --defined-only '" + lib + "'");
+  ASSERT_EQ(nm.status, 0) << nm.err;
+  std::set<std::string> exported;
+  std::istringstream lines(nm.out);
+  for (std::string l; std::getline(lines, l);) {
+    std::string name = l.substr(l.rfind(' ') + 1);
+    if (name.empty() || l.find(" T ") == std::string::npos) {
+      EXPECT_TRUE(name.empty() || name.rfind("pv5c_", 0) == 0) << l;
+      continue;
+    }
+    exported.insert(name);
+  }
+  std::ifstream h(g_prefix + "/include/pv5client.h");
+  std::stringstream ss;
+  ss << h.rdbuf();
+  std::string header = ss.str();
+  std::set<std::string> declared;
+  std::regex decl(R"(PV5C_API[^;(]*\b(pv5c_\w+)\s*\()");
+  for (auto it = std::sregex_iterator(header.begin(), header.end(), decl); it != std::sregex_iterator(); ++it)
+    declared.insert((*it)[1]);
+  EXPECT_FALSE(declared.empty());
+  EXPECT_EQ(exported, declared);
+
+  Result so = sh("objdump -p '" + lib + "' | grep SONAME");
+  EXPECT_NE(so.out.find("libpv5client.so.1\n"), std::string::npos) << so.out;
+}
+
+TEST_F(Installed, ProgramsAnswerHelpAndVersion) {
+  for (std::string prog : {"pv5", "pv5ctl", "pixmill"}) {
+    std::string bin = "'" + g_prefix + "/bin/" + prog + "'";
+    Result help = sh(bin + " --help");
+    EXPECT_EQ(help.status, 0) << prog;
+    EXPECT_EQ(help.out.rfind("usage: " + prog + " ", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "") << prog;
+    Result version = sh(bin + " --version");
+    EXPECT_EQ(version.status, 0) << prog;
+    EXPECT_EQ(version.out, prog + " " PV5_VERSION "\n");
+    EXPECT_EQ(version.err, "") << prog;
+  }
+}
+
+TEST_F(Installed, ManPagesRenderWithoutWarnings) {
+  if (!exists("/usr/bin/man")) GTEST_SKIP() << "man is not installed";
+  for (std::string page : {"man1/pv5.1", "man1/pv5ctl.1", "man1/pixmill.1", "man3/pv5client.3"}) {
+    Result r = sh("MANWIDTH=80 MAN_KEEP_FORMATTING=0 man --warnings -l '" + g_prefix + "/share/man/" + page +
+               "'");
+    EXPECT_EQ(r.status, 0) << page;
+    EXPECT_GT(r.out.size(), 500u) << page;
+    EXPECT_EQ(r.err, "") << page;
+  }
+}
+
+// What the example draws, read back from its snapshot: the window is 640 x
+// 473 pixels on the default 1280-pixel headless display; plot coordinates
+// are multiples of the content width, y up.
+void check_snapshot(const std::string &png) {
+  cairo_surface_t *s = cairo_image_surface_create_from_png(png.c_str());
+  ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS) << png;
+  int w = cairo_image_surface_get_width(s), hgt = cairo_image_surface_get_height(s);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(hgt, 473);
+  const unsigned char *d = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  auto rgb = [&](float x, float y) {
+    int px = int(x * w), py = hgt - 1 - int(y * w);
+    uint32_t v;
+    memcpy(&v, d + py * stride + px * 4, 4);
+    return v & 0xffffff;
+  };
+  auto near = [](uint32_t got, uint32_t want) {
+    for (int sh8 = 0; sh8 < 24; sh8 += 8) {
+      int a = int((got >> sh8) & 255), b = int((want >> sh8) & 255);
+      if (abs(a - b) > 24) return false;
+    }
+    return true;
+  };
+  struct Probe {
+    const char *what;
+    float x, y;
+    uint32_t rgb;
+  } probes[] = {
+      {"white background", 0.03f, 0.03f, 0xffffff},
+      {"light orange area", 0.392f, 0.10f, 0xffd98c},
+      {"blue mark at the cursor answer", 0.30f, 0.30f, 0x1a4dcc},
+      {"dark blue raster corner", 0.67f, 0.09f, 0x1a1a99},
+      {"yellow raster corner", 0.94f, 0.62f, 0xffe633},
+  };
+  for (const Probe &p : probes)
+    EXPECT_TRUE(near(rgb(p.x, p.y), p.rgb)) << p.what << ": " << std::hex << rgb(p.x, p.y);
+  int red = 0;
+  for (int y = 0; y < hgt; y++)
+    for (int x = 0; x < w; x++) {
+      uint32_t v;
+      memcpy(&v, d + y * stride + x * 4, 4);
+      red += ((v >> 16) & 255) > 180 && ((v >> 8) & 255) < 60 && (v & 255) < 60;
+    }
+  EXPECT_GT(red, 1000) << "the red curve";
+  cairo_surface_destroy(s);
+}
+
+// Copies the installed examples to dir, builds them with build_cmd and runs
+// the result headless.
+void build_and_run(const std::string &dir, const std::string &build_cmd, const std::string &program) {
+  Result cp = sh("cp -r '" + g_prefix + "/share/doc/pv5suite/examples' '" + dir + "'");
+  ASSERT_EQ(cp.status, 0) << cp.err;
+  Result b = sh("cd '" + dir + "' && " + user_env() + build_cmd);
+  ASSERT_EQ(b.status, 0) << b.out << b.err;
+  Result r = sh("cd '" + dir + "' && " + user_env() + program + " --headless out");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "cursor: x 0.300 y 0.300 key 'q'\n");
+  check_snapshot(dir + "/out/window1.png");
+}
+
+// $PV5_SERVER comes before the installed pv5 and PATH, for the library and
+// for pv5ctl (which otherwise runs the pv5 beside it); an explicit server
+// comes before $PV5_SERVER.
+TEST_F(Installed, ServerNamedByEnvironmentComesFirst) {
+  std::string ctl = "'" + g_prefix + "/bin/pv5ctl' --headless - </dev/null";
+  Result r = sh("PV5_SERVER=/nonexistent/pv5 " + ctl);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "pv5ctl: cannot run /nonexistent/pv5: No such file or directory\n");
+  r = sh("PV5_SERVER=/nonexistent/pv5 " + ctl + " --server '" + g_prefix + "/bin/pv5'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = sh("env -u PV5_SERVER " + ctl);
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(Installed, ExampleBuiltWithPkgConfigDrawsHeadless) {
+  build_and_run(g_work + "/make", "make CFLAGS='-O2 -Wall -Wextra -Werror " EXAMPLE_CFLAGS "'", "./plot");
+}
+
+TEST_F(Installed, ExampleBuiltWithFindPackageDrawsHeadless) {
+  build_and_run(g_work + "/cmake",
+                "'" CMAKE_BIN "' -S . -B build -DCMAKE_PREFIX_PATH='" + g_prefix +
+                    "' -DCMAKE_C_FLAGS='" EXAMPLE_CFLAGS "' >/dev/null && '" CMAKE_BIN "' --build build",
+                "build/plot");
+}
+
+}  // namespace
