@@ -1,7 +1,7 @@
 // The transmit-buffer protocol between pv5 and its client, defined once for
-// both sides.  Every record starts at offset 0 of the shared buffer; the reply
-// is written over the start of the record.  Numbers are in native byte order
-// (client and server always share a machine); floats are IEEE 754 binary32.
+// both sides: the record layouts, with every offset checked below.  What the
+// fields mean, their units, the replies and the handshake are described in
+// docs/protocol.md; the notes here only name what a layout cannot show.
 #ifndef PV5_PROTOCOL_H
 #define PV5_PROTOCOL_H
 
@@ -27,15 +27,13 @@ typedef struct pv5hdr {
   int16_t npts;
 } pv5hdr;
 
-/* "cr": create or re-show a window.  coords are fractions of the display
-   width: top, left, right, bottom (in that order). */
+/* "cr": coords are top, left, right, bottom, in that order. */
 typedef struct pv5cr {
   pv5hdr hdr;
   float coords[4];
 } pv5cr;
 
-/* "st": line style, width, colour index and the line colour table.  data holds
-   nctable reds, then nctable greens, then nctable blues. */
+/* "st": data is planar, nctable reds, then greens, then blues. */
 typedef struct pv5st {
   pv5hdr hdr;
   int16_t lstyle;

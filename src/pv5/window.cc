@@ -1,9 +1,9 @@
 // The window table: five slots, each a platform window with the cairo context
 // everything is drawn through, and the operations the dispatcher calls on it.
 //
-// Plot coordinates are in units of the content width.  Drawing multiplies
-// them by sx = sy = display width, and each context is scaled by
-// content width / display width, which brings them back to the window.
+// Plot coordinates and user units (docs/protocol.md, "The drawing model"):
+// drawing multiplies plot coordinates by sx = sy = display width, and each
+// context is scaled by content width / display width.
 //
 // The cursor overlay is tied to its plot window by the platform, so there are
 // no window groups here.

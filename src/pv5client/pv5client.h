@@ -1,4 +1,6 @@
-/* pv5client: the client side of the pv5 transmit-buffer protocol.
+/* pv5client: the client side of the pv5 transmit-buffer protocol.  The
+ * records, units and replies are described in docs/protocol.md and
+ * pv5client(3).
  *
  * A client owns the semaphore and the shared-memory buffer of one name N: it
  * creates both, starts pv5 with N, the buffer size S and its own pid, waits

@@ -5,6 +5,7 @@
 // the install must and must not hold, the shared library's exports, the
 // programs' --help and --version, and the man pages rendering cleanly.
 #include <cairo.h>
+#include <ctype.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,7 +15,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -116,10 +116,16 @@ TEST_F(Installed, SharedLibraryExportsExactlyTheHeadersApi) {
   std::stringstream ss;
   ss << h.rdbuf();
   std::string header = ss.str();
+  // Each "PV5C_API type name(" declares name: the word before the "(".
   std::set<std::string> declared;
-  std::regex decl(R"(PV5C_API[^;(]*\b(pv5c_\w+)\s*\()");
-  for (auto it = std::sregex_iterator(header.begin(), header.end(), decl); it != std::sregex_iterator(); ++it)
-    declared.insert((*it)[1]);
+  for (size_t at = header.find("PV5C_API "); at != std::string::npos; at = header.find("PV5C_API ", at + 1)) {
+    size_t paren = header.find('(', at);
+    if (paren == std::string::npos || header.find(';', at) < paren) continue;
+    size_t start = paren;
+    while (start > at && (isalnum((unsigned char)header[start - 1]) || header[start - 1] == '_')) start--;
+    std::string name = header.substr(start, paren - start);
+    if (name.rfind("pv5c_", 0) == 0) declared.insert(name);
+  }
   EXPECT_FALSE(declared.empty());
   EXPECT_EQ(exported, declared);
 

@@ -1,6 +1,7 @@
 // The headless input script's parser.  The script language (one action a
-// line) is described once, in platform.h beside plat_options.input_path;
-// blank lines and lines starting with '#' are skipped quietly.
+// line) is described in docs/protocol.md, "The headless backend"; platform.h
+// says which events each action makes.  Blank lines and lines starting with
+// '#' are skipped quietly.
 #ifndef PV5_PLATFORM_INPUT_H
 #define PV5_PLATFORM_INPUT_H
 

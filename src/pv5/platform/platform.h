@@ -85,17 +85,11 @@ struct plat_options {
 // and on every bounds change, "title <k> <text>" when tagged and on every
 // change, "flush <k>", "beep", "dispose <k>".
 //
-// Input script (headless), one action a line; coordinates global pixels,
-// y down; W a window tag (this is the one description of the language):
-//   key C | key return|escape|backspace|tab|space   a key down (kPlatKey*)
-//   text STRING      one key down per character of the rest of the line
-//   pointer X Y      the mouse moves there: mouse moved event
-//   click X Y        the mouse moves there: mouse down, then up
-//   close W          close event for window W
-//   move W X Y       content top-left moves to (X, Y), then bounds changed
-//   resize W WD HT   content becomes WD x HT, then bounds changed
-// Blank lines and lines starting with '#' are skipped quietly; unknown lines
-// get a "pv5:" line on standard error and are skipped.  A
+// Input script (headless): the language is described in docs/protocol.md
+// (input.h parses it).  key and text lines make key downs (kPlatKey* for the
+// named keys), pointer a mouse moved event, click a mouse down and up, close
+// a close event, move and resize a bounds changed event after the change;
+// unknown lines get a "pv5:" line on standard error and are skipped.  A
 // line's effect (mouse position, bounds) happens when the loop takes it,
 // once the events before it are consumed.  The application loop reads a
 // waiting message before waiting input, so a client that sends a command
