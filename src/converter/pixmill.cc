@@ -82,6 +82,7 @@ static const char kHelp[] =
     "  imagetype  g: grey image, one byte a pixel, width and length padded to even\n"
     "             x: x window image, width and length (big-endian int32), then\n"
     "                one word 0 B B B a pixel\n"
+    "             p: 8-bit grey PNG of the same pixels, not padded\n"
     "  power      grey level = 255 * (x^power - lo^power) / (hi^power - lo^power),\n"
     "             lo and hi the smallest and largest sample (hi at least 0)\n"
     "  videotype  r...: reversed video (255 - level); anything else: normal\n"
