@@ -116,15 +116,19 @@ TEST_F(Installed, SharedLibraryExportsExactlyTheHeadersApi) {
   std::stringstream ss;
   ss << h.rdbuf();
   std::string header = ss.str();
-  // Each "PV5C_API type name(" declares name: the word before the "(".
+  // A declaration is a line that starts with a word and names a pv5c_
+  // function; each must be marked PV5C_API, or the shared library hides it.
   std::set<std::string> declared;
-  for (size_t at = header.find("PV5C_API "); at != std::string::npos; at = header.find("PV5C_API ", at + 1)) {
-    size_t paren = header.find('(', at);
-    if (paren == std::string::npos || header.find(';', at) < paren) continue;
-    size_t start = paren;
-    while (start > at && (isalnum((unsigned char)header[start - 1]) || header[start - 1] == '_')) start--;
-    std::string name = header.substr(start, paren - start);
-    if (name.rfind("pv5c_", 0) == 0) declared.insert(name);
+  std::istringstream hl(header);
+  for (std::string l; std::getline(hl, l);) {
+    if (l.empty() || !isalpha((unsigned char)l[0]) || l.rfind("typedef", 0) == 0) continue;
+    size_t name = l.find("pv5c_"), paren = l.find('(');
+    if (name == std::string::npos || paren == std::string::npos || paren < name) continue;
+    size_t end = name;
+    while (end < l.size() && (isalnum((unsigned char)l[end]) || l[end] == '_')) end++;
+    if (end != paren) continue;
+    EXPECT_EQ(l.rfind("PV5C_API ", 0), 0u) << "not exported: " << l;
+    declared.insert(l.substr(name, end - name));
   }
   EXPECT_FALSE(declared.empty());
   EXPECT_EQ(exported, declared);
