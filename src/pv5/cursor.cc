@@ -1,10 +1,10 @@
 // The graphic cursor.  A "cc" or "ct" command puts a transparent overlay over
 // the current plot window's content, draws a full-window cross hair (and, if
 // asked, a rubber band from an anchor) into it, and runs a nested event loop
-// until the user answers at the keyboard: one key for "cc", a line of text
-// for "ct".  Events the loop does not consume go on to the current window, so
-// the user can still move, resize and close plot windows meanwhile
-// (winevents.cc).  The plot's own backing store is never drawn into.
+// until the user answers: one key or a mouse click for "cc", a line of text
+// for "ct" (where a click only moves the cross hair).  Events the loop does
+// not consume go on to the current window, so the user can still move,
+// resize and close plot windows meanwhile (winevents.cc).  The plot's own backing store is never drawn into.
 //
 // cx and cy hold the cross hair's offset from the overlay's lower-left corner
 // in units of the display width: multiplied by sx (= width) they are overlay
@@ -48,6 +48,22 @@ static void place(Point pt, const plat_rect *r, float xsiz, float ysiz) {
   cy = (r->bottom - pt.v) / ysiz;
   cx = (xsiz / width) * cx;
   cy = (ysiz / width) * cy;
+}
+
+// The key a button press answers "cc" with, as plotting libraries have it:
+// 'A' left, 'D' middle, 'X' right; 0 for other buttons (wheel), which do not
+// answer.
+static int32_t click_key(int button) {
+  switch (button) {
+    case kPlatButtonLeft:
+      return 'A';
+    case kPlatButtonMiddle:
+      return 'D';
+    case kPlatButtonRight:
+      return 'X';
+    default:
+      return 0;
+  }
 }
 
 static void store_int(unsigned char *res, size_t reslen, int32_t v) {
@@ -115,6 +131,13 @@ int32_t cursor(bool string, int32_t opts, float px, float py, float *x, float *y
         ysiz = extent(r.top, r.bottom);
         place(at, &r, xsiz, ysiz);
         crosshair(cwin, cgc, opts, ox, oy);
+        // A press in the plot itself (not in a window lying over it) answers
+        // "cc" there, like a key; it is consumed as a key is.
+        int32_t key = click_key(ev.ch);
+        if (!string && ev.kind == kPlatMouseDown && ev.win == win && key) {
+          store_int(res, reslen, key);
+          break;
+        }
       }
     }
     plat_send_event_to_window(win, &ev);

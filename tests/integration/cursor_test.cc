@@ -91,7 +91,53 @@ TEST_F(Cursor, MousePositions) {
   Cc("pointer 600 400\nkey k\n", 'k', 1.0f, 0.0f);
   Cc("pointer 200 100\nkey k\n", 'k', 0.0f, 0.75f);
   Cc("pointer 300 250\npointer 601 250\npointer 300 401\nkey k\n", 'k', 0.25f, 0.375f);
-  Cc("click 500 400\nkey k\n", 'k', 0.75f, 0.0f);  // a click moves it and ends nothing
+}
+
+// A button press inside the plot answers "cc" at the click with 'A', 'D' or
+// 'X'; one outside the window's pixels leaves the cross hair where it was.  Keys still answer as before.
+TEST_F(Cursor, ClicksAnswerCc) {
+  Cc("click 500 300\n", 'A', 0.75f, 0.25f);
+  Cc("click 300 250 left\n", 'A', 0.25f, 0.375f);
+  Cc("click 400 150 middle\n", 'D', 0.5f, 0.625f);
+  Cc("click 200 100 right\n", 'X', 0.0f, 0.75f);
+  // Outside: beside it, and on the edge pixel just past the last row.
+  Cc("click 700 250\nclick 300 400 right\npointer 400 200\nkey k\n", 'k', 0.5f, 0.5f);
+  Cc("key q\n", 'q', 0.5f, 0.5f);
+}
+
+// "ct" takes no answer from the mouse: a click moves the cross hair, the
+// text comes from the keys.
+TEST_F(Cursor, CtIgnoresClicks) {
+  ASSERT_EQ(pv5c_ct_send(h, 0, 0, 0), PV5C_OK) << pv5c_error(h);
+  Act("click 300 250\nclick 500 400 right\nkey a\nkey return\n");
+  float x = -9, y = -9;
+  int32_t reply = -9;
+  char text[16] = "junk";
+  ASSERT_EQ(pv5c_ct_wait(h, kWaitMs, &x, &y, text, sizeof text, &reply), PV5C_OK) << pv5c_error(h);
+  EXPECT_EQ(reply, 0);
+  EXPECT_STREQ(text, "a");
+  EXPECT_FLOAT_EQ(x, 0.75f);
+  EXPECT_FLOAT_EQ(y, 0.0f);
+}
+
+// Under the rubber band a click answers like a key: the band and cross hair
+// follow the pointer until the press, and the overlay is gone afterwards.
+TEST_F(Cursor, ClickUnderTheRubberBand) {
+  CursorUp(false, 2, 0.25f, 0.125f);
+  Picture p;
+  ActAndSnap("pointer 500 150\n", 1, &p);
+  EXPECT_TRUE(p.dark(200, 150));  // midway along the band
+  Act("click 500 150\n");
+  float x, y;
+  int32_t ch, reply;
+  ASSERT_EQ(pv5c_cc_wait(h, kWaitMs, &x, &y, &ch, &reply), PV5C_OK) << pv5c_error(h);
+  EXPECT_EQ(reply, 0);
+  EXPECT_EQ(ch, 'A');
+  EXPECT_FLOAT_EQ(x, 0.75f);
+  EXPECT_FLOAT_EQ(y, 0.625f);
+  ASSERT_TRUE(Snap(1, &p));
+  EXPECT_TRUE(p.white(200, 150));
+  EXPECT_TRUE(p.white(300, 200));
 }
 
 // The cross hair shows over the plot while the cursor is up, with the rubber
@@ -221,6 +267,28 @@ TEST_F(CursorX11, CrossHairOverThePlotAndKey) {
   EXPECT_TRUE(p.white(192, 288));
   EXPECT_TRUE(p.dark(50, 50));
   sh("cp '" + dir + "/after.png' cursor_x11_after.png");
+}
+
+// Real button presses answer "cc" at the click, within a pixel.
+TEST_F(CursorX11, ClickAnswers) {
+  ASSERT_FALSE(XWindow1().empty());
+  struct {
+    int gx, gy, button;
+    int32_t want;
+  } cases[] = {{384, 320, 1, 'A'}, {600, 200, 2, 'D'}, {300, 450, 3, 'X'}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.want);
+    CursorUp(false, 0, 0, 0);
+    PointerTo(c.gx, c.gy);
+    ASSERT_EQ(sh("xdotool click " + std::to_string(c.button)), 0);
+    float x = -9, y = -9;
+    int32_t ch = -9, reply = -9;
+    ASSERT_EQ(pv5c_cc_wait(h, kWaitMs, &x, &y, &ch, &reply), PV5C_OK) << pv5c_error(h);
+    EXPECT_EQ(reply, 0);
+    EXPECT_EQ(ch, c.want);
+    EXPECT_NEAR(x, (c.gx - 256) / 512.0f, 1.0f / 512);
+    EXPECT_NEAR(y, (512 - c.gy) / 512.0f, 1.0f / 512);
+  }
 }
 
 // A line of text from real keys; shift alone adds nothing, escape ends it.

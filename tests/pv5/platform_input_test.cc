@@ -36,7 +36,10 @@ TEST(InputParse, Lines) {
       {"text ab c", 0, PLAT_IN_TEXT, 0, 0, 0, "ab c"},
       {"text  x", 0, PLAT_IN_TEXT, 0, 0, 0, " x"},
       {"pointer 10 -20", 0, PLAT_IN_POINTER, 10, -20, 0, ""},
-      {"click 0 0", 0, PLAT_IN_CLICK, 0, 0, 0, ""},
+      {"click 0 0", 0, PLAT_IN_CLICK, 0, 0, kPlatButtonLeft, ""},
+      {"click 3 4 left", 0, PLAT_IN_CLICK, 3, 4, kPlatButtonLeft, ""},
+      {"click 3 4  middle ", 0, PLAT_IN_CLICK, 3, 4, kPlatButtonMiddle, ""},
+      {"click 3 4 right", 0, PLAT_IN_CLICK, 3, 4, kPlatButtonRight, ""},
       {"close 4", 0, PLAT_IN_CLOSE, 4, 0, 0, ""},
       {"move 1 300 200", 0, PLAT_IN_MOVE, 1, 300, 200, ""},
       {"resize 0 640 480", 0, PLAT_IN_RESIZE, 0, 640, 480, ""},
@@ -53,6 +56,9 @@ TEST(InputParse, Lines) {
       {"pointer 10 20 30", -1, PLAT_IN_NONE, 0, 0, 0, ""},
       {"pointer 1x 2", -1, PLAT_IN_NONE, 0, 0, 0, ""},
       {"click 99999999999 1", -1, PLAT_IN_NONE, 0, 0, 0, ""},
+      {"click 3 4 Left", -1, PLAT_IN_NONE, 0, 0, 0, ""},
+      {"click 3 4 2", -1, PLAT_IN_NONE, 0, 0, 0, ""},
+      {"click 3 4 right left", -1, PLAT_IN_NONE, 0, 0, 0, ""},
       {"close", -1, PLAT_IN_NONE, 0, 0, 0, ""},
       {"resize 0 0 480", -1, PLAT_IN_NONE, 0, 0, 0, ""},
       {"resize 0 640 -1", -1, PLAT_IN_NONE, 0, 0, 0, ""},
@@ -103,7 +109,7 @@ TEST_F(Script, KeysTextAndMouse) {
   plat_rect r = {100, 100, 200, 300};
   plat_window *win = plat_window_create(&r);
   plat_window_show(win);
-  Write("key q\ntext a b\nkey return\npointer 150 120\nclick 5 6\n");
+  Write("key q\ntext a b\nkey return\npointer 150 120\nclick 5 6\nclick 150 130 right\n");
   std::vector<int> keys;
   for (int i = 0; i < 5; i++) {
     plat_event ev = Next();
@@ -126,10 +132,17 @@ TEST_F(Script, KeysTextAndMouse) {
   ev = Next();
   EXPECT_EQ(ev.kind, kPlatMouseDown);
   EXPECT_EQ(ev.win, nullptr);  // outside every window
+  EXPECT_EQ(ev.ch, kPlatButtonLeft);
   ev = Next();
   EXPECT_EQ(ev.kind, kPlatMouseUp);
+  EXPECT_EQ(ev.ch, kPlatButtonLeft);
   plat_global_mouse(&x, &y);
   EXPECT_EQ(x, 5);
+  ev = Next();
+  EXPECT_EQ(ev.kind, kPlatMouseDown);
+  EXPECT_EQ(ev.win, win);
+  EXPECT_EQ(ev.ch, kPlatButtonRight);
+  EXPECT_EQ(Next().kind, kPlatMouseUp);
 
   // Closing the writer does not make the loop spin on end-of-file.
   close(writer_);

@@ -40,6 +40,26 @@ static bool at_end(const char *p) {
   return *p == 0;
 }
 
+// The optional button word of a click: left (the default), middle, right.
+static int click_button(const char **p, int *button) {
+  while (**p == ' ' || **p == '\t') (*p)++;
+  const char *w = *p;
+  while (**p && **p != ' ' && **p != '\t') (*p)++;
+  std::string name(w, size_t(*p - w));
+  static const struct {
+    const char *name;
+    int button;
+  } buttons[] = {{"", kPlatButtonLeft}, {"left", kPlatButtonLeft}, {"middle", kPlatButtonMiddle},
+                 {"right", kPlatButtonRight}};
+  for (const auto &b : buttons) {
+    if (name == b.name) {
+      *button = b.button;
+      return 0;
+    }
+  }
+  return -1;
+}
+
 int plat_input_parse(const char *line, plat_input_action *act) {
   *act = plat_input_action{};
   const char *p = line;
@@ -90,6 +110,7 @@ int plat_input_parse(const char *line, plat_input_action *act) {
     int *args[3] = {&act->a, &act->b, &act->c};
     for (int i = 0; i < v.nargs; i++)
       if (!int_token(&p, args[i])) return -1;
+    if (v.verb == PLAT_IN_CLICK && click_button(&p, &act->c) < 0) return -1;
     if (!at_end(p)) return -1;
     if (v.verb == PLAT_IN_RESIZE && (act->b < 1 || act->c < 1)) return -1;
     act->verb = v.verb;
@@ -123,8 +144,8 @@ static void act_on(const plat_input_action &a, const std::string &line) {
       if (a.verb == PLAT_IN_POINTER) {
         post(kPlatClassMouse, kPlatMouseMoved, w, a.a, a.b, 0);
       } else {
-        post(kPlatClassMouse, kPlatMouseDown, w, a.a, a.b, 0);
-        post(kPlatClassMouse, kPlatMouseUp, w, a.a, a.b, 0);
+        post(kPlatClassMouse, kPlatMouseDown, w, a.a, a.b, a.c);
+        post(kPlatClassMouse, kPlatMouseUp, w, a.a, a.b, a.c);
       }
       return;
     }

@@ -20,7 +20,8 @@ enum plat_input_verb {
 
 struct plat_input_action {
   plat_input_verb verb;
-  // key: a = character; pointer, click: a = X, b = Y; close: a = W;
+  // key: a = character; pointer: a = X, b = Y; click: a = X, b = Y,
+  // c = button (kPlatButton*); close: a = W;
   // move: a = W, b = X, c = Y; resize: a = W, b = WD, c = HT
   int a, b, c;
   std::string text;  // text: the characters to type

@@ -37,6 +37,11 @@ constexpr uint32_t kPlatMouseDown = 1;
 constexpr uint32_t kPlatMouseUp = 2;
 constexpr uint32_t kPlatMouseMoved = 5;
 
+// Mouse buttons, in ch of a mouse down or up.
+constexpr int kPlatButtonLeft = 1;
+constexpr int kPlatButtonMiddle = 2;
+constexpr int kPlatButtonRight = 3;
+
 // Handler answers.
 constexpr int32_t kPlatHandled = 0;
 constexpr int32_t kPlatNotHandled = -9874;
@@ -48,7 +53,8 @@ struct plat_event {
   uint32_t kind;
   plat_window *win;  // the window concerned, or null (WORK, SGNL, keys)
   int x, y;          // mouse point, global pixels (mouse events)
-  int ch;            // character of a key down (the codes below for the named keys)
+  int ch;            // character of a key down (the codes below for the named keys);
+                     // button of a mouse down or up (kPlatButton*, others above)
 };
 
 // Characters of the named keys, as a key down carries them.
@@ -87,7 +93,7 @@ struct plat_options {
 //
 // Input script (headless): the language is described in docs/protocol.md
 // (input.h parses it).  key and text lines make key downs (kPlatKey* for the
-// named keys), pointer a mouse moved event, click a mouse down and up, close
+// named keys), pointer a mouse moved event, click a mouse down and up of its button, close
 // a close event, move and resize a bounds changed event after the change;
 // unknown lines get a "pv5:" line on standard error and are skipped.  A
 // line's effect (mouse position, bounds) happens when the loop takes it,

@@ -315,7 +315,7 @@ static void translate(XEvent &e) {
     case ButtonPress:
     case ButtonRelease:
       post(kPlatClassMouse, e.type == ButtonPress ? kPlatMouseDown : kPlatMouseUp, win, e.xbutton.x_root,
-           e.xbutton.y_root, 0);
+           e.xbutton.y_root, int(e.xbutton.button));
       return;
     case ClientMessage:
       // The close box: only an event; the server decides and disposes.
