@@ -293,7 +293,8 @@ int pv5c_check_room(pv5c *h, size_t len) {
   if (!h->running) return pv5c_fail(h, PV5C_ESTATE, "no server is running");
   if (h->pending) return pv5c_fail(h, PV5C_ESTATE, "a command is still pending");
   if (len > h->size)
-    return pv5c_fail(h, PV5C_ETOOBIG, "record of %zu bytes does not fit the %zu-byte buffer", len, h->size);
+    return pv5c_fail(h, PV5C_ETOOBIG, "record of %zu bytes does not fit the %zu-byte buffer: %s", len, h->size,
+                     pv5c_strerror(PV5C_ETOOBIG));
   return PV5C_OK;
 }
 
@@ -379,6 +380,7 @@ int pv5c_start(pv5c *h, const pv5c_options *o) {
     return pv5c_fail(h, PV5C_ESYS, "pv5 posted but its endpoint pv5.%s is unreachable: %s", h->name,
                      strerror(e));
   }
+  pv5c_note_reset(h);
   h->running = true;
   return PV5C_OK;
 }
@@ -444,6 +446,7 @@ int pv5c_send_id(pv5c *h, int32_t id) {
 
 int pv5c_send(pv5c *h) {
   if (h->pending) return pv5c_fail(h, PV5C_ESTATE, "a command is still pending");
+  if (h->running) pv5c_note_sent(h);
   int rc = pv5c_send_id(h, PV5_MSG_WORK);
   if (rc == PV5C_OK) h->pending = true;
   return rc;
@@ -455,7 +458,10 @@ int pv5c_wait(pv5c *h, int timeout_ms, int32_t *reply) {
   int rc = wait_post(h, ms);
   if (rc == PV5C_OK) {
     h->pending = false;
-    if (reply) memcpy(reply, static_cast<char *>(h->buf) + PV5_REPLY_OFF, sizeof *reply);
+    int32_t r;
+    memcpy(&r, static_cast<char *>(h->buf) + PV5_REPLY_OFF, sizeof r);
+    pv5c_note_reply(h, r);
+    if (reply) *reply = r;
     return PV5C_OK;
   }
   if (rc == PV5C_ETIMEOUT) return pv5c_fail(h, rc, "no reply from pv5 within %d ms", ms);

@@ -71,6 +71,12 @@ int lib(Line &l, pv5c *h, int rc) {
   return bad(l, "%s", pv5c_error(h));
 }
 
+// Ends a reply line: after a reply that is not 0, the reason for it.
+void end_reply(FILE *out, const pv5c *h, int32_t r) {
+  if (r != 0) fprintf(out, "  %s", pv5c_reason(h));
+  fputc('\n', out);
+}
+
 // Splits the words after the command at ";" into groups.
 std::vector<std::vector<std::string>> groups(const Line &l) {
   std::vector<std::vector<std::string>> g(1);
@@ -102,7 +108,8 @@ int do_cr(Line &l, pv5c *h, FILE *out) {
   if (arity(l, 5, "cr W TOP LEFT RIGHT BOTTOM") || ints(l, 1, 1, &w) || floats(l, 2, 4, c)) return -1;
   int32_t r;
   if (lib(l, h, pv5c_cr(h, w, c[0], c[1], c[2], c[3], &r))) return -1;
-  fprintf(out, "cr %d\n", r);
+  fprintf(out, "cr %d", r);
+  end_reply(out, h, r);
   return 0;
 }
 
@@ -117,14 +124,16 @@ int do_window(Line &l, pv5c *h, FILE *out) {  // de, er, gr
   if (op == "gr" && r == 0)
     fprintf(out, "gr %d %g\n", r, ratio);
   else
-    fprintf(out, "%s %d\n", op.c_str(), r);
+    fprintf(out, "%s %d", op.c_str(), r);
+  if (op != "gr" || r != 0) end_reply(out, h, r);
   return 0;
 }
 
 int do_fl(Line &l, pv5c *h, FILE *out) {
   int32_t r;
   if (arity(l, 0, "fl") || lib(l, h, pv5c_fl(h, &r))) return -1;
-  fprintf(out, "fl %d\n", r);
+  fprintf(out, "fl %d", r);
+  end_reply(out, h, r);
   return 0;
 }
 
@@ -135,7 +144,8 @@ int do_st(Line &l, pv5c *h, FILE *out) {
   if (ints(l, 1, 3, v) || colour_triples(l, 4, &rgb, &n)) return -1;
   int32_t r;
   if (lib(l, h, pv5c_st(h, v[0], v[1], v[2], n, rgb.data(), &r))) return -1;
-  fprintf(out, "st %d\n", r);
+  fprintf(out, "st %d", r);
+  end_reply(out, h, r);
   return 0;
 }
 
@@ -168,7 +178,8 @@ int do_dr(Line &l, pv5c *h, FILE *out) {
   }
   int32_t r;
   if (lib(l, h, pv5c_dr(h, int(lines.size()), lines.data(), &r))) return -1;
-  fprintf(out, "dr %d\n", r);
+  fprintf(out, "dr %d", r);
+  end_reply(out, h, r);
   return 0;
 }
 
@@ -186,7 +197,8 @@ int do_fi(Line &l, pv5c *h, FILE *out) {
   }
   int32_t r;
   if (lib(l, h, pv5c_fi(h, int(polys.size()), polys.data(), &r))) return -1;
-  fprintf(out, "fi %d\n", r);
+  fprintf(out, "fi %d", r);
+  end_reply(out, h, r);
   return 0;
 }
 
@@ -208,7 +220,8 @@ int do_rh(Line &l, pv5c *h, FILE *out) {
   if (ints(l, 1, 4, v) || raster_header(l, 5, rect, &tab, &n)) return -1;
   int32_t r;
   if (lib(l, h, pv5c_rh(h, v[0], v[1], v[2], v[3], rect, rect + 4, n, tab.data(), &r))) return -1;
-  fprintf(out, "rh %d\n", r);
+  fprintf(out, "rh %d", r);
+  end_reply(out, h, r);
   return 0;
 }
 
@@ -219,7 +232,8 @@ int do_rd(Line &l, pv5c *h, FILE *out) {
   if (ints(l, 1, 1, &w) || floats(l, 2, s.size(), s.data())) return -1;
   int32_t r;
   if (lib(l, h, pv5c_rd(h, w, int(s.size()), s.data(), &r))) return -1;
-  fprintf(out, "rd %d\n", r);
+  fprintf(out, "rd %d", r);
+  end_reply(out, h, r);
   return 0;
 }
 
@@ -241,7 +255,8 @@ int do_grid(Line &l, pv5c *h, FILE *out) {
   if (got != count) return bad(l, "%s holds %zu samples, %zu needed", path.c_str(), got, count);
   int32_t r;
   if (lib(l, h, pv5c_grid(h, w, 0, dims[0], dims[1], rect, rect + 4, n, tab.data(), s.data(), &r))) return -1;
-  fprintf(out, "grid %d\n", r);
+  fprintf(out, "grid %d", r);
+  end_reply(out, h, r);
   return 0;
 }
 
@@ -269,14 +284,15 @@ int do_cursor(Line &l, pv5c *h, FILE *out) {
   float x = 0, y = 0;
   if (op == "cc") {
     if (lib(l, h, pv5c_cc(h, opts, a[0], a[1], kCursorForever, &x, &y, &ch, &r))) return -1;
-    fprintf(out, "cc %d %g %g %d\n", r, x, y, ch);
+    fprintf(out, "cc %d %g %g %d", r, x, y, ch);
+    end_reply(out, h, r);
     return 0;
   }
   std::vector<char> text(pv5c_size(h) + 1);
   if (lib(l, h, pv5c_ct(h, opts, a[0], a[1], kCursorForever, &x, &y, text.data(), text.size(), &r))) return -1;
   fprintf(out, "ct %d %g %g ", r, x, y);
   quoted(out, text.data());
-  fputc('\n', out);
+  end_reply(out, h, r);
   return 0;
 }
 
@@ -284,7 +300,8 @@ int do_gd(Line &l, pv5c *h, FILE *out) {
   int32_t r;
   float w, ratio;
   if (arity(l, 0, "gd") || lib(l, h, pv5c_gd(h, &w, &ratio, &r))) return -1;
-  fprintf(out, "gd %d %g %g\n", r, w, ratio);
+  fprintf(out, "gd %d %g %g", r, w, ratio);
+  end_reply(out, h, r);
   return 0;
 }
 
@@ -292,7 +309,8 @@ int do_ru(Line &l, pv5c *h, FILE *out) {
   int32_t r;
   float t, dt, dtsys;
   if (arity(l, 0, "ru") || lib(l, h, pv5c_ru(h, &t, &dt, &dtsys, &r))) return -1;
-  fprintf(out, "ru %d %g %g %g\n", r, t, dt, dtsys);
+  fprintf(out, "ru %d %g %g %g", r, t, dt, dtsys);
+  end_reply(out, h, r);
   return 0;
 }
 
@@ -313,7 +331,8 @@ int do_raw(Line &l, pv5c *h, FILE *out) {
   if (rec.empty()) return bad(l, "usage: raw HEX...");
   int32_t r;
   if (lib(l, h, pv5c_raw(h, rec.data(), rec.size(), &r))) return -1;
-  fprintf(out, "raw %d\n", r);
+  fprintf(out, "raw %d", r);
+  end_reply(out, h, r);
   return 0;
 }
 
@@ -365,7 +384,8 @@ const char kCtlScriptHelp[] =
     "  raw HEX...                      the bytes of any record\n"
     "  send ID                         a bare datagram with message id ID (no reply)\n"
     "  sleep SECONDS                   pause\n"
-    "each command prints one line: its name, the reply word, then the result slots\n";
+    "each command prints one line: its name, the reply word, then the result slots;\n"
+    "a reply that is not 0 is followed by two blanks and the reason for it\n";
 
 int ctl_run_line(pv5c *h, const char *text, FILE *out, char *err, size_t errlen) {
   Line l;

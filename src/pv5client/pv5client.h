@@ -110,7 +110,17 @@ PV5C_API int pv5c_start(pv5c *h, const pv5c_options *o);
    remain, unmap.  info may be null.  Also reaps a server that already died. */
 PV5C_API int pv5c_stop(pv5c *h, pv5c_stopinfo *info);
 
+/* The last failure of this library in one line (what and why). */
 PV5C_API const char *pv5c_error(const pv5c *h);
+/* A fixed short text for a status of this library, e.g. "record too large:
+   use a larger --size or split it" for PV5C_ETOOBIG. */
+PV5C_API const char *pv5c_strerror(int status);
+/* Why the server answered the last command as it did, in a few words: ""
+   for a reply of 0, otherwise a reason worked out from the record and the
+   commands before it, since the reply word itself says only -1 or 1:
+   "window 7 is outside 0..4", "no raster header", ...  Valid until the
+   next command. */
+PV5C_API const char *pv5c_reason(const pv5c *h);
 PV5C_API const char *pv5c_name(const pv5c *h);
 PV5C_API size_t pv5c_size(const pv5c *h);
 PV5C_API void *pv5c_buffer(pv5c *h);
@@ -147,8 +157,15 @@ PV5C_API int pv5c_st(pv5c *h, int style, int width, int color, int ncolors, cons
             int32_t *reply);
 PV5C_API int pv5c_er(pv5c *h, int wnum, int32_t *reply);
 PV5C_API int pv5c_fl(pv5c *h, int32_t *reply);
-/* Several polylines in one record. */
+/* Polylines of any length, in as many records as they need: whole groups
+   while they fit the buffer (and 32767 groups and points a record), the
+   rest split.  The pieces of a split polyline share their end points, so
+   the line is unbroken, but a dash pattern restarts at phase 0 at each
+   piece.  Stops at the first record answered non-zero; reply is the last
+   reply received.  A buffer too small for two points answers PV5C_ETOOBIG. */
 PV5C_API int pv5c_dr(pv5c *h, int ngroups, const pv5c_line *lines, int32_t *reply);
+/* Polygons in one record: a polygon cannot be split, so one that does not
+   fit answers PV5C_ETOOBIG. */
 PV5C_API int pv5c_fi(pv5c *h, int ngroups, const pv5c_poly *polys, int32_t *reply);
 /* pix, dat: left, bottom, right, top of the image and of the grid; ctab:
    nctab entries of level, red, green, blue. */
@@ -177,7 +194,8 @@ PV5C_API int pv5c_gd(pv5c *h, float *width, float *ratio, int32_t *reply);
 PV5C_API int pv5c_gr(pv5c *h, int wnum, float *ratio, int32_t *reply);
 PV5C_API int pv5c_ru(pv5c *h, float *total, float *dt, float *dtsys, int32_t *reply);
 
-/* Byte sizes of records, as the helpers compute them (0 for bad counts). */
+/* Byte sizes of single records, as the helpers compute them (0 for bad
+   counts, including a group of more than 32767 points). */
 PV5C_API size_t pv5c_dr_size(int ngroups, const pv5c_line *lines);
 PV5C_API size_t pv5c_fi_size(int ngroups, const pv5c_poly *polys);
 

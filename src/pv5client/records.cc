@@ -114,32 +114,69 @@ int pv5c_st(pv5c *h, int style, int width, int color, int ncolors, const float *
   return pv5c_command(h, len, reply);
 }
 
+// Polylines go out in as many records as they need.  Each record is filled
+// from where the last one stopped: whole groups while they fit, then as much
+// of the next group as fits (at least two points).  The next record repeats
+// the last point sent, so the pieces of a split polyline meet and the line is
+// unbroken; the dash pattern starts afresh at phase 0 in every piece.
 int pv5c_dr(pv5c *h, int ngroups, const pv5c_line *lines, int32_t *reply) {
-  size_t len = pv5c_dr_size(ngroups, lines);
-  if (!len) return pv5c_fail(h, PV5C_EARG, "bad group or point count in a \"dr\" record");
+  if (ngroups < 0 || (ngroups > 0 && !lines)) return pv5c_fail(h, PV5C_EARG, "bad group count %d in \"dr\"", ngroups);
   for (int g = 0; g < ngroups; g++) {
     const pv5c_line &l = lines[g];
+    if (l.npts < 0) return pv5c_fail(h, PV5C_EARG, "group %d: negative point count %d", g, l.npts);
     if (!fits16(l.width) || !fits16(l.style) || !fits16(l.color))
       return pv5c_fail(h, PV5C_EARG, "group %d: width, style or colour does not fit 16 bits", g);
     if (l.npts > 0 && (!l.x || !l.y)) return pv5c_fail(h, PV5C_EARG, "group %d has no points", g);
   }
-  int rc = pv5c_check_room(h, len);
+  int rc = pv5c_check_room(h, sizeof(pv5hdr));
   if (rc != PV5C_OK) return rc;
-  put_hdr(h, "dr", 0, ngroups);
-  size_t off = sizeof(pv5hdr);
+  const size_t head = sizeof(pv5hdr), ghead = sizeof(pv5drg);
+  // A group that must be split needs room for two points in a record of its own.
   for (int g = 0; g < ngroups; g++) {
-    const pv5c_line &l = lines[g];
-    pv5drg grp = {int16_t(l.npts), int16_t(l.width), int16_t(l.style), int16_t(l.color)};
-    put(h, off, &grp, sizeof grp);
-    size_t n = size_t(l.npts) * sizeof(float);
-    put(h, off + sizeof grp, l.x, n);
-    put(h, off + sizeof grp + n, l.y, n);
-    off += PV5_DRG_SIZE(l.npts);
+    size_t n = size_t(lines[g].npts);
+    if ((n > size_t(INT16_MAX) || head + PV5_DRG_SIZE(n) > h->size) && h->size < head + PV5_DRG_SIZE(2))
+      return pv5c_check_room(h, head + PV5_DRG_SIZE(2));
   }
-  return pv5c_command(h, len, reply);
+  int32_t r = 0;
+  int g = 0;
+  size_t start = 0;  // the first point of group g still to send
+  do {
+    size_t off = head;
+    int count = 0;
+    while (g < ngroups && count < INT16_MAX && off + ghead <= h->size) {
+      const pv5c_line &l = lines[g];
+      size_t left = size_t(l.npts) - start;
+      size_t room = (h->size - off - ghead) / (2 * sizeof(float));
+      if (room > size_t(INT16_MAX)) room = INT16_MAX;
+      size_t n = left <= room ? left : room;
+      if (n < left && n < 2) break;  // too little room here: next record
+      pv5drg grp = {int16_t(n), int16_t(l.width), int16_t(l.style), int16_t(l.color)};
+      put(h, off, &grp, sizeof grp);
+      put(h, off + ghead, l.x + start, n * sizeof(float));
+      put(h, off + ghead + n * sizeof(float), l.y + start, n * sizeof(float));
+      off += PV5_DRG_SIZE(n);
+      count++;
+      if (n < left) {  // split: the next piece starts at this piece's last point
+        start += n - 1;
+        break;
+      }
+      g++;
+      start = 0;
+    }
+    put_hdr(h, "dr", 0, count);
+    rc = pv5c_command(h, off, &r);
+    if (reply) *reply = r;
+    if (rc != PV5C_OK) return rc;
+  } while (g < ngroups && r == 0);
+  return PV5C_OK;
 }
 
 int pv5c_fi(pv5c *h, int ngroups, const pv5c_poly *polys, int32_t *reply) {
+  // A polygon cannot be cut into pieces that fill the same area.
+  for (int g = 0; ngroups <= INT16_MAX && polys && g < ngroups; g++)
+    if (polys[g].npts > INT16_MAX)
+      return pv5c_fail(h, PV5C_ETOOBIG, "polygon %d has %d points, a record at most %d: %s", g, polys[g].npts,
+                       INT16_MAX, pv5c_strerror(PV5C_ETOOBIG));
   size_t len = pv5c_fi_size(ngroups, polys);
   if (!len) return pv5c_fail(h, PV5C_EARG, "bad group or point count in an \"fi\" record");
   for (int g = 0; g < ngroups; g++) {

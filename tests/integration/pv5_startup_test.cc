@@ -185,11 +185,14 @@ TEST(ClientStart, CallsOutOfStateAndOversizeRecords) {
   o.size = 1024;
   ASSERT_EQ(s.start(o), PV5C_OK) << pv5c_error(s.h);
   std::vector<float> x(100, 0.5f);
-  pv5c_line l = {100, 1, 1, 0, x.data(), x.data()};
-  // 8 + 8 + 800 bytes fit; two such groups do not.
-  EXPECT_EQ(pv5c_dr(s.h, 1, &l, &r), PV5C_OK);
-  pv5c_line two[2] = {l, l};
-  EXPECT_EQ(pv5c_dr(s.h, 2, two, &r), PV5C_ETOOBIG);
+  // 8 + 4 + 800 bytes fit; two such polygons do not, and a polygon is
+  // never split.
+  pv5c_poly p = {0, 100, x.data(), x.data()};
+  EXPECT_EQ(pv5c_fi(s.h, 1, &p, &r), PV5C_OK);
+  pv5c_poly two[2] = {p, p};
+  EXPECT_EQ(pv5c_fi(s.h, 2, two, &r), PV5C_ETOOBIG);
+  EXPECT_NE(strstr(pv5c_error(s.h), "record too large: use a larger --size or split it"), nullptr);
+  EXPECT_STREQ(pv5c_strerror(PV5C_ETOOBIG), "record too large: use a larger --size or split it");
   EXPECT_EQ(pv5c_st(s.h, 1, 1, 0, 300, x.data(), &r), PV5C_EARG);
   // A pending command blocks the next one until it is waited for.
   ASSERT_EQ(pv5c_send(s.h), PV5C_OK);

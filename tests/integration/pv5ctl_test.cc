@@ -57,8 +57,8 @@ TEST(Pv5ctl, ScriptOfEveryCommand) {
   EXPECT_EQ(r.err, "pv5:Protocol botch: xx(7878) 3 7\n");
   std::string expected =
       "gd 0 1000 0.8\n"
-      "gr -1\n"
-      "gr -1\n"
+      "gr -1  window 7 is outside 0..4\n"
+      "gr -1  window 8 is outside 0..4\n"
       "cr 0\n"
       "gr 0 0.8\n"
       "st 0\n"
@@ -67,18 +67,50 @@ TEST(Pv5ctl, ScriptOfEveryCommand) {
       "rh 0\n"
       "rd 0\n"
       "grid 0\n"
-      "raw -1\n"
+      "raw -1  unknown opcode \"xx\"\n"
       "send 31\n"
       "er 0\n"
       "fl 0\n"
       "de 0\n"
-      "de -1\n";
+      "de -1  no window 1\n";
   ASSERT_GE(r.out.size(), expected.size()) << r.out;
   EXPECT_EQ(r.out.substr(0, expected.size()), expected);
   std::string last = r.out.substr(expected.size());
   float t1, dt, dtsys;
   EXPECT_EQ(sscanf(last.c_str(), "ru 0 %g %g %g\n", &t1, &dt, &dtsys), 3) << last;
   EXPECT_TRUE(file_exists(snaps + "/window1.png"));
+}
+
+// Every reply that is not 0 carries its reason on the same line.
+TEST(Pv5ctl, RefusalsSayWhy) {
+  const struct {
+    const char *line, *reply;
+  } cases[] = {
+      {"rd 1 1 2 3", "rd 1  no raster header"},
+      {"rh 1 0 0 2 0 0 1 1 0 0 1 1 0 0 0 0", "rh 1  grid 0 x 2 is empty"},
+      {"rh 1 0 2 2 0 0 1 1 0 0 1 1", "rh 1  colour table of 0 entries is outside 1..256"},
+      {"rh 1 0 2 2 0 0 0 0 0 0 1 1 0 0 0 0", "rh 1  image under 2 pixels a side, grid too large, or out of memory"},
+      {"gr 2", "gr -1  no window 2"},
+      {"er 3", "er -1  no window 3"},
+      {"fl", "fl -1  no window 3"},
+      {"dr 1 1 0 0 0 1 1", "dr -1  no window 3"},
+      {"cc 0 0 0", "cc -1 0 0 0  no answer: no window 3, closed, or the server is stopping"},
+      {"cr 7 0 0 0.5 0.4", "cr -1  window 7 is outside 0..4"},
+      {"fi 0 0 0 1 1 0 1", "fi -1  current window 7 is outside 0..4"},
+      {"ct 0 0 0", "ct -1 0 0 \"\"  current window 7 is outside 0..4"},
+      {"de -2", "de -1  window -2 is outside 0..4"},
+      {"raw 0102030400000000", "raw -1  unknown opcode (bytes 01 02)"},
+      {"cr 1 0 0 0.5 0.4", "cr 0"},
+      {"fl", "fl 0"},
+  };
+  std::string script, want;
+  for (const auto &c : cases) {
+    script += std::string(c.line) + "\n";
+    want += std::string(c.reply) + "\n";
+  }
+  RunResult r = run_program({PV5CTL_BIN, "--headless", "-"}, script);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, want);
 }
 
 struct ErrorCase {
@@ -99,8 +131,9 @@ TEST(Pv5ctl, ErrorsAreOneLineAndExitOne) {
       {{}, "gr x\n", "", "pv5ctl: line 1: bad integer 'x'\n"},
       {{}, "grid 1 /nonexistent/f 2 2 0 0 1 1 0 0 1 1 0 0 0 0\n", "",
        "pv5ctl: line 1: cannot open /nonexistent/f: No such file or directory\n"},
-      {{"--size", "64"}, "dr 1 1 0  0 0 1 1 0 1 1 0  0 0 1 1 0 1 1 0\n", "",
-       "pv5ctl: line 1: record of 80 bytes does not fit the 64-byte buffer\n"},
+      {{"--size", "64"}, "fi 0  0 0 1 1 0 1 1 0 ; 0  0 0 1 1 0 1 1 0\n", "",
+       "pv5ctl: line 1: record of 80 bytes does not fit the 64-byte buffer: "
+       "record too large: use a larger --size or split it\n"},
       {{"--server", "/nonexistent/pv5"}, "gd\n", "", "pv5ctl: cannot run /nonexistent/pv5: No such file or directory\n"},
       {{"--display-size", "big"}, "gd\n", "", "pv5ctl: bad display size 'big' (WxH)\n"},
       // The same reader as pv5's own option: nothing may follow the height.
