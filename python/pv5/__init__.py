@@ -1,0 +1,368 @@
+"""pv5 from Python: plot windows, curves, filled areas, false-colour images
+and the graphic cursor, drawn by a pv5 display server.
+
+    import numpy as np, pv5
+    with pv5.Server(headless=True, snapshot_dir="out") as s:
+        w = s.window(1, left=0.05, top=0.05, right=0.55, bottom=0.42)
+        w.erase()
+        w.colors([(0, 0, 0), (0.85, 0.1, 0.1)])
+        w.plot(x, y, color=1, width=2, style=1)
+        w.flush()
+        x, y, key = w.cursor()
+
+Positions are plot coordinates: the window's content width is 1 on both
+axes, the origin is its lower-left corner and y grows upward (to
+height / width at the top edge, see Window.ratio).  Window edges are
+fractions of the display width.
+
+The work is done by the C client library libpv5client.so (through ctypes);
+it and the server are found through PV5_LIBRARY and PV5_SERVER, then the
+installed ones, then the build of the checkout this package comes from.
+"""
+
+import ctypes
+import os
+
+import numpy as np
+
+from . import _lib
+from ._lib import Line, Options, Poly, StopInfo
+
+__all__ = ["Server", "Window", "Pv5Error", "COLORMAPS", "colormap"]
+
+
+class Pv5Error(Exception):
+    """A command that failed: its name, the reason, and either the server's
+    reply word (reply) or the client library's negative status (status)."""
+
+    def __init__(self, command, reason, reply=None, status=None):
+        super().__init__('"%s": %s' % (command, reason))
+        self.command = command
+        self.reason = reason
+        self.reply = reply
+        self.status = status
+
+
+# Named colour maps: evenly spaced anchor colours, interpolated linearly.
+COLORMAPS = {
+    "grey": [(0, 0, 0), (1, 1, 1)],
+    "heat": [(0, 0, 0), (0.8, 0, 0), (1, 0.6, 0), (1, 1, 0.2), (1, 1, 1)],
+    "rainbow": [(0, 0, 1), (0, 1, 1), (0, 1, 0), (1, 1, 0), (1, 0, 0)],
+    "viridis": [(0.267, 0.005, 0.329), (0.231, 0.322, 0.545), (0.129, 0.569, 0.549),
+                (0.369, 0.788, 0.384), (0.993, 0.906, 0.144)],
+}
+COLORMAPS["gray"] = COLORMAPS["grey"]
+
+
+def colormap(name, n=64):
+    """n colours of a named map as an (n, 3) array."""
+    if name not in COLORMAPS:
+        raise ValueError("unknown colour map %r (known: %s)" % (name, ", ".join(sorted(COLORMAPS))))
+    anchors = np.asarray(COLORMAPS[name], dtype=np.float64)
+    t = np.linspace(0, 1, len(anchors))
+    s = np.linspace(0, 1, n)
+    return np.stack([np.interp(s, t, anchors[:, c]) for c in range(3)], axis=1)
+
+
+def _floats(a, what, ndim=1):
+    """a as a C-contiguous native float32 array: any real dtype, either byte
+    order, converted in one step (no copy when it already is one)."""
+    arr = np.asarray(a)
+    if arr.dtype.kind not in "fiub":
+        raise TypeError("%s: expected real numbers, got dtype %s" % (what, arr.dtype))
+    if arr.ndim != ndim:
+        raise ValueError("%s: expected a %d-D array, got shape %s" % (what, ndim, arr.shape))
+    return np.ascontiguousarray(arr, dtype=np.float32)
+
+
+def _wait_ms(timeout):
+    return -1 if timeout is None else max(1, int(timeout * 1000))
+
+
+def _fptr(arr):
+    return arr.ctypes.data_as(_lib.c_float_p)
+
+
+def _i16(v, what):
+    v = int(v)
+    if not -32768 <= v <= 32767:
+        raise ValueError("%s %d does not fit 16 bits" % (what, v))
+    return v
+
+
+class Server:
+    """One pv5 server, started on creation and stopped by close() or at the
+    end of a with block.
+
+    headless: draw in memory only (with snapshot_dir for PNG snapshots);
+    otherwise on the X display of DISPLAY.  snapshot_dir: write
+    window<k>.png there on every flush (made if missing).  server: pv5 to
+    run (default: found as the module says).  size: transmit buffer bytes.
+    display_size: (width, height) of the headless display.  input: headless
+    scripted user actions (a file or FIFO).  timeout: seconds to wait for a
+    reply (cursors wait for the user without limit).
+    """
+
+    def __init__(self, headless=False, snapshot_dir=None, server=None, size=None, display_size=None,
+                 input=None, name=None, timeout=None):
+        lib = _lib.load()
+        self._lib = lib
+        self._h = None
+        self._cur = 0  # the server's current window, as our commands set it
+        o = Options()
+        lib.pv5c_options_init(ctypes.byref(o))
+        self._keep = []  # the bytes the options point to
+        def text(v):
+            b = os.fsencode(v)
+            self._keep.append(b)
+            return b
+        o.server = text(server if server is not None else _lib.find_server(_lib.library_path()))
+        o.headless = 1 if headless else 0
+        if snapshot_dir is not None:
+            os.makedirs(snapshot_dir, exist_ok=True)
+            o.snapshot_dir = text(snapshot_dir)
+        if input is not None:
+            o.input = text(input)
+        if name is not None:
+            o.name = text(name)
+        if size is not None:
+            o.size = int(size)
+        if display_size is not None:
+            o.display_w, o.display_h = (int(v) for v in display_size)
+        if timeout is not None:
+            o.reply_timeout_ms = max(1, int(timeout * 1000))
+        h = lib.pv5c_open()
+        if not h:
+            raise MemoryError("pv5c_open")
+        rc = lib.pv5c_start(h, ctypes.byref(o))
+        if rc != _lib.OK:
+            msg = lib.pv5c_error(h).decode(errors="replace")
+            lib.pv5c_close(h)
+            raise Pv5Error("start", msg, status=rc)
+        self._h = h
+
+    # ---------------------------------------------------------- lifetime
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def __del__(self):
+        try:
+            self.close()
+        except Exception:
+            pass
+
+    def close(self):
+        """Stops the server (SIGTERM) and releases everything; again: no-op."""
+        if self._h is None:
+            return
+        h, self._h = self._h, None
+        info = StopInfo()
+        rc = self._lib.pv5c_stop(h, ctypes.byref(info))
+        msg = self._lib.pv5c_error(h).decode(errors="replace")
+        self._lib.pv5c_close(h)
+        if rc != _lib.OK and rc != _lib.ESTATE:
+            raise Pv5Error("stop", msg, status=rc)
+
+    @property
+    def pid(self):
+        return self._lib.pv5c_pid(self._handle())
+
+    @property
+    def size(self):
+        """The transmit buffer's size in bytes."""
+        return self._lib.pv5c_size(self._handle())
+
+    def _handle(self):
+        if self._h is None:
+            raise Pv5Error("use", "the server has been closed")
+        return self._h
+
+    # ---------------------------------------------------------- commands
+
+    def _call(self, command, fn, *args):
+        """Runs one library call whose last argument is the reply word."""
+        reply = ctypes.c_int32(0)
+        h = self._handle()
+        rc = fn(h, *args, ctypes.byref(reply))
+        if rc != _lib.OK:
+            raise Pv5Error(command, self._lib.pv5c_error(h).decode(errors="replace"), status=rc)
+        if reply.value != 0:
+            raise Pv5Error(command, self._lib.pv5c_reason(h).decode(errors="replace"), reply=reply.value)
+
+    def window(self, k, left, top, right, bottom):
+        """Creates (or shows again) window k, 0..4, with its content at the
+        given edges, fractions of the display width; it becomes current."""
+        k = _i16(k, "window number")
+        self._call("cr", self._lib.pv5c_cr, k, float(top), float(left), float(right), float(bottom))
+        self._cur = k
+        return Window(self, k, (left, top, right, bottom))
+
+    def display_size(self):
+        """(width in pixels, height / width) of the display."""
+        w, r = ctypes.c_float(), ctypes.c_float()
+        self._call("gd", self._lib.pv5c_gd, ctypes.byref(w), ctypes.byref(r))
+        return int(round(w.value)), r.value
+
+    def times(self):
+        """Processor seconds of the server: (all so far, executing commands,
+        between commands)."""
+        t, dt, dts = ctypes.c_float(), ctypes.c_float(), ctypes.c_float()
+        self._call("ru", self._lib.pv5c_ru, ctypes.byref(t), ctypes.byref(dt), ctypes.byref(dts))
+        return t.value, dt.value, dts.value
+
+    def _select(self, win):
+        """Makes win the current window without erasing it: "cr" of a shown
+        window only makes it current."""
+        if self._cur != win.k:
+            left, top, right, bottom = win.edges
+            self._call("cr", self._lib.pv5c_cr, win.k, float(top), float(left), float(right), float(bottom))
+            self._cur = win.k
+
+
+class Window:
+    """A plot window of a Server; every drawing call makes it current first."""
+
+    def __init__(self, server, k, edges):
+        self.server = server
+        self.k = k
+        self.edges = edges
+
+    def _call(self, command, fn, *args):
+        self.server._select(self)
+        self.server._call(command, fn, *args)
+
+    @property
+    def _lib(self):
+        return self.server._lib
+
+    def erase(self):
+        """Erases the window to white."""
+        self.server._call("er", self._lib.pv5c_er, self.k)
+        self.server._cur = self.k
+
+    def flush(self):
+        """Shows what was drawn (headless: writes the snapshot)."""
+        self._call("fl", self._lib.pv5c_fl)
+
+    def close(self):
+        """Destroys the window."""
+        self.server._call("de", self._lib.pv5c_de, self.k)
+
+    def ratio(self):
+        """Content height / content width: the plot's top edge."""
+        r = ctypes.c_float()
+        self.server._call("gr", self._lib.pv5c_gr, self.k, ctypes.byref(r))
+        return r.value
+
+    def colors(self, rgb, style=1, width=1, color=0):
+        """Loads the line colour table: (red, green, blue) triples, 0..1, at
+        most 256; lines and fills name their colour by its index here."""
+        table = _floats(rgb, "colors", ndim=2)
+        if table.shape[1:] != (3,) or not 0 < len(table) <= 256:
+            raise ValueError("colors: expected 1 to 256 (r, g, b) triples, got shape %s" % (table.shape,))
+        planar = np.ascontiguousarray(table.T)
+        self._call("st", self._lib.pv5c_st, _i16(style, "style"), _i16(width, "width"), _i16(color, "color"),
+                   len(table), _fptr(planar))
+
+    def plot(self, x, y, color=0, width=1, style=1):
+        """A polyline of any length (split into records, the pieces joined;
+        a dash pattern restarts at each piece).  style 1 is solid, 2..6
+        dashed."""
+        x, y = _floats(x, "plot x"), _floats(y, "plot y")
+        if len(x) != len(y):
+            raise ValueError("plot: x has %d values, y %d" % (len(x), len(y)))
+        if len(x) > 2**31 - 1:
+            raise ValueError("plot: more than 2**31 - 1 points")
+        line = Line(len(x), _i16(width, "width"), _i16(style, "style"), _i16(color, "color"), _fptr(x), _fptr(y))
+        self._call("dr", self._lib.pv5c_dr, 1, ctypes.byref(line))
+
+    def fill(self, x, y, color=0):
+        """A filled polygon (closed implicitly; non-zero winding)."""
+        x, y = _floats(x, "fill x"), _floats(y, "fill y")
+        if len(x) != len(y):
+            raise ValueError("fill: x has %d values, y %d" % (len(x), len(y)))
+        if len(x) > 2**31 - 1:
+            raise ValueError("fill: more than 2**31 - 1 points")
+        poly = Poly(_i16(color, "color"), len(x), _fptr(x), _fptr(y))
+        self._call("fi", self._lib.pv5c_fi, 1, ctypes.byref(poly))
+
+    def image(self, z, extent, levels=None, colors="grey", origin="lower"):
+        """A false-colour image of the 2-D array z over extent = (x0, y0, x1,
+        y1) in plot coordinates, resampled bilinearly.
+
+        Row 0 of z is the bottom row (origin="lower"); origin="upper" takes
+        arrays stored top row first.  levels: ascending data levels of the
+        colour table, or their number, or None (64 or as many as colors,
+        spread over the data's range).  colors: a named map (COLORMAPS), or
+        (r, g, b) triples, one per level."""
+        z = _floats(z, "image", ndim=2)
+        if origin not in ("lower", "upper"):
+            raise ValueError('image: origin must be "lower" or "upper", not %r' % (origin,))
+        if origin == "upper":
+            z = np.ascontiguousarray(z[::-1])
+        ih, iw = z.shape
+        if iw < 1 or ih < 1:
+            raise ValueError("image: empty array of shape %s" % (z.shape,))
+        if len(extent) != 4:
+            raise ValueError("image: extent is (x0, y0, x1, y1)")
+        n = None
+        if isinstance(colors, str):
+            cmap = None
+        else:
+            cmap = _floats(colors, "image colors", ndim=2)
+            if cmap.shape[1:] != (3,):
+                raise ValueError("image colors: expected (r, g, b) triples, got shape %s" % (cmap.shape,))
+            n = len(cmap)
+        if levels is None or np.isscalar(levels):
+            n = int(levels) if levels is not None else (n or 64)
+            finite = z[np.isfinite(z)]
+            lo, hi = (float(finite.min()), float(finite.max())) if finite.size else (0.0, 1.0)
+            lv = np.linspace(lo, hi, n) if n > 1 else np.array([lo])
+        else:
+            lv = _floats(levels, "image levels").astype(np.float64)
+            if np.any(np.diff(lv) < 0):
+                raise ValueError("image levels must be ascending")
+        n = len(lv)
+        if not 1 <= n <= 256:
+            raise ValueError("image: %d colour levels, 1 to 256 allowed" % n)
+        if cmap is None:
+            cmap = colormap(colors, n)
+        elif len(cmap) != n:
+            raise ValueError("image: %d levels but %d colours" % (n, len(cmap)))
+        ctab = np.ascontiguousarray(np.column_stack([lv, cmap]), dtype=np.float32)
+        rect = np.asarray([float(v) for v in extent], dtype=np.float32)
+        self.server._select(self)
+        self.server._call("rh/rd", self._lib.pv5c_grid, self.k, 0, iw, ih, _fptr(rect), _fptr(rect), n,
+                          _fptr(ctab), _fptr(z))
+
+    def cursor(self, band=False, anchor=(0.0, 0.0), beep=False, timeout=None):
+        """The cross-hair cursor: waits for a key or a mouse click in the
+        window and answers (x, y, key) in plot coordinates; a click answers
+        "A" (left button), "D" (middle) or "X" (right).  band draws a rubber
+        band from anchor to the cross hair; beep sounds the alert.  timeout:
+        seconds to wait for the user (None: no limit); after a timeout the
+        server still waits, so only close() is left."""
+        x, y, ch = ctypes.c_float(), ctypes.c_float(), ctypes.c_int32()
+        self._call("cc", self._lib.pv5c_cc, self._opts(band, beep), float(anchor[0]), float(anchor[1]),
+                   _wait_ms(timeout),
+                   ctypes.byref(x), ctypes.byref(y), ctypes.byref(ch))
+        return x.value, y.value, chr(ch.value & 0xFF)
+
+    def text(self, band=False, anchor=(0.0, 0.0), beep=False, timeout=None):
+        """The cross-hair cursor answered by a line of text (return or escape
+        ends it); clicks only move the cross hair.  Answers (x, y, text)."""
+        x, y = ctypes.c_float(), ctypes.c_float()
+        buf = ctypes.create_string_buffer(max(16, self.server.size))
+        self._call("ct", self._lib.pv5c_ct, self._opts(band, beep), float(anchor[0]), float(anchor[1]),
+                   _wait_ms(timeout),
+                   ctypes.byref(x), ctypes.byref(y), buf, len(buf))
+        return x.value, y.value, buf.value.decode("latin-1")
+
+    @staticmethod
+    def _opts(band, beep):
+        return (2 if band else 0) | (1 if beep else 0)
