@@ -85,7 +85,7 @@ void pv5c_note_reply(pv5c *h, int32_t reply) {
     if (!in_table(cur))
       snprintf(why, cap, "current window %d is outside 0..%d", cur, PV5_NWIN - 1);
     else if (is(h, "cc") || is(h, "ct"))
-      snprintf(why, cap, "no answer: no window %d, closed, or the server is stopping", cur);
+      snprintf(why, cap, "no answer: no window %d, closed, server stopping or no input left", cur);
     else
       snprintf(why, cap, "no window %d", cur);
   } else if (is(h, "st")) {

@@ -94,7 +94,7 @@ TEST(Pv5ctl, RefusalsSayWhy) {
       {"er 3", "er -1  no window 3"},
       {"fl", "fl -1  no window 3"},
       {"dr 1 1 0 0 0 1 1", "dr -1  no window 3"},
-      {"cc 0 0 0", "cc -1 0 0 0  no answer: no window 3, closed, or the server is stopping"},
+      {"cc 0 0 0", "cc -1 0 0 0  no answer: no window 3, closed, server stopping or no input left"},
       {"cr 7 0 0 0.5 0.4", "cr -1  window 7 is outside 0..4"},
       {"fi 0 0 0 1 1 0 1", "fi -1  current window 7 is outside 0..4"},
       {"ct 0 0 0", "ct -1 0 0 \"\"  current window 7 is outside 0..4"},
