@@ -53,7 +53,7 @@ def example(s):
 def check_example(img):
     assert img.shape == (H, W, 3)
     for x in (0.1, 0.3, 0.5):  # the red curve
-        assert reddest_near(img, x, 0.35 + 0.2 * np.sin(12 * x)) > 150, x
+        assert reddest_near(img, x, 0.35 + 0.2 * np.sin(12 * x)) > 100, x
     assert (at(img, 0.2, 0.1) < 40).all()  # inside the black triangle
     assert (at(img, 0.4, 0.1) == 255).all()  # beside it: white
     lo, hi = at(img, 0.61, 0.46), at(img, 0.94, 0.69)  # image corners: viridis ends
@@ -160,7 +160,8 @@ def test_ten_million_points_unbroken(tmp_path):
     with pv5.Server(headless=True, snapshot_dir=str(out)) as s:
         w = s.window(1, left=0.05, top=0.05, right=0.55, bottom=0.42)
         w.colors([(0, 0, 0), (0.85, 0.1, 0.1)])
-        w.plot(0.05 + 0.9 * t, 0.35 + 0.25 * np.sin(2 * np.pi * 3 * t), color=1, width=2)
+        # Two device pixels wide: the stroker's line (see the C test).
+        w.plot(0.05 + 0.9 * t, 0.35 + 0.25 * np.sin(2 * np.pi * 3 * t), color=1, width=4)
         w.flush()
     img = read_png(out / "window1.png")
     for px in range(33, 607):

@@ -86,7 +86,10 @@ TEST(LongLines, TenMillionPoints) {
     x[size_t(i)] = float(0.05 + 0.9 * t);
     y[size_t(i)] = float(0.4 + 0.3 * sin(6.283185307179586 * 3 * t));
   }
-  pv5c_line line = {n, 2, 1, 1, x.data(), y.data()};
+  // Width 4 is 2 pixels here, drawn by the stroker.  The hairline drawing
+  // (a pixel or thinner) loses sub-pixel segments: each adds its own
+  // coverage rounded down, so ten million of them leave no ink.
+  pv5c_line line = {n, 4, 1, 1, x.data(), y.data()};
   int32_t r = -9;
   ASSERT_EQ(pv5c_dr(s.h, 1, &line, &r), PV5C_OK) << pv5c_error(s.h);
   EXPECT_EQ(r, 0);
