@@ -8,7 +8,8 @@
 
 #include <vector>
 
-#include "support/pv5test.h"
+#include "common/harness.h"
+#include "common/image.h"
 
 namespace {
 
