@@ -12,6 +12,7 @@
 // in plot coordinates.
 #include "cursor.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "pv5.h"
@@ -74,11 +75,26 @@ int32_t cursor(bool string, int32_t opts, float px, float py, float *x, float *y
                unsigned char *res, size_t reslen) {
   // Without a window no key can answer, and the client would wait forever.
   // A cursor already up cannot be nested either (no command runs meanwhile).
-  if (!window_valid(cur) || cgc) return -1;
+  if (!window_valid(cur) || cgc || client_gone) return -1;
   plat_window *win = EventWindow[cur];
 
   plat_rect r;
   plat_window_content_bounds(win, &r);
+  // Headless with no input script, or one read to its end: no key can ever
+  // come, and a batch job would hang.  Refused at once, as nobody can answer.
+  if (plat_user_input_ended()) {
+    fprintf(stderr, "pv5:No user can answer \"%s\": %s\n", string ? "ct" : "cc",
+            plat_input_given() ? "the input has ended" : "headless without --input");
+    float xs = extent(r.left, r.right), ys = extent(r.top, r.bottom);
+    *x = 0.5f;
+    *y = 0.5f * ys / xs;
+    if (string) {
+      if (reslen > 0) res[0] = 0;
+    } else {
+      store_int(res, reslen, 0);
+    }
+    return -1;
+  }
   cgc = plat_overlay_begin(win);
   if (!cgc) return -1;
   cwin = win;
@@ -98,8 +114,9 @@ int32_t cursor(bool string, int32_t opts, float px, float py, float *x, float *y
   float ox = px * xsiz / width, oy = py * xsiz / width;
   crosshair(cwin, cgc, opts, ox, oy);
 
-  // 0 when a key answered; -1 when the window went away or the server is
-  // stopping, so the client is not left waiting for a key that cannot come.
+  // 0 when a key answered; -1 when the window went away, the server is
+  // stopping, the client has ended, or (headless) the input has run out, so
+  // the client is not left waiting for a key that cannot come.
   int32_t status = 0;
   size_t n = 0;  // "ct" bytes stored so far
   for (;;) {
@@ -109,7 +126,12 @@ int32_t cursor(bool string, int32_t opts, float px, float py, float *x, float *y
       status = -1;
       break;
     }
-    if (got > 0) continue;
+    if (got > 0) {
+      if (!plat_user_input_ended()) continue;
+      fprintf(stderr, "pv5:No user can answer \"%s\": the input has ended\n", string ? "ct" : "cc");
+      status = -1;
+      break;
+    }
     if (ev.cls == kPlatClassKeyboard && ev.kind == kPlatKeyRawKeyDown) {
       unsigned char c = (unsigned char)(ev.ch & 0xff);
       if (!string) {
@@ -141,7 +163,9 @@ int32_t cursor(bool string, int32_t opts, float px, float py, float *x, float *y
       }
     }
     plat_send_event_to_window(win, &ev);
-    if (EventWindow[cur] != win) {  // the user closed it
+    // The user closed the window, or the client that asked has ended
+    // (nobody is waiting for the answer any more).
+    if (EventWindow[cur] != win || client_gone) {
       status = -1;
       break;
     }

@@ -242,8 +242,15 @@ int32_t dispatch(unsigned char *buf, size_t size) {
 }
 
 int32_t AppEventHandler(const plat_event *ev, void *) {
-  if (ev->cls == kPlatClassSignal && ev->kind == SIGTERM) {
+  // The stopping signals: each ends the loop, and the normal stop removes
+  // the names.  Ctrl-C, a closed terminal and Ctrl-\ stop as SIGTERM does.
+  if (ev->cls == kPlatClassSignal && (ev->kind == SIGTERM || ev->kind == SIGINT ||
+                                      ev->kind == SIGHUP || ev->kind == SIGQUIT)) {
     plat_quit_app_loop();
+    return kPlatHandled;
+  }
+  if (ev->cls == kPlatClassClient && ev->kind == kPlatClientGone) {
+    client_lost();
     return kPlatHandled;
   }
   if (ev->cls != kPlatClassWork || ev->kind != PV5_MSG_WORK) return kPlatNotHandled;

@@ -9,9 +9,12 @@
 // semaphore; the platform loop turns the datagram into a WORK event,
 // AppEventHandler (dispatch.cc) checks that the record and its reply fit the
 // buffer, runs the operation its two-letter opcode selects, writes the reply
-// over the start of the record and posts.  SIGTERM reaches the loop through a
-// self-pipe as a SGNL event, which ends the loop; pv5 then removes both names
-// and exits 0.  Everything runs on one thread, one command at a time.
+// over the start of the record and posts.  SIGTERM (and SIGINT, SIGHUP,
+// SIGQUIT) reaches the loop through a self-pipe as a SGNL event, which ends
+// the loop; pv5 then removes both names and exits 0.  The loop also watches
+// the client process P: when it has ended, pv5 stops by itself once nobody
+// can see a window of it any more (orphan.cc).  Everything runs on one
+// thread, one command at a time.
 //
 // Where to read: protocol.h (the records), then server.cc (start-up and
 // stop), dispatch.cc (the opcode table and the bounds checks), window.cc (the

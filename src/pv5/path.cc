@@ -16,7 +16,13 @@
 //  - dashes are walked in device units with the phase carried across
 //    vertices, and only over the visible stretch of each segment: the skipped
 //    length advances the phase in one step.
+// A polygon drops its points that are not finite and is clipped to a box
+// half a window beyond the window before cairo fills it, which changes
+// nothing inside the window and keeps cairo's fixed-point coordinates from
+// wrapping around on values like 1e30.
 #include <math.h>
+
+#include <vector>
 
 #include "lines.h"
 #include "pv5.h"
@@ -201,11 +207,71 @@ void walk_segment(walker &w, double ax, double ay, double bx, double by) {
   }
 }
 
+
+struct pt {
+  double x, y;
+};
+
+// One Sutherland-Hodgman pass: keeps the side of edge `side` (0 left, 1
+// right, 2 bottom, 3 top) of the box k (x0, y0, x1, y1).
+void clip_polygon_edge(const std::vector<pt> &in, std::vector<pt> *out, const double k[4], int side) {
+  out->clear();
+  auto inside = [&](const pt &p) {
+    switch (side) {
+      case 0: return p.x >= k[0];
+      case 1: return p.x <= k[2];
+      case 2: return p.y >= k[1];
+      default: return p.y <= k[3];
+    }
+  };
+  auto cross = [&](const pt &a, const pt &b) {
+    double t;
+    if (side < 2)
+      t = ((side == 0 ? k[0] : k[2]) - a.x) / (b.x - a.x);
+    else
+      t = ((side == 2 ? k[1] : k[3]) - a.y) / (b.y - a.y);
+    return pt{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+  };
+  for (size_t i = 0; i < in.size(); i++) {
+    const pt &a = in[i], &b = in[(i + 1) % in.size()];
+    bool ia = inside(a), ib = inside(b);
+    if (ia) out->push_back(a);
+    if (ia != ib) out->push_back(cross(a, b));
+  }
+}
+
+// The polygon in user units, its points not finite dropped, clipped to the
+// window (x 0 to sx, y 0 to sx times its aspect) widened by half its size.
+void fill_polygon(cairo_t *c, int32_t n, const float *x, const float *y) {
+  std::vector<pt> a, b;
+  a.reserve(size_t(n));
+  for (int32_t i = 0; i < n; i++) {
+    double qx = double(x[i] * sx), qy = double(y[i] * sy);
+    if (isfinite(qx) && isfinite(qy)) a.push_back({qx, qy});
+  }
+  plat_rect r;
+  plat_window_content_bounds(EventWindow[cur], &r);
+  double cw = r.right > r.left ? double(r.right - r.left) : 1.0;
+  double xw = sx, yh = sx * double(r.bottom - r.top) / cw;
+  if (!(yh > 0)) yh = 1;
+  double m = 0.5 * (xw > yh ? xw : yh);
+  const double k[4] = {-m, -m, xw + m, yh + m};
+  for (int side = 0; side < 4 && !a.empty(); side++) {
+    clip_polygon_edge(a, &b, k, side);
+    a.swap(b);
+  }
+  cairo_new_path(c);
+  if (a.size() < 3) return;
+  cairo_move_to(c, a[0].x, a[0].y);
+  for (size_t i = 1; i < a.size(); i++) cairo_line_to(c, a[i].x, a[i].y);
+  cairo_fill(c);  // closes the path implicitly; non-zero winding (gcprep)
+}
+
 }  // namespace
 
 int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
   // Fewer than two points make no line and no area.
-  if (n < 2 || !window_valid(cur)) return 0;
+  if (n < 2 || !window_drawable(cur)) return 0;
   cairo_t *c = gc[cur];
 
   double r = 0, g = 0, b = 0;  // black without a table
@@ -216,10 +282,7 @@ int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
 
   if (fill) {
     cairo_set_source_rgba(c, r, g, b, 1.0);
-    cairo_new_path(c);
-    cairo_move_to(c, x[0] * sx, y[0] * sy);
-    for (int32_t i = 1; i < n; i++) cairo_line_to(c, x[i] * sx, y[i] * sy);
-    cairo_fill(c);  // closes the path implicitly; non-zero winding (gcprep)
+    fill_polygon(c, n, x, y);
     return 0;
   }
 

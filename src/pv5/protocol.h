@@ -92,6 +92,16 @@ typedef pv5cc pv5ct;
 #define PV5_SLOT2_OFF 8
 #define PV5_SLOT3_OFF 12
 
+/* The ready stamp: just before its ready post, pv5 writes the 4 bytes
+   PV5_READY_MAGIC at offset 0 and its own process id (int32) at offset 4.
+   It does so only once its endpoint is bound, so a client that finds the
+   stamp with its server's pid knows that "pv5." N is its server's and not
+   another process's; the post of a failed start-up (which never writes it)
+   is told apart the same way.  The client reads the stamp before sending
+   its first record. */
+#define PV5_READY_MAGIC "pv5!"
+#define PV5_READY_SIZE 8
+
 /* Cursor option bits. */
 #define PV5_CURSOR_BEEP 1
 #define PV5_CURSOR_RUBBERBAND 2

@@ -40,6 +40,11 @@ int32_t getrootsize(int32_t wix, float *value);
 int32_t getratio(float *value);
 // True when wix names an occupied slot.
 bool window_valid(int32_t wix);
+// True when wix names an occupied slot whose context is usable; a context in
+// an error state is reported with a "pv5:" line and never drawn into.
+bool window_drawable(int32_t wix);
+// The largest content side "cr" accepts, in pixels.
+constexpr int kMaxContent = 16384;
 
 // The one way a slot gains and loses its window and context, for create,
 // destroy, the user's close and the rescale after a resize.
@@ -126,6 +131,19 @@ void cursor_reset();
 
 // ------------------------------------------------ window events (winevents.cc)
 int32_t QuartzEventHandler(const plat_event *ev, void *user);
+
+// ------------------------------------------------ client's end (orphan.cc)
+// Set once the client process has ended.
+extern bool client_gone;
+// The client has ended.  Headless, or with no window shown, the loop is told
+// to quit (the normal stop follows, names removed).  On a display, windows
+// the user can see stay, interactive, until the user closes the last one.
+void client_lost();
+// After a window is closed or destroyed: quits once the client has ended
+// and no shown window is left.  Hidden window 0 never counts.
+void orphan_check();
+// Back to start-up: the client is there.
+void orphan_reset();
 
 // ------------------------------------------------ dispatcher (dispatch.cc)
 // Owns the processor-time sums.

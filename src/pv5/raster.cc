@@ -160,14 +160,18 @@ void raster_draw(cairo_t *ctx, uint32_t *pixels, int32_t w, int32_t h, float x0,
                  float y1) {
   cairo_surface_t *img = cairo_image_surface_create_for_data(
       (unsigned char *)pixels, CAIRO_FORMAT_ARGB32, w, h, w * 4);
+  // A pattern of our own, released here: cairo_get_source on a context in
+  // an error state would hand out a new pattern nobody frees.
+  cairo_pattern_t *pat = cairo_pattern_create_for_surface(img);
+  cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
   cairo_save(ctx);
   cairo_translate(ctx, x0, y1);
   cairo_scale(ctx, double(x1 - x0) / w, -double(y1 - y0) / h);
-  cairo_set_source_surface(ctx, img, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(ctx), CAIRO_FILTER_NEAREST);
+  cairo_set_source(ctx, pat);
   cairo_rectangle(ctx, 0, 0, w, h);
   cairo_fill(ctx);
   cairo_restore(ctx);
+  cairo_pattern_destroy(pat);
   // Detach anything cairo might still hold on the pixels before they are freed.
   cairo_surface_finish(img);
   cairo_surface_destroy(img);
@@ -182,7 +186,7 @@ static int32_t data(int32_t wix, const raster_rec *p) {
   nrem -= n;
   if (nrem > 0) return 0;
   // Only the completing record's window counts; a missing one gets nothing.
-  if (window_valid(wix) && build()) raster_draw(gc[wix], bmap, bw, bh, xpmn, ypmn, xpmx, ypmx);
+  if (window_drawable(wix) && build()) raster_draw(gc[wix], bmap, bw, bh, xpmn, ypmn, xpmx, ypmx);
   release();
   return 0;
 }

@@ -53,6 +53,7 @@ void logic_init() {
   raster_reset();
   cursor_reset();
   accounting_reset();
+  orphan_reset();
   create(0, false, 0.0f, 0.0f, 0.25f, 0.25f);  // hidden until a "cr" for 0
 }
 
@@ -148,13 +149,30 @@ void server_run(const server_args *args) {
   set_icon();
   plat_set_app_handler(AppEventHandler, nullptr);
   if (plat_msgport_open(name) != 0) {
-    fprintf(stderr, "pv5:Unable to initialize signalling port\n");
+    if (errno == EADDRINUSE)
+      fprintf(stderr, "pv5:endpoint pv5.%s is in use by another process\n", name);
+    else
+      fprintf(stderr, "pv5:Unable to initialize signalling port\n");
     abandon(name);
   }
-  if (plat_signal_install(SIGTERM) != 0) {
-    // Abandoned rather than left: a client waiting for the ready post wakes.
-    fprintf(stderr, "pv5:Unable to create CFRunLoopSource!\n");
-    abandon(name);
+  // Ctrl-C in a terminal, a closed terminal and Ctrl-\ stop pv5 as the
+  // termination signal does, so the names go with it.
+  const int stops[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+  for (int sig : stops) {
+    if (plat_signal_install(sig) != 0) {
+      // Abandoned rather than left: a client waiting for the ready post wakes.
+      fprintf(stderr, "pv5:Unable to create CFRunLoopSource!\n");
+      abandon(name);
+    }
+  }
+  // A client that dies without stopping us (killed, crashed, or a program
+  // that never says goodbye) must not leave pv5 and its names behind.
+  if (pid > 0) plat_watch_client(pid);
+  // The stamp says the endpoint bound above is ours (protocol.h).
+  if (shmsize >= PV5_READY_SIZE) {
+    int32_t me = (int32_t)getpid();
+    memcpy(shmbuf, PV5_READY_MAGIC, 4);
+    memcpy(shmbuf + 4, &me, 4);
   }
   sem_post(sem);
 

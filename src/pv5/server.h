@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 
 // ------------------------------------------------ start-up (server.cc)
-extern int32_t pid;  // the client's process id; recorded, never read
+extern int32_t pid;  // the client's process id; watched (orphan.cc)
 extern sem_t *sem;   // semaphore N; AppEventHandler posts it when not null
 extern int fd;       // descriptor of the shared-memory object N; -1 before
 

@@ -64,6 +64,16 @@ void slot_release(int32_t wix) {
   plat_window_dispose(win);
 }
 
+bool window_drawable(int32_t wix) {
+  if (!window_valid(wix)) return false;
+  cairo_status_t st = cairo_status(gc[wix]);
+  if (st == CAIRO_STATUS_SUCCESS) return true;
+  // A context in an error state keeps it for good and only leaks what it
+  // is asked for: nothing is drawn into it.
+  fprintf(stderr, "pv5:Window %d cannot be drawn into: %s\n", wix, cairo_status_to_string(st));
+  return false;
+}
+
 void window_table_init() {
   for (int32_t i = 0; i < PV5_NWIN; i++) slot_release(i);
   int w = 0, h = 0;
@@ -76,12 +86,9 @@ void window_table_init() {
 
 int32_t create(int32_t wix, bool show, float xl, float yl, float xh, float yh) {
   if (wix < 0 || wix >= PV5_NWIN) return -1;
-  if (EventWindow[wix]) {
-    if (wvis[wix]) {  // shown: keeps its place and size
-      setactive(wix);
-      return 0;
-    }
-    slot_release(wix);  // the hidden start-up window is rebuilt
+  if (EventWindow[wix] && wvis[wix]) {  // shown: keeps its place and size
+    setactive(wix);
+    return 0;
   }
   // All four edges are fractions of the display width; xl is the top edge.
   plat_rect r;
@@ -89,6 +96,21 @@ int32_t create(int32_t wix, bool show, float xl, float yl, float xh, float yh) {
   r.left = pix16(width * yl);
   r.right = pix16(width * xh);
   r.bottom = pix16(width * yh);
+  int cw = r.right - r.left, ch = r.bottom - r.top;
+  if (!show) {
+    // Start-up's hidden window on a display narrower than 4 pixels: one
+    // pixel rather than a context that cannot be drawn into.
+    if (cw < 1) r.right = r.left + 1;
+    if (ch < 1) r.bottom = r.top + 1;
+  } else if (cw < 1 || ch < 1 || cw > kMaxContent || ch > kMaxContent) {
+    // Pixels given where fractions belong ("cr 1 0 0 640 480") would take
+    // gigabytes; an empty one would have a context that draws nothing.
+    fprintf(stderr,
+            "pv5:Record \"cr\" for window %d asks for %d x %d pixels: each side must be 1 to %d\n",
+            wix, cw, ch, kMaxContent);
+    return -1;
+  }
+  if (EventWindow[wix]) slot_release(wix);  // the hidden start-up window is rebuilt
   plat_window *w = plat_window_create(&r);
   if (!w) {
     fprintf(stderr, "pv5:Unable to create window %d\n", wix + 1);
@@ -112,6 +134,7 @@ int32_t create(int32_t wix, bool show, float xl, float yl, float xh, float yh) {
 int32_t destroy(int32_t wix) {
   if (!window_valid(wix)) return -1;
   slot_release(wix);
+  orphan_check();
   return 0;
 }
 
@@ -126,6 +149,7 @@ void setactive(int32_t wix) {
 
 int32_t erase(int32_t wix) {
   if (!window_valid(wix)) return -1;
+  if (!window_drawable(wix)) return 0;
   // Painting covers the whole backing store, the content area exactly,
   // whatever size the window system gave the window.
   cairo_set_source_rgba(gc[wix], 1.0, 1.0, 1.0, 1.0);

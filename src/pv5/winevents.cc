@@ -39,6 +39,7 @@ int32_t QuartzEventHandler(const plat_event *ev, void *) {
   switch (ev->kind) {
     case kPlatWindowClose:
       slot_release(slot);
+      orphan_check();  // the last window of a client that has gone
       // Not handled, as for any close; the platform never disposes of a
       // window itself, so it is not released twice.
       return kPlatNotHandled;

@@ -11,7 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -23,7 +23,6 @@
 namespace {
 
 constexpr int kSliceMs = 20;
-unsigned g_counter;  // for unique default names within this process
 
 int64_t now_ms() {
   timespec ts;
@@ -127,6 +126,7 @@ void remove_names(pv5c *h, int *sem_left, int *shm_left) {
 // Releases everything of this process's side; the names are removed by
 // remove_names.
 void release(pv5c *h) {
+  pv5c_unguard_names(h);
   if (h->sem) sem_close(h->sem);
   h->sem = nullptr;
   if (h->buf) munmap(h->buf, h->size);
@@ -146,12 +146,27 @@ int abort_start(pv5c *h, int code) {
   return code;
 }
 
+// 64 random bits from the kernel: a default name nobody can guess, so no
+// other user can take its endpoint address before the server binds it.
+bool random_name(char *out, size_t cap) {
+  uint64_t r;
+  size_t got = 0;
+  while (got < sizeof r) {
+    ssize_t n = getrandom(reinterpret_cast<char *>(&r) + got, sizeof r - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += size_t(n);
+  }
+  snprintf(out, cap, "/pv5-%016llx", (unsigned long long)r);
+  return true;
+}
+
 int create_names(pv5c *h, const pv5c_options *o) {
   for (int attempt = 0;; attempt++) {
     if (o->name)
       snprintf(h->name, sizeof h->name, "%s", o->name);
-    else
-      snprintf(h->name, sizeof h->name, "/pv5-%d-%u", int(getpid()), g_counter++);
+    else if (!random_name(h->name, sizeof h->name))
+      return pv5c_fail(h, PV5C_ESYS, "cannot draw a random name: %s", strerror(errno));
     h->sem = sem_open(h->name, O_CREAT | O_EXCL, 0600, 0);
     if (h->sem != SEM_FAILED) break;
     h->sem = nullptr;
@@ -235,14 +250,13 @@ int spawn(pv5c *h, const pv5c_options *o) {
     free(argv);
     return pv5c_fail(h, PV5C_ESYS, "pipe: %s", strerror(errno));
   }
-  pid_t parent = getpid();
   pid_t child = fork();
   if (child == 0) {
     close(fds[0]);
     if (o->stderr_fd >= 0 && o->stderr_fd != 2) dup2(o->stderr_fd, 2);
-    // A server whose client has died should not linger.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(127);
+    // No death signal: pv5 watches this process itself and, when it ends,
+    // stops at once headless, or keeps the windows on screen until the user
+    // has closed them (pv5c_detach relies on that too).
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -336,6 +350,7 @@ int pv5c_start(pv5c *h, const pv5c_options *o) {
 
   int rc = create_names(h, o);
   if (rc != PV5C_OK) return rc;
+  pv5c_guard_names(h);
   h->sock = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (h->sock < 0) {
     int e = errno;
@@ -365,11 +380,27 @@ int pv5c_start(pv5c *h, const pv5c_options *o) {
   if (rc != PV5C_OK) return abort_start(h, rc);
 
   // A start-up that fails after opening the semaphore also posts once, then
-  // removes the names and exits; its endpoint was never bound.  A bound
-  // endpoint tells a real ready post from that one.
+  // removes the names and exits.  Only a server that has bound its endpoint
+  // leaves the ready stamp with its pid (protocol.h): without it, whatever
+  // answers at "pv5." N is not our server (it may be another process that
+  // took the address first), and nothing is ever sent there.
+  int32_t stamp_pid = 0;
+  memcpy(&stamp_pid, static_cast<char *>(h->buf) + 4, sizeof stamp_pid);
+  if (memcmp(h->buf, PV5_READY_MAGIC, 4) != 0 || stamp_pid != int32_t(h->pid)) {
+    if (reap(h, h->stop_timeout_ms)) {
+      describe_status(h, st, sizeof st);
+      abort_start(h, 0);
+      return pv5c_fail(h, PV5C_EDIED, "pv5 failed at start-up (%s)", st);
+    }
+    abort_start(h, 0);
+    return pv5c_fail(h, PV5C_ESYS, "pv5 posted without its ready stamp (killed)");
+  }
+  memset(h->buf, 0, PV5_READY_SIZE);
   sockaddr_un a;
   socklen_t len = pv5_endpoint_address(h->name, &a);  // h->name is short enough always
-  if (connect(h->sock, reinterpret_cast<sockaddr *>(&a), len) != 0) {
+  // Connected while the server lives, the socket is the server's: an
+  // abstract address cannot be taken while it is bound.
+  if (connect(h->sock, reinterpret_cast<sockaddr *>(&a), len) != 0 || child_gone(h)) {
     int e = errno;
     if (reap(h, h->stop_timeout_ms)) {
       describe_status(h, st, sizeof st);
@@ -414,6 +445,23 @@ int pv5c_stop(pv5c *h, pv5c_stopinfo *info) {
     describe_status(h, st, sizeof st);
     rc = pv5c_fail(h, PV5C_EDIED, "pv5 ended with %s", st);
   }
+  return rc;
+}
+
+int pv5c_detach(pv5c *h) {
+  if (!h) return PV5C_EARG;
+  int rc = PV5C_OK;
+  if (h->pid <= 0) {
+    rc = PV5C_ESTATE;
+  } else if (child_gone(h)) {
+    // Nothing is left to hand over; what a dead server left is removed.
+    remove_names(h, nullptr, nullptr);
+    rc = PV5C_EDIED;
+  }
+  // Our handles only: the names stay for the server, which removes them
+  // when it stops; it is not signalled and not waited for.
+  release(h);
+  free(h);
   return rc;
 }
 

@@ -46,4 +46,10 @@ void pv5c_note_sent(pv5c *h);
 void pv5c_note_reply(pv5c *h, int32_t reply);
 void pv5c_note_reset(pv5c *h);
 
+// While a server runs, its names are removed if the process is ended by
+// SIGINT, SIGHUP, SIGQUIT or SIGTERM (interrupt.cc).  Guarding twice is
+// harmless only after unguarding.
+void pv5c_guard_names(const pv5c *h);
+void pv5c_unguard_names(const pv5c *h);
+
 #endif

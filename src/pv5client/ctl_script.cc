@@ -14,7 +14,9 @@
 
 namespace {
 
-const int kCursorForever = -1;
+// How long a cursor command waits for the user: forever unless pv5ctl's
+// --timeout says otherwise.
+int cursor_timeout_ms = -1;
 
 struct Line {
   std::vector<std::string> words;  // words[0] is the command
@@ -283,13 +285,13 @@ int do_cursor(Line &l, pv5c *h, FILE *out) {
   int32_t r, ch = 0;
   float x = 0, y = 0;
   if (op == "cc") {
-    if (lib(l, h, pv5c_cc(h, opts, a[0], a[1], kCursorForever, &x, &y, &ch, &r))) return -1;
+    if (lib(l, h, pv5c_cc(h, opts, a[0], a[1], cursor_timeout_ms, &x, &y, &ch, &r))) return -1;
     fprintf(out, "cc %d %g %g %d", r, x, y, ch);
     end_reply(out, h, r);
     return 0;
   }
   std::vector<char> text(pv5c_size(h) + 1);
-  if (lib(l, h, pv5c_ct(h, opts, a[0], a[1], kCursorForever, &x, &y, text.data(), text.size(), &r))) return -1;
+  if (lib(l, h, pv5c_ct(h, opts, a[0], a[1], cursor_timeout_ms, &x, &y, text.data(), text.size(), &r))) return -1;
   fprintf(out, "ct %d %g %g ", r, x, y);
   quoted(out, text.data());
   end_reply(out, h, r);
@@ -386,6 +388,8 @@ const char kCtlScriptHelp[] =
     "  sleep SECONDS                   pause\n"
     "each command prints one line: its name, the reply word, then the result slots;\n"
     "a reply that is not 0 is followed by two blanks and the reason for it\n";
+
+void ctl_set_cursor_timeout(int ms) { cursor_timeout_ms = ms; }
 
 int ctl_run_line(pv5c *h, const char *text, FILE *out, char *err, size_t errlen) {
   Line l;

@@ -13,6 +13,10 @@
 // from the server is an answer, not a failure.
 int ctl_run_line(pv5c *h, const char *line, FILE *out, char *err, size_t errlen);
 
+// How long "cc" and "ct" wait for the user's answer, in ms; < 0 (the
+// default): forever.  A cursor that times out fails its line.
+void ctl_set_cursor_timeout(int ms);
+
 // The script commands, for the usage text.
 extern const char kCtlScriptHelp[];
 

@@ -14,7 +14,8 @@
  * in pv5c_error() when it fails.  The server's own reply word, which is a
  * different thing (0, -1 or 1), comes back through an optional out pointer.
  * Any wait also watches the child: a server that dies or never answers comes
- * back as an error with its exit status, never as a hang.
+ * back as an error with its exit status, never as a hang.  A server whose
+ * client ends without stopping it stops by itself (see pv5c_start).
  *
  * One handle drives one server; handles are independent of each other but a
  * handle must not be used from two threads at once.
@@ -58,7 +59,7 @@ typedef struct pv5c pv5c;
 typedef struct pv5c_options {
   const char *server;       /* pv5 to run: a path, or a name looked up in PATH; null:
                                $PV5_SERVER, else the installed pv5, else "pv5" in PATH */
-  const char *name;         /* N, starting with '/'; null: a unique "/pv5-<pid>-<k>" */
+  const char *name;         /* N, starting with '/'; null: "/pv5-" and 16 random hex digits */
   long size;                /* S in bytes; 0: PV5C_DEFAULT_SIZE */
   int headless;             /* pass --headless */
   const char *snapshot_dir; /* --snapshot-dir DIR, or null */
@@ -102,13 +103,27 @@ PV5C_API void pv5c_options_init(pv5c_options *o);
 /* Creates the semaphore and the buffer, spawns the server and waits for its
    ready post.  On failure nothing is left behind (child reaped, names
    removed) and the error names the cause, with the exit status of a server
-   that failed at start-up.  The server is sent SIGTERM by the kernel when
-   the thread that started it ends, so a client that crashes leaves no
-   server behind: start it from a thread that outlives its use. */
+   that failed at start-up.  The server watches this process: when it ends
+   without stopping the server (a crash, a kill), a headless server stops at
+   once and removes the names; on a display the windows shown stay until the
+   user closes the last one.  While a server runs, SIGINT, SIGHUP, SIGQUIT
+   and SIGTERM that still have their default action are hooked: the names of
+   every running server are removed, then the process ends by the signal as
+   before.  The library only accepts a ready post stamped with the server's
+   pid, so another process holding the endpoint address is never taken for
+   the server. */
 PV5C_API int pv5c_start(pv5c *h, const pv5c_options *o);
 /* SIGTERM, reap (SIGKILL after the stop timeout), remove the names that
    remain, unmap.  info may be null.  Also reaps a server that already died. */
 PV5C_API int pv5c_stop(pv5c *h, pv5c_stopinfo *info);
+/* Lets go of a running server on purpose and frees h (also on failure): the
+   server is neither signalled nor waited for, and keeps the names, which it
+   removes when it stops.  It goes on as if this process had ended, from
+   the moment this process does end: headless it then stops; on a display
+   its windows stay until the user has closed them all.  PV5C_OK when a
+   server was left running; PV5C_ESTATE when none was attached; PV5C_EDIED
+   when it had already ended (its names are removed).  Null: PV5C_EARG. */
+PV5C_API int pv5c_detach(pv5c *h);
 
 /* The last failure of this library in one line (what and why). */
 PV5C_API const char *pv5c_error(const pv5c *h);

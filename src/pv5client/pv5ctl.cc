@@ -1,8 +1,9 @@
 // pv5ctl: starts a pv5 server through the client library, drives it from a
 // small text script (a file, or standard input), one command a line, and
 // prints one reply line per command on standard output.  At the end of the
-// script it stops the server with SIGTERM.  Errors are single "pv5ctl:"
-// lines on standard error and exit status 1.
+// script it stops the server with SIGTERM, or with --persist leaves it to the
+// user (the plot stays on screen until its windows are closed).  Errors are
+// single "pv5ctl:" lines on standard error and exit status 1.
 #include <errno.h>
 #include <limits.h>
 #include <stdio.h>
@@ -31,7 +32,11 @@ void usage(FILE *f) {
           "  --input PATH         headless scripted user actions\n"
           "  --size BYTES         transmit buffer size (default %d)\n"
           "  --name /N            name of the semaphore, buffer and endpoint\n"
-          "  --timeout SECONDS    reply timeout (cursor commands wait for the user)\n"
+          "  --timeout SECONDS    reply timeout, also for the cursor commands cc and ct\n"
+          "                       (without it they wait for the user as long as it takes)\n"
+          "  --persist            at the end of the script leave pv5 running: its windows\n"
+          "                       stay on screen until the user closes them (headless, or\n"
+          "                       with no window shown, pv5 simply stops)\n"
           "  --help, --version    this text; the version\n"
           "%s",
           PV5C_DEFAULT_SIZE, kCtlScriptHelp);
@@ -71,6 +76,7 @@ int main(int argc, char **argv) {
   pv5c_options_init(&o);
   std::string server = "";
   const char *script = nullptr;
+  bool persist = false;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     auto value = [&]() -> const char * {
@@ -107,6 +113,10 @@ int main(int argc, char **argv) {
       double s = strtod(v, &end);
       if (*end || !(s > 0 && s < 1e6)) die("bad timeout '%s'", v);
       o.reply_timeout_ms = int(s * 1000);
+      if (o.reply_timeout_ms < 1) o.reply_timeout_ms = 1;
+      ctl_set_cursor_timeout(o.reply_timeout_ms);
+    } else if (a == "--persist") {
+      persist = true;
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
       fprintf(stderr, "pv5ctl: unknown option '%s' (pv5ctl --help lists the options)\n", a.c_str());
       return 1;
@@ -157,6 +167,15 @@ int main(int argc, char **argv) {
   if (in != stdin) fclose(in);
   fflush(stdout);
 
+  if (persist && status == 0) {
+    // Detached, pv5 sees its client end when we exit, and from then on
+    // lives as long as a window of it is on screen.
+    if (pv5c_detach(h) != PV5C_OK) {
+      fprintf(stderr, "pv5ctl: pv5 has already ended\n");
+      return 1;
+    }
+    return 0;
+  }
   pv5c_stopinfo info;
   if (pv5c_stop(h, &info) != PV5C_OK && status == 0) {
     fprintf(stderr, "pv5ctl: %s\n", pv5c_error(h));

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "logic_fixture.h"
+#include "platform/internal.h"
 
 using namespace pv5test;
 using testing::internal::CaptureStderr;
@@ -277,14 +278,18 @@ TEST_F(Dispatch, AccountingAroundEachCommand) {
   plat_event other = work;
   other.kind = 31;
   EXPECT_EQ(AppEventHandler(&other, nullptr), kPlatNotHandled);
-  other = {kPlatClassSignal, (uint32_t)SIGINT, nullptr, 0, 0, 0};
+  other = {kPlatClassSignal, (uint32_t)SIGUSR1, nullptr, 0, 0, 0};
   EXPECT_EQ(AppEventHandler(&other, nullptr), kPlatNotHandled);
   EXPECT_NE(sem_trywait(&s), 0);
-  // The termination signal ends the loop, without a post.
-  other.kind = SIGTERM;
-  EXPECT_EQ(AppEventHandler(&other, nullptr), kPlatHandled);
-  EXPECT_TRUE(plat_quit_requested());
-  EXPECT_NE(sem_trywait(&s), 0);
+  // The termination signal, and the terminal's interrupt, hang-up and quit,
+  // end the loop, without a post.
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    plat.quit = false;
+    other.kind = (uint32_t)sig;
+    EXPECT_EQ(AppEventHandler(&other, nullptr), kPlatHandled) << sig;
+    EXPECT_TRUE(plat_quit_requested()) << sig;
+    EXPECT_NE(sem_trywait(&s), 0);
+  }
 
   sem = nullptr;
   sem_destroy(&s);

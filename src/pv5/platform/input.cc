@@ -212,6 +212,18 @@ void plat_input_close() {
 
 int plat_input_fd() { return in_eof ? -1 : in_fd; }
 
+bool plat_input_given() { return in_fd >= 0; }
+
+bool plat_input_ended() {
+  if (in_fd < 0) return true;
+  if (!in_eof) {
+    // A regular file may hold its last lines unread yet: read now rather
+    // than call it ended too early.  (A FIFO is never at its end.)
+    return false;
+  }
+  return in_buf.empty() || in_skip;
+}
+
 bool plat_input_step() {
   if (in_fd < 0) return false;
   for (;;) {

@@ -10,6 +10,8 @@
 #ifndef PV5_PLATFORM_INTERNAL_H
 #define PV5_PLATFORM_INTERNAL_H
 
+#include <signal.h>
+
 #include <deque>
 #include <string>
 
@@ -80,6 +82,15 @@ struct plat_state {
   plat_record record;
   int mouse_x, mouse_y;   // headless mouse
   cairo_surface_t *icon;  // ARGB32, or null
+  // The client watch (clientwatch.cc)
+  int32_t client_pid;
+  bool client_watched;    // a client is watched
+  int client_fd;          // its pidfd, or -1 (then checked periodically)
+  bool client_fd_ready;   // poll found the pidfd readable
+  bool client_ended;      // known to have ended
+  bool client_reported;   // the CLNT event has been made
+  bool client_pdeath;     // the parent's end comes as kPlatClientSignal
+  long long client_next_check;  // monotonic ms, without a pidfd
 };
 extern plat_state plat;
 
@@ -113,6 +124,24 @@ int plat_signal_take(plat_event *ev);
 void plat_signal_readable();
 void plat_signal_close();
 
+// clientwatch.cc
+constexpr int kPlatClientCheckMs = 250;
+// The pidfd to poll, or -1.
+int plat_client_poll_fd();
+// timeout_ms shortened to the next periodic check (without a pidfd).
+int plat_client_timeout(int timeout_ms);
+// Answers 1 with the CLNT event once the client has ended, else 0.
+int plat_client_take(plat_event *ev);
+void plat_client_unwatch();
+// The signal the kernel sends when the parent (the client) ends.
+constexpr int kPlatClientSignal = SIGUSR2;
+// True while the client's end can only be seen by polling (pidfd or
+// periodic check): the loop must not wait in the endpoint's receive.
+bool plat_client_needs_poll();
+// kPlatClientSignal arrived: answers 1 with the CLNT event when the client
+// has ended, else 0 (the signal is dropped).
+int plat_client_signalled(plat_event *ev);
+
 // input.cc
 int plat_input_open(const char *path, char *err, size_t errlen);
 void plat_input_close();
@@ -120,6 +149,9 @@ int plat_input_fd();
 // Turns the next scripted line into events; answers false when no complete
 // line is available now.
 bool plat_input_step();
+// True when the input can bring no further event: none was given, or it is
+// a regular file read to its end (a FIFO never ends: pv5 holds a writer).
+bool plat_input_ended();
 
 // snapshot.cc
 int plat_snapshot_open(const char *dir, char *err, size_t errlen);

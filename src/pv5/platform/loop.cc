@@ -1,9 +1,10 @@
 // The event queue and the poll() loop on the main thread.
 //
 // Sources, in the order the application loop takes them: the signal pipe,
-// then one datagram from the message endpoint (dispatched before anything
-// else is read, so a client that sends a command and then acts as the user
-// sees its command run first), then the display or the headless input.  The
+// the client watch, then one datagram from the message endpoint (dispatched
+// before anything else is read, so a client that sends a command and then
+// acts as the user sees its command run first), then the display or the
+// headless input.  The
 // nested loop of the cursor takes the same sources except the endpoint: no
 // command starts while another runs.  Windows marked for presenting are
 // presented when the loop has nothing left to do, just before it blocks.
@@ -98,8 +99,11 @@ static bool wait_idle(bool with_msg, int timeout_ms) {
     if (!plat.queue.empty()) return false;
     if (!any_dirty()) break;
   }
-  pollfd fds[4];
+  pollfd fds[5];
   int n = 0, sig = -1, msg = -1;
+  int cfd = plat_client_poll_fd();
+  if (cfd >= 0) fds[n++] = {cfd, POLLIN, 0};
+  timeout_ms = plat_client_timeout(timeout_ms);
   if (plat.sigpipe[0] >= 0) {
     sig = n;
     fds[n++] = {plat.sigpipe[0], POLLIN, 0};
@@ -117,15 +121,19 @@ static bool wait_idle(bool with_msg, int timeout_ms) {
   if (n == 0 && timeout_ms < 0) timeout_ms = 100;
   // EINTR: the signal is in the pipe and its flag is up, seen next round.
   if (poll(fds, n, timeout_ms) <= 0) return false;
+  if (cfd >= 0 && fds[0].revents) plat.client_fd_ready = true;
   if (sig >= 0 && fds[sig].revents) plat_signal_readable();
   return msg >= 0 && fds[msg].revents;
 }
 
 // True when only the endpoint and signals can bring work now: no display
-// connection, no input script to read, no event queued, nothing to present.
+// connection, no input script to read, no event queued, nothing to present,
+// and no client watch that needs the poll (the client's end comes as a
+// signal when the client is our parent, clientwatch.cc).
 static bool endpoint_only() {
   if (plat.msgfd < 0 || !plat.queue.empty() || any_dirty()) return false;
   if (plat.ops && plat.ops->fd && plat.ops->fd() >= 0) return false;
+  if (plat_client_needs_poll()) return false;
   return plat_input_fd() < 0;
 }
 
@@ -139,7 +147,7 @@ void plat_run_app_loop() {
   bool msg_maybe = true;
   while (!plat.quit) {
     plat_event ev;
-    if (plat_signal_take(&ev)) {
+    if (plat_signal_take(&ev) || plat_client_take(&ev)) {
       plat_send_event_to_window(ev.win, &ev);
       continue;
     }
@@ -182,7 +190,8 @@ int plat_receive_next_event(plat_event *ev, int timeout_ms) {
   long long deadline = timeout_ms >= 0 ? now_ms() + timeout_ms : 0;
   for (;;) {
     if (plat.quit) return -1;
-    if (plat_signal_take(ev) || take_user_event(ev)) return 0;
+    if (plat_signal_take(ev) || plat_client_take(ev) || take_user_event(ev)) return 0;
+    if (timeout_ms < 0 && plat_user_input_ended()) return 1;
     int left = -1;
     if (timeout_ms >= 0) {
       long long rest = deadline - now_ms();

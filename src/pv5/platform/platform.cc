@@ -13,6 +13,7 @@ plat_state plat = [] {
   s.wakefd = -1;
   s.sigpipe[0] = s.sigpipe[1] = -1;
   s.logfd = -1;
+  s.client_fd = -1;
   return s;
 }();
 
@@ -67,6 +68,7 @@ void plat_close() {
   plat_snapshot_close();
   plat_signal_close();
   plat_msgport_close();
+  plat_client_unwatch();
   plat.ops->close();
   plat.ops = nullptr;
   plat_loop_reset();
@@ -119,3 +121,9 @@ void plat_beep() {
 }
 
 const plat_record *plat_headless_record() { return &plat.record; }
+
+bool plat_has_display() { return plat.ops == &plat_x11_ops; }
+
+bool plat_user_input_ended() {
+  return plat.ops == &plat_headless_ops && plat.queue.empty() && plat_input_ended();
+}

@@ -28,6 +28,7 @@ constexpr uint32_t kPlatClassSignal = plat_fourcc('S', 'G', 'N', 'L'); // kind: 
 constexpr uint32_t kPlatClassWindow = plat_fourcc('w', 'i', 'n', 'd');
 constexpr uint32_t kPlatClassKeyboard = plat_fourcc('k', 'e', 'y', 'b');
 constexpr uint32_t kPlatClassMouse = plat_fourcc('m', 'o', 'u', 's');
+constexpr uint32_t kPlatClassClient = plat_fourcc('C', 'L', 'N', 'T');  // the watched client
 
 // Kinds of window, keyboard and mouse events.
 constexpr uint32_t kPlatWindowBoundsChanged = 27;  // moved or resized by the user
@@ -36,6 +37,7 @@ constexpr uint32_t kPlatKeyRawKeyDown = 1;         // ch holds the character
 constexpr uint32_t kPlatMouseDown = 1;
 constexpr uint32_t kPlatMouseUp = 2;
 constexpr uint32_t kPlatMouseMoved = 5;
+constexpr uint32_t kPlatClientGone = 1;            // the watched client has ended
 
 // Mouse buttons, in ch of a mouse down or up.
 constexpr int kPlatButtonLeft = 1;
@@ -130,6 +132,16 @@ int plat_msgport_open(const char *name);
 // Answers 0, or -1 with errno set.  plat_close restores the default action.
 int plat_signal_install(int sig);
 
+// Watches the client process pid: once it has ended, both loops take one
+// CLNT event of kind kPlatClientGone (no window: the application handler).
+// With use_pidfd (the default) a pidfd is polled where the kernel has one;
+// otherwise, or without it, the loop checks the process every 250 ms while
+// it waits.  A pid that is already gone is reported at once.  Answers 0, or
+// -1 for a pid <= 0.  plat_close ends the watch.
+int plat_watch_client(int32_t pid, bool use_pidfd = true);
+// True while pid names a live process (a zombie has ended).
+bool plat_process_alive(int32_t pid);
+
 // ---------------------------------------------------------------- loop
 
 void plat_set_app_handler(plat_handler fn, void *user);
@@ -143,10 +155,12 @@ void plat_quit_app_loop();
 bool plat_quit_requested();
 
 // Nested loop support (the graphic cursor): waits for the next event of any
-// kind from the display, the signal source or the headless input, and removes
-// it from the queue.  The message endpoint is not read.  timeout_ms < 0 waits
-// forever.  Answers 0 with *ev filled, 1 on timeout, -1 when the application
-// loop has been told to quit (so a nested loop can end).
+// kind from the display, the signal source, the client watch or the headless
+// input, and removes it from the queue.  The message endpoint is not read.
+// timeout_ms < 0 waits forever, except headless once no user event can come
+// any more (plat_user_input_ended): then it answers 1 at once.  Answers 0
+// with *ev filled, 1 on timeout, -1 when the application loop has been told
+// to quit (so a nested loop can end).
 int plat_receive_next_event(plat_event *ev, int timeout_ms);
 // Hands an event to a window's handler, then (if not handled) to the
 // application handler.  Answers the last handler's status.
@@ -218,6 +232,16 @@ void plat_overlay_end(plat_window *win);
 void plat_global_mouse(int *x, int *y);
 // The alert sound.
 void plat_beep();
+
+// True on a real display (X11): windows there can be seen and used by a
+// person.  Headless windows cannot.
+bool plat_has_display();
+// Headless only: true when no user event can come any more: nothing queued,
+// and no input script, or a regular file read to its end.  Always false on
+// X11 (a person may act at any time).
+bool plat_user_input_ended();
+// True when an input script was given (headless --input).
+bool plat_input_given();
 
 // ---------------------------------------------------------------- headless record
 // What the headless backend remembers, for tests (all zero on X11).

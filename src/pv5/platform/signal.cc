@@ -71,6 +71,7 @@ int plat_signal_take(plat_event *ev) {
   } while (n < 0 && errno == EINTR);
   if (n != sizeof s) return 0;
   pending = 1;  // more may wait behind it
+  if (s == kPlatClientSignal && plat.client_pdeath) return plat_client_signalled(ev);
   *ev = plat_event{kPlatClassSignal, uint32_t(s), nullptr, 0, 0, 0};
   return 1;
 }

@@ -1,0 +1,184 @@
+// Fuzz target for the dispatcher: arbitrary bytes become a run of records,
+// each executed by the real dispatch() in a transmit buffer of exactly its
+// own size (so the sanitizers see any byte touched past it), against the
+// headless platform.  The records of one input run in sequence on one
+// server, so state carries over (windows, line state, colour table, a raster
+// in progress); every input starts from the start-up state.
+//
+// Input: records one after another, each a 2-byte little-endian length L
+// (taken modulo 4161, the largest record plus a little) and then L bytes; a
+// short last record takes what is left.  After every record the harness
+// checks what must always hold: the reply is 0, -1 or 1, and no window's
+// drawing context has fallen into an error state (which would lose every
+// later drawing); anything else aborts, which the fuzzer reports.
+//
+// Records that would only make the machine allocate gigabytes (windows and
+// raster images near the 16384-pixel limit, grids of billions of samples)
+// are skipped: they run the same code as smaller ones, and the fuzzer would
+// report the memory, not a fault.
+//
+// Built two ways: with libFuzzer (PV5_FUZZ, clang) as the fuzzer itself, and
+// with a main() of its own (the replay test) that runs every file named on
+// its command line, or every file in the directories named, once.
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "pv5.h"
+#include "server.h"
+
+namespace {
+
+constexpr size_t kMaxRecord = 4161;
+constexpr int kDisplayW = 200, kDisplayH = 160;
+constexpr double kMaxWindowPixels = 1 << 20;
+constexpr float kMaxImageSide = 1024;
+constexpr int64_t kMaxSamples = 1 << 20;
+
+float f32(const unsigned char *p) {
+  float v;
+  memcpy(&v, p, 4);
+  return v;
+}
+
+int32_t s32(const unsigned char *p) {
+  int32_t v;
+  memcpy(&v, p, 4);
+  return v;
+}
+
+// The side create() would make of two fractions of the display width.
+double side_px(float lo, float hi) {
+  double a = double(width * lo), b = double(width * hi);
+  if (!(a == a) || !(b == b)) return 0;
+  a = a < -32768 ? -32768 : a > 32767 ? 32767 : trunc(a);
+  b = b < -32768 ? -32768 : b > 32767 ? 32767 : trunc(b);
+  return b - a;
+}
+
+// True for a record that would allocate beyond what the harness allows.
+bool too_big(const unsigned char *r, size_t n) {
+  if (n >= sizeof(pv5cr) && memcmp(r, "cr", 2) == 0) {
+    double w = side_px(f32(r + 12), f32(r + 16)), h = side_px(f32(r + 8), f32(r + 20));
+    return w > 0 && h > 0 && w * h > kMaxWindowPixels;
+  }
+  if (n >= offsetof(pv5rh, data) && memcmp(r, "rh", 2) == 0) {
+    int64_t iw = s32(r + offsetof(pv5rh, iw)), ih = s32(r + offsetof(pv5rh, ih));
+    if (iw > 0 && ih > 0 && iw * ih > kMaxSamples) return true;
+    float bw = nearbyintf((f32(r + offsetof(pv5rh, pxmx)) - f32(r + offsetof(pv5rh, pxmn))) * sx + 1.0f);
+    float bh = nearbyintf((f32(r + offsetof(pv5rh, pymx)) - f32(r + offsetof(pv5rh, pymn))) * sy + 1.0f);
+    return bw > kMaxImageSide || bh > kMaxImageSide;
+  }
+  return false;
+}
+
+// The start-up state, through the server's own start-up path: every
+// module reset, the hidden window 0 built.
+void reset() {
+  static bool opened = false;
+  if (!opened) {
+    plat_options o{};
+    o.backend = PLAT_HEADLESS;
+    o.display_w = kDisplayW;
+    o.display_h = kDisplayH;
+    char err[256];
+    if (plat_open(&o, err, sizeof err) != 0) {
+      fprintf(stderr, "dispatch_fuzz: %s\n", err);
+      abort();
+    }
+    opened = true;
+  }
+  logic_init();
+}
+
+void check(int32_t reply) {
+  if (reply != 0 && reply != -1 && reply != 1) {
+    fprintf(stdout, "dispatch_fuzz: reply %d\n", reply);
+    abort();
+  }
+  for (int k = 0; k < PV5_NWIN; k++) {
+    if (EventWindow[k] && cairo_status(gc[k]) != CAIRO_STATUS_SUCCESS) {
+      fprintf(stdout, "dispatch_fuzz: window %d context: %s\n", k, cairo_status_to_string(cairo_status(gc[k])));
+      abort();
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  reset();
+  size_t at = 0;
+  while (at < size) {
+    size_t len = data[at];
+    if (at + 1 < size) len |= size_t(data[at + 1]) << 8;
+    at += 2;
+    len %= kMaxRecord;
+    if (at > size) at = size;
+    if (len > size - at) len = size - at;
+    if (!too_big(data + at, len)) {
+      // Exactly len bytes, so a read or write past the record is caught.
+      unsigned char *buf = static_cast<unsigned char *>(malloc(len ? len : 1));
+      if (len) memcpy(buf, data + at, len);
+      check(dispatch(buf, len));
+      free(buf);
+    }
+    at += len;
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  // Refused records say why on stderr, thousands of lines a second; the
+  // fuzzer's and the sanitizers' reports do not go through this stream.
+  FILE *null = fopen("/dev/null", "w");
+  if (null) stderr = null;
+  return 0;
+}
+
+#ifdef PV5_FUZZ_REPLAY
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+// Replays every file given, and every file in every directory given.
+int main(int argc, char **argv) {
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; i++) {
+    struct stat st;
+    if (stat(argv[i], &st) != 0) {
+      fprintf(stdout, "dispatch_replay: cannot read %s\n", argv[i]);
+      return 1;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      files.push_back(argv[i]);
+      continue;
+    }
+    DIR *d = opendir(argv[i]);
+    while (dirent *e = d ? readdir(d) : nullptr)
+      if (e->d_name[0] != '.' && strcmp(e->d_name, "README") != 0) files.push_back(std::string(argv[i]) + "/" + e->d_name);
+    if (d) closedir(d);
+  }
+  LLVMFuzzerInitialize(&argc, &argv);
+  for (const std::string &f : files) {
+    FILE *in = fopen(f.c_str(), "rb");
+    if (!in) {
+      fprintf(stdout, "dispatch_replay: cannot read %s\n", f.c_str());
+      return 1;
+    }
+    std::vector<uint8_t> bytes;
+    int c;
+    while ((c = fgetc(in)) != EOF) bytes.push_back(uint8_t(c));
+    fclose(in);
+    fprintf(stdout, "%s (%zu bytes)\n", f.c_str(), bytes.size());
+    fflush(stdout);
+    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+  }
+  fprintf(stdout, "dispatch_replay: %zu inputs, no finding\n", files.size());
+  return 0;
+}
+#endif

@@ -1,0 +1,102 @@
+#!/usr/bin/python3
+"""Writes the fuzz target's seed corpus (corpus/): valid records of every
+opcode, alone and in typical sequences, in the harness's input form (each
+record a 2-byte little-endian length, then its bytes).  Records are in this
+machine's byte order, as the server reads them.  Run it again after changing
+the harness's input form: python3 tests/fuzz/make_corpus.py"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def hdr(op, wnum=0, npts=0):
+    return op.encode().ljust(4, b"\0") + struct.pack("=hh", wnum, npts)
+
+
+def cr(w, top, left, right, bottom):
+    return hdr("cr", w) + struct.pack("=4f", top, left, right, bottom)
+
+
+def st(style, width, color, rgb=()):
+    n = len(rgb)
+    planar = [c[0] for c in rgb] + [c[1] for c in rgb] + [c[2] for c in rgb]
+    return hdr("st") + struct.pack("=4h", style, width, color, n) + struct.pack("=%df" % (3 * n), *planar)
+
+
+def dr(groups):
+    b = hdr("dr", 0, len(groups))
+    for width, style, color, xs, ys in groups:
+        b += struct.pack("=4h", len(xs), width, style, color) + struct.pack("=%df" % (2 * len(xs)), *(xs + ys))
+    return b
+
+
+def fi(groups):
+    b = hdr("fi", 0, len(groups))
+    for color, xs, ys in groups:
+        b += struct.pack("=2h", color, len(xs)) + struct.pack("=%df" % (2 * len(xs)), *(xs + ys))
+    return b
+
+
+def rh(w, iw, ih, pix, dat, table, opts=0):
+    b = hdr("rh", w) + struct.pack("=3i", opts, iw, ih) + struct.pack("=8f", *(pix + dat))
+    b += struct.pack("=i", len(table))
+    for e in table:
+        b += struct.pack("=4f", *e)
+    return b
+
+
+def rd(w, samples):
+    return hdr("rd", w, len(samples)) + struct.pack("=%df" % len(samples), *samples)
+
+
+def cursor(op, opts=0, ax=0.0, ay=0.0):
+    return hdr(op) + struct.pack("=i2f", opts, ax, ay)
+
+
+def simple(op, w=0):
+    return hdr(op, w)
+
+
+RED_BLUE = [(0.9, 0.1, 0.1), (0.1, 0.1, 0.9), (0.0, 0.6, 0.0)]
+TABLE = [(0.0, 0.0, 0.0, 1.0), (0.5, 0.0, 1.0, 0.0), (1.0, 1.0, 0.0, 0.0)]
+SEEDS = {
+    "window": [cr(1, 0.05, 0.05, 0.45, 0.35), simple("er", 1), simple("fl")],
+    "reshow": [cr(0, 0.1, 0.1, 0.3, 0.3), cr(0, 0.2, 0.2, 0.4, 0.4), simple("er", 0), simple("fl")],
+    "destroy": [cr(2, 0.1, 0.1, 0.2, 0.2), simple("de", 2), simple("de", 2), simple("de", 9)],
+    "lines": [cr(1, 0.05, 0.05, 0.45, 0.35), st(2, 1, 1, RED_BLUE),
+              dr([(1, 1, 0, [0.1, 0.5, 0.9], [0.1, 0.6, 0.2]), (3, 4, 2, [0.0, 1.0], [0.5, 0.5])]),
+              simple("fl")],
+    "polygons": [cr(1, 0.05, 0.05, 0.45, 0.35), st(1, 0, 0, RED_BLUE),
+                 fi([(1, [0.1, 0.9, 0.5], [0.1, 0.1, 0.6]), (2, [0.2, 0.3, 0.3, 0.2], [0.2, 0.2, 0.3, 0.3])]),
+                 simple("fl")],
+    "raster": [cr(1, 0.05, 0.05, 0.45, 0.35), rh(1, 3, 2, [0.1, 0.1, 0.6, 0.5], [0.1, 0.1, 0.6, 0.5], TABLE),
+               rd(1, [0.0, 0.5, 1.0, 1.0, 0.5, 0.0]), simple("fl")],
+    "raster_pieces": [cr(1, 0.05, 0.05, 0.45, 0.35),
+                      rh(1, 4, 4, [0.0, 0.0, 1.0, 0.7], [0.1, 0.1, 0.9, 0.6], TABLE),
+                      rd(1, [i / 16.0 for i in range(8)]), rd(1, [i / 16.0 for i in range(8, 20)])],
+    "cursor": [cr(1, 0.05, 0.05, 0.45, 0.35), cursor("cc", 3, 0.2, 0.2), cursor("ct", 0)],
+    "queries": [simple("gd"), simple("gr", 0), simple("gr", 7), simple("ru")],
+    "edges": [b"", b"cr", hdr("xx", 3, 7), hdr("dr", 0, -1), hdr("st") + struct.pack("=4h", 0, 0, 0, 300),
+              rd(0, [1.0]), hdr("rd", 0, -5), cr(1, 0, 0, 640, 480), cr(1, 0.1, 0.1, 0.1, 0.3)],
+}
+
+
+def pack(records):
+    return b"".join(struct.pack("<H", len(r)) + r for r in records)
+
+
+def main():
+    out = os.path.join(HERE, "corpus")
+    os.makedirs(out, exist_ok=True)
+    every = []
+    for name, records in SEEDS.items():
+        every += records
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(pack(records))
+    with open(os.path.join(out, "everything"), "wb") as f:
+        f.write(pack(every))
+
+
+if __name__ == "__main__":
+    main()

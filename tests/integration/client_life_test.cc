@@ -1,0 +1,526 @@
+// pv5 outliving its client, and the ways a run can be cut short: a client
+// killed without a word (headless and on Xvfb), a client that lets go on
+// purpose (pv5c_detach, pv5ctl --persist), the stopping signals, an
+// interrupted client, a squatted endpoint address, and a headless cursor
+// that nobody can answer.
+//
+// Every server is started by a client process of its own (forked here, or
+// pv5ctl), so the test can kill that client.  The test process is a child
+// subreaper: a server whose client has died becomes its child, so its end
+// and exit status can be waited for.
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <semaphore.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <dirent.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "common/xvfb.h"
+#include "common/harness.h"
+
+namespace {
+
+constexpr int kWaitMs = 30000;  // bounds a wait for something that does happen
+
+long long now_ms() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+void nap(int ms) {
+  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+  nanosleep(&ts, nullptr);
+}
+
+bool sem_exists(const std::string &n) {
+  sem_t *s = sem_open(n.c_str(), 0);
+  if (s == SEM_FAILED) return false;
+  sem_close(s);
+  return true;
+}
+
+bool shm_exists(const std::string &n) {
+  int fd = shm_open(n.c_str(), O_RDONLY, 0);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+// Waits for process pid (our child, or an orphan we reap) to end; its wait
+// status, or -1 when it is still running after ms.
+int wait_end(pid_t pid, int ms) {
+  long long end = now_ms() + ms;
+  for (;;) {
+    int st;
+    pid_t r = waitpid(pid, &st, WNOHANG);
+    if (r == pid) return st;
+    if (r < 0 || now_ms() >= end) return -1;
+    nap(5);
+  }
+}
+
+// The children of process parent, from /proc.
+std::vector<pid_t> children_of(pid_t parent) {
+  std::vector<pid_t> out;
+  DIR *d = opendir("/proc");
+  if (!d) return out;
+  while (dirent *e = readdir(d)) {
+    pid_t p = pid_t(atoi(e->d_name));
+    if (p <= 0) continue;
+    std::string stat = read_file("/proc/" + std::string(e->d_name) + "/stat");
+    size_t close_paren = stat.rfind(')');
+    if (close_paren == std::string::npos) continue;
+    int ppid = 0;
+    char state;
+    if (sscanf(stat.c_str() + close_paren + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+      out.push_back(p);
+  }
+  closedir(d);
+  return out;
+}
+
+// The pv5 server among our children (an orphaned one, adopted).
+pid_t adopted_pv5() {
+  for (pid_t p : children_of(getpid())) {
+    std::string comm = read_file("/proc/" + std::to_string(p) + "/comm");
+    if (comm == "pv5\n") return p;
+  }
+  return 0;
+}
+
+class ClientLife : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+};
+
+// What a client process tells the test once its server is up.
+struct Started {
+  pid_t client = 0;
+  pid_t server = 0;
+  std::string name;
+};
+
+// A client process: starts pv5 with o, runs "cr 1 ..." and "fl" (and sends
+// "cc" without waiting when cursor is set), reports, then waits to be killed.
+Started start_client(pv5c_options o, bool cursor) {
+  Started s;
+  int fds[2];
+  if (pipe(fds) != 0) return s;
+  pid_t c = fork();
+  if (c == 0) {
+    close(fds[0]);
+    pv5c *h = pv5c_open();
+    if (pv5c_start(h, &o) != PV5C_OK) _exit(3);
+    int32_t r;
+    if (pv5c_cr(h, 1, 0.1f, 0.2f, 0.6f, 0.4f, &r) != PV5C_OK || r != 0) _exit(4);
+    if (pv5c_fl(h, &r) != PV5C_OK) _exit(5);
+    if (cursor && pv5c_cc_send(h, 0, 0, 0) != PV5C_OK) _exit(6);
+    char line[160];
+    int n = snprintf(line, sizeof line, "%d %s\n", pv5c_pid(h), pv5c_name(h));
+    if (write(fds[1], line, size_t(n)) != n) _exit(7);
+    for (;;) pause();
+  }
+  close(fds[1]);
+  char line[160] = "";
+  ssize_t n = read(fds[0], line, sizeof line - 1);
+  close(fds[0]);
+  if (n <= 0) {
+    wait_end(c, kWaitMs);
+    return s;
+  }
+  line[n] = 0;
+  char name[128];
+  int spid;
+  if (sscanf(line, "%d %127s", &spid, name) != 2) return s;
+  s.client = c;
+  s.server = spid;
+  s.name = name;
+  return s;
+}
+
+void kill_client(const Started &s) {
+  kill(s.client, SIGKILL);
+  EXPECT_NE(wait_end(s.client, kWaitMs), -1);
+}
+
+// Headless, the server of a client killed after its first commands stops
+// by itself with status 0 and removes both names, also when a cursor
+// command was waiting for a key (the input FIFO never brings one).
+TEST_F(ClientLife, HeadlessServerEndsWithItsClient) {
+  for (bool cursor : {false, true}) {
+    SCOPED_TRACE(cursor ? "cursor pending" : "idle");
+    TempDir d;
+    std::string fifo = d.path + "/input";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    pv5c_options o = headless_options();
+    o.input = fifo.c_str();
+    Started s = start_client(o, cursor);
+    ASSERT_GT(s.server, 0);
+    kill_client(s);
+    int st = wait_end(s.server, 5000);
+    ASSERT_NE(st, -1) << "pv5 still runs after its client died";
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+    EXPECT_FALSE(sem_exists(s.name));
+    EXPECT_FALSE(shm_exists(s.name));
+  }
+}
+
+// Each stopping signal ends pv5 as SIGTERM does: exit 0, names removed by
+// the server itself.
+TEST_F(ClientLife, StoppingSignalsRemoveTheNames) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
+    Server srv;
+    ASSERT_EQ(srv.start_headless(), PV5C_OK) << pv5c_error(srv.h);
+    std::string name = pv5c_name(srv.h);
+    ASSERT_EQ(kill(pv5c_pid(srv.h), sig), 0);
+    pv5c_stopinfo info;
+    EXPECT_EQ(pv5c_stop(srv.h, &info), PV5C_OK) << pv5c_error(srv.h);
+    EXPECT_EQ(info.exit_code, 0);
+    EXPECT_EQ(info.sem_left, 0);
+    EXPECT_EQ(info.shm_left, 0);
+    EXPECT_EQ(info.posts, 0);
+  }
+}
+
+// A client interrupted by a stopping signal (its server frozen, so only the
+// client can have done it) removes the names and dies of that signal.
+TEST_F(ClientLife, InterruptedClientRemovesTheNames) {
+  for (int sig : {SIGINT, SIGHUP, SIGQUIT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(sig));
+    Started s = start_client(headless_options(), false);
+    ASSERT_GT(s.server, 0);
+    ASSERT_TRUE(sem_exists(s.name));
+    ASSERT_EQ(kill(s.server, SIGSTOP), 0);
+    ASSERT_EQ(kill(s.client, sig), 0);
+    int st = wait_end(s.client, kWaitMs);
+    EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << st;
+    EXPECT_FALSE(sem_exists(s.name));
+    EXPECT_FALSE(shm_exists(s.name));
+    kill(s.server, SIGKILL);
+    kill(s.server, SIGCONT);
+    wait_end(s.server, kWaitMs);
+  }
+}
+
+// pv5ctl interrupted while its script runs: the same, through the library.
+TEST_F(ClientLife, InterruptedPv5ctlRemovesTheNames) {
+  TempDir d;
+  std::string name = "/pv5life-ctl-" + std::to_string(getpid());
+  std::string script = d.path + "/s.pv5";
+  ASSERT_TRUE(write_file(script, "cr 1 0.1 0.1 0.3 0.3\nfl\nsleep 60\n"));
+  pid_t c = fork();
+  if (c == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    execl(PV5CTL_BIN, PV5CTL_BIN, "--server", PV5_BIN, "--headless", "--name", name.c_str(),
+          "--snapshot-dir", d.path.c_str(), script.c_str(), (char *)nullptr);
+    _exit(127);
+  }
+  ASSERT_GT(c, 0);
+  // The flushed snapshot: the script has reached its sleep.
+  long long end = now_ms() + kWaitMs;
+  while (now_ms() < end && !file_exists(d.path + "/window1.png")) nap(5);
+  std::vector<pid_t> kids = children_of(c);
+  ASSERT_EQ(kids.size(), 1u);
+  pid_t server = kids[0];
+  ASSERT_EQ(kill(server, SIGSTOP), 0);
+  ASSERT_EQ(kill(c, SIGINT), 0);
+  int st = wait_end(c, kWaitMs);
+  EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGINT) << st;
+  EXPECT_FALSE(sem_exists(name));
+  EXPECT_FALSE(shm_exists(name));
+  kill(server, SIGKILL);
+  kill(server, SIGCONT);
+  wait_end(server, kWaitMs);
+}
+
+// Another process holding the endpoint address "pv5." N first: pv5 says so
+// in one line and fails; the library reports the failed start-up, leaves no
+// names, and never sends a datagram to the squatter.
+TEST_F(ClientLife, SquattedEndpoint) {
+  std::string name = "/pv5life-squat-" + std::to_string(getpid());
+  int sq = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  ASSERT_GE(sq, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::string addr = "pv5." + name;
+  memcpy(a.sun_path + 1, addr.data(), addr.size());
+  ASSERT_EQ(bind(sq, reinterpret_cast<sockaddr *>(&a), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + addr.size())), 0);
+
+  Server srv;
+  pv5c_options o = headless_options();
+  o.name = name.c_str();
+  EXPECT_EQ(srv.start(o), PV5C_EDIED);
+  EXPECT_STREQ(pv5c_error(srv.h), "pv5 failed at start-up (exit status 1)");
+  EXPECT_EQ(srv.stderr_text(), "pv5:endpoint pv5." + name + " is in use by another process\n");
+  EXPECT_FALSE(sem_exists(name));
+  EXPECT_FALSE(shm_exists(name));
+  char b[64];
+  EXPECT_EQ(recv(sq, b, sizeof b, 0), -1);
+  EXPECT_EQ(errno, EAGAIN);
+
+  // pv5ctl passes both lines on and exits 1.
+  RunResult r = run_program({PV5CTL_BIN, "--server", PV5_BIN, "--headless", "--name", name, "-"}, "gd\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "pv5:endpoint pv5." + name + " is in use by another process\n" +
+                       "pv5ctl: pv5 failed at start-up (exit status 1)\n");
+  EXPECT_EQ(recv(sq, b, sizeof b, 0), -1);
+  close(sq);
+}
+
+// Default names are 64 random bits, nothing derived from the pid.
+TEST_F(ClientLife, DefaultNamesAreRandom) {
+  Server a, b;
+  ASSERT_EQ(a.start_headless(), PV5C_OK) << pv5c_error(a.h);
+  ASSERT_EQ(b.start_headless(), PV5C_OK) << pv5c_error(b.h);
+  std::regex form("/pv5-[0-9a-f]{16}");
+  EXPECT_TRUE(std::regex_match(pv5c_name(a.h), form)) << pv5c_name(a.h);
+  EXPECT_TRUE(std::regex_match(pv5c_name(b.h), form)) << pv5c_name(b.h);
+  EXPECT_STRNE(pv5c_name(a.h), pv5c_name(b.h));
+  EXPECT_EQ(std::string(pv5c_name(a.h)).find(std::to_string(getpid())), std::string::npos);
+}
+
+// Headless, a cursor nobody can answer is refused at once with -1 and a
+// line: without --input, and once a regular input file has been used up
+// (whether the loop reads its last line before the cursor starts or after).
+TEST_F(ClientLife, HeadlessCursorWithoutInput) {
+  struct Case {
+    const char *label;
+    const char *input;  // contents of a regular input file, or null: none
+    const char *why;
+  } cases[] = {
+      {"no input", nullptr, "headless without --input"},
+      {"input used up", "pointer 5 5\n", "the input has ended"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    Server srv;
+    std::string in = srv.dir.path + "/input.txt";
+    pv5c_options o = headless_options();
+    if (c.input) {
+      ASSERT_TRUE(write_file(in, c.input));
+      o.input = in.c_str();
+    }
+    ASSERT_EQ(srv.start(o), PV5C_OK) << pv5c_error(srv.h);
+    int32_t r = -9, ch = -9;
+    float x, y;
+    ASSERT_EQ(pv5c_cr(srv.h, 1, 0.1f, 0.1f, 0.3f, 0.2f, &r), PV5C_OK);
+    // Bounded by a second: a wait would come back as PV5C_ETIMEOUT.
+    ASSERT_EQ(pv5c_cc(srv.h, 0, 0, 0, 1000, &x, &y, &ch, &r), PV5C_OK) << pv5c_error(srv.h);
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(ch, 0);
+    char text[16] = "xx";
+    ASSERT_EQ(pv5c_ct(srv.h, 0, 0, 0, 1000, &x, &y, text, sizeof text, &r), PV5C_OK) << pv5c_error(srv.h);
+    EXPECT_EQ(r, -1);
+    EXPECT_STREQ(text, "");
+    EXPECT_FLOAT_EQ(x, 0.5f);
+    EXPECT_FLOAT_EQ(y, 0.25f);
+    std::string err = srv.stderr_text();
+    EXPECT_NE(err.find(std::string("pv5:No user can answer \"cc\": ") + c.why + "\n"), std::string::npos) << err;
+    EXPECT_NE(err.find(std::string("pv5:No user can answer \"ct\": ") + c.why + "\n"), std::string::npos) << err;
+  }
+}
+
+// "cr" refuses a content side below 1 or above 16384 pixels with -1 and a
+// line, and creates nothing: the hidden window 0 survives a refused "cr 0".
+TEST_F(ClientLife, CreateSizeLimits) {
+  Server srv;
+  ASSERT_EQ(srv.start_headless(1000, 800), PV5C_OK) << pv5c_error(srv.h);
+  struct Case {
+    int w;
+    float top, left, right, bottom;
+    int32_t reply;
+    int32_t gr;        // "gr" for the window afterwards: -1 when none exists
+    const char *line;  // expected on standard error, or null
+  } cases[] = {
+      {0, 0, 0, 640, 480, -1, 0, "pv5:Record \"cr\" for window 0 asks for 32767 x 32767 pixels: each side must be 1 to 16384\n"},
+      {1, 0.1f, 0.1f, 0.1f, 0.3f, -1, -1, "pv5:Record \"cr\" for window 1 asks for 0 x 200 pixels: each side must be 1 to 16384\n"},
+      {1, 0.3f, 0.1f, 0.5f, 0.2f, -1, -1, "pv5:Record \"cr\" for window 1 asks for 400 x -100 pixels: each side must be 1 to 16384\n"},
+      {2, 0, 0, 16.385f, 0.001f, -1, -1, "pv5:Record \"cr\" for window 2 asks for 16385 x 1 pixels: each side must be 1 to 16384\n"},
+      {2, 0, 0, 16.384f, 0.001f, 0, 0, nullptr},
+      {3, 0, 0, 0.001f, 16.384f, 0, 0, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.w);
+    std::string before = srv.stderr_text();
+    int32_t r = -9;
+    ASSERT_EQ(pv5c_cr(srv.h, c.w, c.top, c.left, c.right, c.bottom, &r), PV5C_OK);
+    EXPECT_EQ(r, c.reply);
+    std::string said = srv.stderr_text().substr(before.size());
+    EXPECT_EQ(said, c.line ? c.line : "");
+    float ratio;
+    ASSERT_EQ(pv5c_gr(srv.h, c.w, &ratio, &r), PV5C_OK);
+    EXPECT_EQ(r, c.gr);  // window 0: still the hidden start-up window
+  }
+}
+
+// pv5ctl's --timeout bounds the cursor too: with an input FIFO that never
+// brings a key, the "cc" line fails after the timeout and the run ends.
+TEST_F(ClientLife, Pv5ctlTimeoutBoundsTheCursor) {
+  TempDir d;
+  std::string fifo = d.path + "/input";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  RunResult r = run_program({PV5CTL_BIN, "--server", PV5_BIN, "--headless", "--input", fifo, "--timeout", "0.5", "-"},
+                            "cr 1 0.1 0.1 0.3 0.3\ncc 0 0 0\ngd\n", kWaitMs);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "cr 0\n");
+  EXPECT_EQ(r.err, "pv5ctl: line 2: no reply from pv5 within 500 ms\n");
+}
+
+// Headless, pv5ctl --persist leaves nothing running: pv5 sees its client
+// end and stops, removing the names.
+TEST_F(ClientLife, PersistHeadlessEndsWithPv5ctl) {
+  std::string name = "/pv5life-persist-" + std::to_string(getpid());
+  RunResult r = run_program({PV5CTL_BIN, "--server", PV5_BIN, "--headless", "--persist", "--name", name, "-"},
+                            "cr 1 0.1 0.1 0.3 0.3\nfl\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "cr 0\nfl 0\n");
+  long long end = now_ms() + 5000;
+  pid_t p;
+  while ((p = adopted_pv5()) != 0 && now_ms() < end) {
+    int st = wait_end(p, 100);
+    if (st != -1) {
+      EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+    }
+  }
+  EXPECT_EQ(adopted_pv5(), 0);
+  EXPECT_FALSE(sem_exists(name));
+  EXPECT_FALSE(shm_exists(name));
+}
+
+// ------------------------------------------------------------ under Xvfb
+
+std::string first_line(const std::string &cmd) {
+  FILE *f = popen(cmd.c_str(), "r");
+  if (!f) return "";
+  char line[256] = "";
+  if (!fgets(line, sizeof line, f)) line[0] = 0;
+  pclose(f);
+  std::string s = line;
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+// The X window titled title, waiting for it to appear.
+std::string find_window(const std::string &title) {
+  std::string id;
+  long long end = now_ms() + kWaitMs;
+  while (id.empty() && now_ms() < end) {
+    id = first_line("xdotool search --name '^" + title + "$' 2>/dev/null");
+    if (id.empty()) nap(5);
+  }
+  return id;
+}
+
+class ClientLifeX11 : public ClientLife {
+ protected:
+  static std::string skip;
+  static void SetUpTestSuite() {
+    ClientLife::SetUpTestSuite();
+    skip.clear();
+    if (!xvfb_export_display(&skip)) return;
+    if (access("/usr/bin/xdotool", X_OK) != 0) skip = "xdotool is not installed";
+    if (skip.empty() && access(XSENDCLOSE_BIN, X_OK) != 0) skip = "xsendclose not built";
+  }
+  void SetUp() override {
+    if (!skip.empty()) GTEST_SKIP() << skip;
+  }
+};
+std::string ClientLifeX11::skip;
+
+// Closes the window and expects pv5 to stop with status 0, names removed.
+void close_and_expect_end(const std::string &xid, pid_t server, const std::string &name) {
+  ASSERT_EQ(system((std::string(XSENDCLOSE_BIN) + " " + xid).c_str()), 0);
+  int st = wait_end(server, 5000);
+  ASSERT_NE(st, -1) << "pv5 still runs after its last window was closed";
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  EXPECT_FALSE(sem_exists(name));
+  EXPECT_FALSE(shm_exists(name));
+}
+
+// On a display, the window shown stays when the client is killed (also
+// from under a waiting cursor, which is abandoned) and takes pv5 with it
+// when the user closes it.
+TEST_F(ClientLifeX11, ShownWindowOutlivesTheClient) {
+  for (bool cursor : {false, true}) {
+    SCOPED_TRACE(cursor ? "cursor pending" : "idle");
+    pv5c_options o;
+    pv5c_options_init(&o);
+    o.server = PV5_BIN;
+    Started s = start_client(o, cursor);
+    ASSERT_GT(s.server, 0);
+    std::string xid = find_window("TQV 2 - active");
+    ASSERT_FALSE(xid.empty());
+    kill_client(s);
+    EXPECT_EQ(wait_end(s.server, 1500), -1) << "pv5 ended with a window on screen";
+    EXPECT_EQ(find_window("TQV 2 - active"), xid);
+    EXPECT_TRUE(sem_exists(s.name));
+    close_and_expect_end(xid, s.server, s.name);
+  }
+}
+
+// With only the hidden window 0, nothing is on screen: pv5 ends at once.
+TEST_F(ClientLifeX11, HiddenWindowDoesNotKeepTheServer) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t c = fork();
+  if (c == 0) {
+    pv5c_options o;
+    pv5c_options_init(&o);
+    o.server = PV5_BIN;
+    pv5c *h = pv5c_open();
+    if (pv5c_start(h, &o) != PV5C_OK) _exit(3);
+    char line[160];
+    int n = snprintf(line, sizeof line, "%d %s\n", pv5c_pid(h), pv5c_name(h));
+    if (write(fds[1], line, size_t(n)) != n) _exit(7);
+    _exit(0);  // without a word
+  }
+  close(fds[1]);
+  char line[160] = "", name[128];
+  ASSERT_GT(read(fds[0], line, sizeof line - 1), 0);
+  close(fds[0]);
+  int spid;
+  ASSERT_EQ(sscanf(line, "%d %127s", &spid, name), 2);
+  wait_end(c, kWaitMs);
+  int st = wait_end(spid, 5000);
+  ASSERT_NE(st, -1);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  EXPECT_FALSE(sem_exists(name));
+}
+
+// pv5ctl --persist leaves the plot on screen after the script; closing the
+// window ends pv5 and removes the names.
+TEST_F(ClientLifeX11, PersistKeepsThePlotOnScreen) {
+  std::string name = "/pv5life-x11persist-" + std::to_string(getpid());
+  RunResult r = run_program({PV5CTL_BIN, "--server", PV5_BIN, "--persist", "--name", name, "-"},
+                            "cr 1 0.1 0.2 0.6 0.4\nfl\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "cr 0\nfl 0\n");
+  pid_t server = adopted_pv5();
+  ASSERT_GT(server, 0);
+  std::string xid = find_window("TQV 2 - active");
+  ASSERT_FALSE(xid.empty());
+  EXPECT_EQ(wait_end(server, 1000), -1);
+  EXPECT_TRUE(sem_exists(name));
+  close_and_expect_end(xid, server, name);
+}
+
+}  // namespace
