@@ -11,22 +11,42 @@
 // near each is (Wu's rule).  Columns at the ends get their fraction, so the
 // butt ends and the joins of a polyline add up to the ink of its length.
 #include <math.h>
+#include <stdint.h>
 
 #include "lines.h"
 
 namespace {
 
+// Ink is summed per pixel in a small cache before it is blended: a dense
+// polyline gives a pixel many contributions far below one 1/256 step, and
+// blending each on its own would round them away, or compound them to
+// 1 - 1/e of the pixel's real coverage.
+const int kCacheBits = 8;
+
+struct cached {
+  int64_t at;  // y * w + x, or -1
+  float c;     // ink summed so far, in 1/256 of a pixel
+};
+
 struct plotter {
   unsigned char *data;
   int w, h, stride;
   uint32_t rb, g;  // the colour's red|blue and green, masked in place
+  float carry;     // what rounding kept back from the pixels before, in 1/256
+  cached cache[1 << kCacheBits];
 };
 
-// Blends coverage a (0..256) of the colour into pixel (x, y), if it exists.
-inline void blend(const plotter &p, int x, int y, int a) {
-  if ((unsigned)x >= (unsigned)p.w || (unsigned)y >= (unsigned)p.h || a <= 0) return;
+// Blends ink c (in 1/256 of a pixel) of the colour into the pixel at index
+// at.  The pixel takes c rounded to a whole step; what the rounding gains or
+// loses is carried to the next pixel, so faint lines keep their ink too.
+void blend(plotter &p, int64_t at, float c) {
+  float v = c + p.carry;
+  int a = (int)lrintf(v);
+  p.carry = v - (float)a;
+  if (p.carry > 0.5f) p.carry = 0.5f;  // ink beyond a full pixel is not spread
+  if (a <= 0) return;
   if (a > 256) a = 256;
-  uint32_t *px = reinterpret_cast<uint32_t *>(p.data + (size_t)y * (size_t)p.stride) + x;
+  uint32_t *px = reinterpret_cast<uint32_t *>(p.data + (size_t)(at / p.w) * (size_t)p.stride) + at % p.w;
   uint32_t d = *px;
   uint32_t na = 256 - (uint32_t)a;
   uint32_t rb = ((p.rb * (uint32_t)a + (d & 0xff00ffu) * na) >> 8) & 0xff00ffu;
@@ -34,9 +54,23 @@ inline void blend(const plotter &p, int x, int y, int a) {
   *px = 0xff000000u | rb | g;
 }
 
+// Adds ink c to pixel (x, y), if it exists.
+inline void add_ink(plotter &p, int x, int y, float c) {
+  if ((unsigned)x >= (unsigned)p.w || (unsigned)y >= (unsigned)p.h || c <= 0) return;
+  int64_t at = (int64_t)y * p.w + x;
+  cached &e = p.cache[((uint32_t)at * 2654435761u) >> (32 - kCacheBits)];
+  if (e.at == at) {
+    e.c += c;
+    return;
+  }
+  if (e.at >= 0) blend(p, e.at, e.c);
+  e.at = at;
+  e.c = c;
+}
+
 // One segment, with x along the major axis; swap says the axes are exchanged
 // (the segment is steep) so that pixels are addressed (minor, major).
-void segment(const plotter &p, double x0, double y0, double x1, double y1, double ink, bool swap) {
+void segment(plotter &p, double x0, double y0, double x1, double y1, double width, bool swap) {
   if (x1 < x0) {
     double t = x0;
     x0 = x1, x1 = t;
@@ -45,7 +79,7 @@ void segment(const plotter &p, double x0, double y0, double x1, double y1, doubl
   }
   double k = (y1 - y0) / (x1 - x0);
   // Ink per unit of the major axis, in 1/256 of a pixel.
-  float g = (float)(ink * sqrt(1 + k * k) * 256);
+  float g = (float)(width * sqrt(1 + k * k) * 256);
   int first = (int)floor(x0), last = (int)ceil(x1) - 1;
   // Columns beyond the surface draw nothing.
   int lim = swap ? p.h : p.w;
@@ -60,14 +94,14 @@ void segment(const plotter &p, double x0, double y0, double x1, double y1, doubl
     double r = floor(yc);
     float t = (float)(yc - r);
     float c = (float)f * g;
-    int lo = (int)lrintf(c * (1 - t)), hi = (int)lrintf(c * t);
+    float lo = c * (1 - t), hi = c * t;
     int row = (int)r;
     if (swap) {
-      blend(p, row, i, lo);
-      blend(p, row + 1, i, hi);
+      add_ink(p, row, i, lo);
+      add_ink(p, row + 1, i, hi);
     } else {
-      blend(p, i, row, lo);
-      blend(p, i, row + 1, hi);
+      add_ink(p, i, row, lo);
+      add_ink(p, i, row + 1, hi);
     }
   }
 }
@@ -75,7 +109,10 @@ void segment(const plotter &p, double x0, double y0, double x1, double y1, doubl
 }  // namespace
 
 void hairline_pieces(const line_target &t, uint32_t rgb, double ink, const line_pieces &ps) {
-  plotter p{t.data, t.w, t.h, t.stride, rgb & 0xff00ffu, rgb & 0x00ff00u};
+  plotter p;
+  p.data = t.data, p.w = t.w, p.h = t.h, p.stride = t.stride;
+  p.rb = rgb & 0xff00ffu, p.g = rgb & 0x00ff00u, p.carry = 0;
+  for (cached &e : p.cache) e.at = -1;
   for (size_t k = 0; k + 1 < ps.start.size(); k++) {
     for (int32_t i = ps.start[k]; i + 1 < ps.start[k + 1]; i++) {
       const double *a = &ps.xy[2 * (size_t)i];
@@ -87,4 +124,6 @@ void hairline_pieces(const line_target &t, uint32_t rgb, double ink, const line_
       }
     }
   }
+  for (cached &e : p.cache)
+    if (e.at >= 0) blend(p, e.at, e.c);
 }

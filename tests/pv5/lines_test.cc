@@ -269,6 +269,25 @@ TEST_F(Lines, RandomWalksLookLikeCairos) {
   }
 }
 
+// A dense series: thousands of points a pixel, so every segment gives each
+// pixel far less than one 1/256 step of ink.  The ink must still add up.
+TEST_F(Lines, DenseHairlinesKeepTheirInk) {
+  for (int16_t width : {0, 1}) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    std::vector<Group> gs;
+    for (int g = 0; g < 4; g++) {
+      Group gr{width, 1, 0, {}, {}};
+      for (int i = 0; i < 16000; i++) {
+        float t = float(i) / 16000;
+        gr.x.push_back(0.1f + 0.04f * t);  // 40 pixels
+        gr.y.push_back(0.1f + 0.1f * float(g) + 0.01f * sinf(60 * t));
+      }
+      gs.push_back(gr);
+    }
+    compare(1, gs);
+  }
+}
+
 // Wide lines are drawn in two bands, on two threads when the set is large:
 // the same record gives the same pixels every time.
 TEST_F(Lines, WideLinesAreDeterministic) {
