@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 #include <sstream>
+#include <semaphore.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,4 +124,18 @@ RunResult run_program(const std::vector<std::string> &argv, const std::string &s
   r.out = read_file(out);
   r.err = read_file(err);
   return r;
+}
+
+bool sem_exists(const std::string &n) {
+  sem_t *s = sem_open(n.c_str(), 0);
+  if (s == SEM_FAILED) return false;
+  sem_close(s);
+  return true;
+}
+
+bool shm_exists(const std::string &n) {
+  int fd = shm_open(n.c_str(), O_RDONLY, 0);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
 }

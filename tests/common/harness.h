@@ -45,6 +45,10 @@ struct Server {
   bool wait_log(const std::string &line, int n) const;
 };
 
+// Whether the semaphore or the shared-memory object named n exists.
+bool sem_exists(const std::string &n);
+bool shm_exists(const std::string &n);
+
 // Lines of text equal to line.
 int count_lines(const std::string &text, const std::string &line);
 // Waits until the file at path holds at least n lines equal to line.

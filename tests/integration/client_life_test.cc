@@ -48,20 +48,6 @@ void nap(int ms) {
   nanosleep(&ts, nullptr);
 }
 
-bool sem_exists(const std::string &n) {
-  sem_t *s = sem_open(n.c_str(), 0);
-  if (s == SEM_FAILED) return false;
-  sem_close(s);
-  return true;
-}
-
-bool shm_exists(const std::string &n) {
-  int fd = shm_open(n.c_str(), O_RDONLY, 0);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
-}
-
 // Waits for process pid (our child, or an orphan we reap) to end; its wait
 // status, or -1 when it is still running after ms.
 int wait_end(pid_t pid, int ms) {

@@ -22,20 +22,6 @@ std::string unique_name(const char *what) {
   return "/pv5st-" + std::to_string(getpid()) + "-" + what + "-" + std::to_string(k++);
 }
 
-bool sem_exists(const std::string &n) {
-  sem_t *s = sem_open(n.c_str(), 0);
-  if (s == SEM_FAILED) return false;
-  sem_close(s);
-  return true;
-}
-
-bool shm_exists(const std::string &n) {
-  int fd = shm_open(n.c_str(), O_RDONLY, 0);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
-}
-
 RunResult run_pv5(const std::string &name, const std::string &size) {
   return run_program({PV5_BIN, name, size, std::to_string(getpid()), "--headless"});
 }
