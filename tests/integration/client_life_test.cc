@@ -26,7 +26,6 @@
 
 #include <dirent.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -276,9 +275,14 @@ TEST_F(ClientLife, DefaultNamesAreRandom) {
   Server a, b;
   ASSERT_EQ(a.start_headless(), PV5C_OK) << pv5c_error(a.h);
   ASSERT_EQ(b.start_headless(), PV5C_OK) << pv5c_error(b.h);
-  std::regex form("/pv5-[0-9a-f]{16}");
-  EXPECT_TRUE(std::regex_match(pv5c_name(a.h), form)) << pv5c_name(a.h);
-  EXPECT_TRUE(std::regex_match(pv5c_name(b.h), form)) << pv5c_name(b.h);
+  // "/pv5-" and 16 lower-case hex digits (std::regex draws a false
+  // maybe-uninitialized warning from GCC 12 under the sanitizers).
+  auto random_form = [](const std::string &n) {
+    return n.size() == 21 && n.compare(0, 5, "/pv5-") == 0 &&
+           n.find_first_not_of("0123456789abcdef", 5) == std::string::npos;
+  };
+  EXPECT_TRUE(random_form(pv5c_name(a.h))) << pv5c_name(a.h);
+  EXPECT_TRUE(random_form(pv5c_name(b.h))) << pv5c_name(b.h);
   EXPECT_STRNE(pv5c_name(a.h), pv5c_name(b.h));
   EXPECT_EQ(std::string(pv5c_name(a.h)).find(std::to_string(getpid())), std::string::npos);
 }
