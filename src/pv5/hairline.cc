@@ -12,6 +12,9 @@
 // butt ends and the joins of a polyline add up to the ink of its length.
 #include <math.h>
 #include <stdint.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "lines.h"
 
@@ -24,7 +27,7 @@ namespace {
 const int kCacheBits = 8;
 
 struct cached {
-  int64_t at;  // y * w + x, or -1
+  int64_t at;  // the pixel's byte offset in the store, or -1
   float c;     // ink summed so far, in 1/256 of a pixel
 };
 
@@ -36,17 +39,32 @@ struct plotter {
   cached cache[1 << kCacheBits];
 };
 
+// v rounded to the nearest integer, halves to even (lrintf, without a call).
+inline int round_even(float v) {
+#ifdef __SSE2__
+  return _mm_cvtss_si32(_mm_set_ss(v));
+#else
+  return (int)lrintf(v);
+#endif
+}
+
+// floor(v) for v well within int's range.
+inline int ifloor(double v) {
+  int i = (int)v;
+  return i > v ? i - 1 : i;
+}
+
 // Blends ink c (in 1/256 of a pixel) of the colour into the pixel at index
 // at.  The pixel takes c rounded to a whole step; what the rounding gains or
 // loses is carried to the next pixel, so faint lines keep their ink too.
 void blend(plotter &p, int64_t at, float c) {
   float v = c + p.carry;
-  int a = (int)lrintf(v);
+  int a = round_even(v);
   p.carry = v - (float)a;
   if (p.carry > 0.5f) p.carry = 0.5f;  // ink beyond a full pixel is not spread
   if (a <= 0) return;
   if (a > 256) a = 256;
-  uint32_t *px = reinterpret_cast<uint32_t *>(p.data + (size_t)(at / p.w) * (size_t)p.stride) + at % p.w;
+  uint32_t *px = reinterpret_cast<uint32_t *>(p.data + at);
   uint32_t d = *px;
   uint32_t na = 256 - (uint32_t)a;
   uint32_t rb = ((p.rb * (uint32_t)a + (d & 0xff00ffu) * na) >> 8) & 0xff00ffu;
@@ -57,7 +75,7 @@ void blend(plotter &p, int64_t at, float c) {
 // Adds ink c to pixel (x, y), if it exists.
 inline void add_ink(plotter &p, int x, int y, float c) {
   if ((unsigned)x >= (unsigned)p.w || (unsigned)y >= (unsigned)p.h || c <= 0) return;
-  int64_t at = (int64_t)y * p.w + x;
+  int64_t at = (int64_t)y * p.stride + 4 * x;
   cached &e = p.cache[((uint32_t)at * 2654435761u) >> (32 - kCacheBits)];
   if (e.at == at) {
     e.c += c;
@@ -66,6 +84,8 @@ inline void add_ink(plotter &p, int x, int y, float c) {
   if (e.at >= 0) blend(p, e.at, e.c);
   e.at = at;
   e.c = c;
+  // The pixel is blended when its entry is taken: fetch it meanwhile.
+  __builtin_prefetch(p.data + at, 1);
 }
 
 // One segment, with x along the major axis; swap says the axes are exchanged
@@ -80,9 +100,10 @@ void segment(plotter &p, double x0, double y0, double x1, double y1, double widt
   double k = (y1 - y0) / (x1 - x0);
   // Ink per unit of the major axis, in 1/256 of a pixel.
   float g = (float)(width * sqrt(1 + k * k) * 256);
-  int first = (int)floor(x0), last = (int)ceil(x1) - 1;
   // Columns beyond the surface draw nothing.
-  int lim = swap ? p.h : p.w;
+  int lim = swap ? p.h : p.w, across = swap ? p.w : p.h;
+  double from = x0 < -2 ? -2 : x0, to = x1 > lim + 2 ? lim + 2 : x1;
+  int first = ifloor(from), last = -ifloor(-to) - 1;
   if (first < -1) first = -1;
   if (last > lim) last = lim;
   for (int i = first; i <= last; i++) {
@@ -91,11 +112,11 @@ void segment(plotter &p, double x0, double y0, double x1, double y1, double widt
     if (f <= 0) continue;
     // The segment's centre in this column, as an offset from pixel centres.
     double yc = y0 + k * ((a + b) * 0.5 - x0) - 0.5;
-    double r = floor(yc);
-    float t = (float)(yc - r);
+    if (!(yc > -2 && yc < across + 1)) continue;
+    int row = ifloor(yc);
+    float t = (float)(yc - row);
     float c = (float)f * g;
     float lo = c * (1 - t), hi = c * t;
-    int row = (int)r;
     if (swap) {
       add_ink(p, row, i, lo);
       add_ink(p, row + 1, i, hi);
