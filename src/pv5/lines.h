@@ -40,7 +40,12 @@ bool clip_segment(const double box[4], double ax, double ay, double bx, double b
 // pixels.  rgb is 0xRRGGBB.
 void hairline_pieces(const line_target &t, uint32_t rgb, double ink, const line_pieces &p);
 
-// Wider lines: each piece stroked with round joins and butt caps, the union
+// Lines a few pixels wide: each piece with round joins and butt caps, the
+// union of a set's strokes covered once, each pixel by its centre's distance
+// to the stroke's edge.
+void capsule_pieces(const line_target &t, uint32_t rgb, double width, const line_pieces &p);
+
+// Wide lines: each piece stroked with round joins and butt caps, the union
 // of a set's strokes covered once (non-zero), antialiased by exact area.
 void stroke_pieces(const line_target &t, uint32_t rgb, double width, const line_pieces &p);
 

@@ -62,6 +62,7 @@ struct walker {
   double period;
   int32_t di;      // current dash entry
   double dleft;    // what remains of it
+  double dnear;    // a remainder below this ends the entry
   bool pen;        // the last piece ends at the walk's current point
   double cost;     // wide dashes: the rasterizer's work so far, in cells
   double dashcell; // a dash's cells besides twice its length
@@ -74,6 +75,23 @@ struct walker {
 // hatched over and over already, and the rest of the polyline is drawn
 // solid.
 const double kDashCells = 4e7;
+
+// Up to this device width, lines are drawn as capsules: their work grows
+// with the square of the width, the scanline stroker's with the width, and
+// on plot lines (segments a few pixels long) they cost the same at about 60.
+const double kCapsuleWidth = 32;
+
+// Device points are kept to 1/256 pixel, rounded half to even, as cairo
+// keeps them: lengths, and so the dashes' ends, come out as cairo (which
+// drew every line before) measures them, so a dash that ends right at a
+// vertex keeps or loses its join as it always did.  Beyond 2^52/256 every
+// double is on the grid already.
+double on_grid(double v) {
+  const double kMagic = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to an integer
+  double s = v * 256;
+  if (fabs(s) < 1e15) s = (s + kMagic) - kMagic;
+  return s / 256;
+}
 
 void dash_restart(walker &w) {
   w.di = 0;
@@ -146,11 +164,21 @@ void walk_visible(walker &w, double px, double py, double qx, double qy) {
     }
     s += step;
     w.dleft -= step;
-    if (w.dleft <= 0) {
+    if (w.dleft < w.dnear) {
+      // As cairo steps its dashes: what is left over (less than half a
+      // 1/256 unit) goes to the next entry.
       w.di = (w.di + 1) % w.ndash;
-      w.dleft = w.dash[w.di];
+      w.dleft += w.dash[w.di];
       w.pen = false;
     }
+  }
+  // A wide dash that starts right at the vertex ending this stretch is
+  // joined to it, as cairo joins it: begin it a hair before the vertex.
+  if (w.along && (w.di & 1) == 0 && !w.pen && len > 0) {
+    const double hair = 1.0 / 4096;
+    piece_begin(qx - ux * hair, qy - uy * hair);
+    piece_point(qx, qy);
+    w.pen = true;
   }
 }
 
@@ -328,6 +356,7 @@ int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
   }
   w.dash = dash;
   w.ndash = ls.nseg;
+  w.dnear = scale / 512;
   double ink = hair ? dw : 1;
   for (int32_t i = 0; i < ls.nseg; i++) {
     if (dash[i] < 0.01 || !isfinite(dash[i])) {
@@ -349,7 +378,7 @@ int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
       dash_restart(w);
       continue;
     }
-    double dx = m.xx * ux + m.xy * uy + m.x0, dy = m.yx * ux + m.yy * uy + m.y0;
+    double dx = on_grid(m.xx * ux + m.xy * uy + m.x0), dy = on_grid(m.yx * ux + m.yy * uy + m.y0);
     if (have) walk_segment(w, px, py, dx, dy);
     px = dx, py = dy, have = true;
   }
@@ -358,6 +387,8 @@ int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
 
   if (hair)
     hairline_pieces(t, rgb, ink, pieces);
+  else if (dw <= kCapsuleWidth)
+    capsule_pieces(t, rgb, dw, pieces);
   else
     stroke_pieces(t, rgb, dw, pieces);
   cairo_surface_mark_dirty(s);

@@ -288,14 +288,15 @@ TEST_F(Lines, DenseHairlinesKeepTheirInk) {
   }
 }
 
-// Wide lines are drawn in two bands, on two threads when the set is large:
-// the same record gives the same pixels every time.
+// Lines wider than 32 pixels go to the scanline stroker, which draws a
+// large set in two bands on two threads: the same record gives the same
+// pixels every time.
 TEST_F(Lines, WideLinesAreDeterministic) {
   cur = 1;
   uint64_t first = 0;
   for (int i = 0; i < 4; i++) {
     ASSERT_EQ(run(Rec("er", 1)), 0);
-    ASSERT_EQ(run(dr(walks(10, 500, 0.05f, 0.5f, 3, int16_t(1 + i % 2), 5))), 0);
+    ASSERT_EQ(run(dr(walks(10, 500, 0.05f, 0.5f, 40, int16_t(1 + i % 2), 5))), 0);
     ASSERT_EQ(run(dr(walks(10, 500, 0.05f, 0.5f, 3, int16_t(2 - i % 2), 6))), 0);
     if (i == 0) {
       first = picture_digest();
@@ -310,6 +311,29 @@ TEST_F(Lines, HalfSizeWindowWidthsOneToTen) {
     SCOPED_TRACE("width " + std::to_string(width));
     compare(2, walks(10, 200, 0.03f, 0.5f, width, 1, 11u + unsigned(width)));
     compare(2, walks(10, 200, 0.03f, 0.5f, width, 4, 31u + unsigned(width)));
+  }
+}
+
+// Both sides of the width where capsules give way to the scanline stroker,
+// solid and dashed.  Wide dashes show their joins: a dash ending within a
+// hundredth of a pixel of a vertex must end on the same side as cairo's.
+TEST_F(Lines, WidthsAroundTheStrokerSwitch) {
+  for (int16_t width : {20, 32, 33, 48}) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    compare(1, walks(4, 60, 0.08f, 0.5f, width, 1, 41u + unsigned(width)));
+    compare(1, walks(4, 60, 0.08f, 0.5f, width, 3, 51u + unsigned(width)));
+  }
+}
+
+// A wide dash ending or starting right at a sharp vertex: within a few
+// 1/256 pixel of it, the join is there or not as in cairo's picture.
+TEST_F(Lines, DashAtAVertexKeepsCairosJoin) {
+  for (double at : {4.0, 8.0}) {  // style 4: on 0..4, off 4..8, on again
+    for (double k : {-2.0, -1.0, -0.6, -0.3, 0.0, 0.3, 1.0}) {
+      SCOPED_TRACE("vertex " + std::to_string(k) + "/256 px from " + std::to_string(at));
+      float tip = float(0.3 + (at + k / 256) / 1000);  // window 1: a pixel a unit
+      compare(1, {{20, 4, 0, {0.3f, tip, 0.27f}, {0.25f, 0.25f, 0.262f}}});
+    }
   }
 }
 
