@@ -18,7 +18,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
 #include <algorithm>
 #include <random>
@@ -26,7 +25,7 @@
 
 #include "raster.h"
 #include "pv5.h"
-#include "pv5client.h"
+#include "bench_util.h"
 #include "server.h"
 
 namespace {
@@ -35,19 +34,13 @@ constexpr int kGrid = 1000, kSide = 800, kRuns = 15;
 constexpr double kPixels = double(kSide) * kSide;
 constexpr int kDisplay = 1000;
 
-double now() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
 template <typename F>
 double median_seconds(F f) {
   std::vector<double> t;
   for (int i = 0; i < kRuns; i++) {
-    double a = now();
+    double a = bench_now();
     f();
-    t.push_back(now() - a);
+    t.push_back(bench_now() - a);
   }
   std::sort(t.begin(), t.end());
   return t[t.size() / 2];
@@ -126,9 +119,9 @@ double completion_seconds(const std::vector<float> &z, const std::vector<float> 
     run(hdr);
     for (auto &r : recs) run(r);
     std::vector<unsigned char> fin = last;
-    double a = now();
+    double a = bench_now();
     if (dispatch(fin.data(), fin.size()) != 0) fprintf(stderr, "raster_bench: record refused\n");
-    t.push_back(now() - a);
+    t.push_back(bench_now() - a);
   }
   std::sort(t.begin(), t.end());
   return t[t.size() / 2];
@@ -156,18 +149,7 @@ void line(const char *what, double secs, double fill) {
 }
 
 int trip(const char *server, const std::vector<float> &z, const std::vector<float> &tab, double fill) {
-  pv5c *h = pv5c_open();
-  pv5c_options o;
-  pv5c_options_init(&o);
-  o.server = server;
-  o.headless = 1;
-  o.display_w = kDisplay;
-  o.display_h = kDisplay;
-  if (pv5c_start(h, &o) != PV5C_OK) {
-    fprintf(stderr, "raster_bench: %s\n", pv5c_error(h));
-    pv5c_close(h);
-    return 1;
-  }
+  pv5c *h = bench_start(server, kDisplay, kDisplay, 0);
   int32_t reply = 0;
   pv5c_cr(h, 0, 0, 0, 1, 1, &reply);
   float pix[4] = {0.1f, 0.1f, 0.1f + 799.0f / kDisplay, 0.1f + 799.0f / kDisplay};
@@ -179,8 +161,7 @@ int trip(const char *server, const std::vector<float> &z, const std::vector<floa
   if (rc != PV5C_OK) fprintf(stderr, "raster_bench: grid failed: %s\n", pv5c_error(h));
   line("trip rh + rd (smooth, even levels)", s, fill);
   printf("  %-36s %8.1f Msample/s through the buffer\n", "", double(kGrid) * kGrid / s / 1e6);
-  pv5c_stop(h, nullptr);
-  pv5c_close(h);
+  bench_stop(h);
   return rc != PV5C_OK;
 }
 
