@@ -1,0 +1,139 @@
+// The axes' state and the pieces of it that are tested on their own: the
+// mapping and clipping (axes_map.cc), ticks and their labels
+// (axes_ticks.cc), and the layout of the frame (axes_layout.cc), which
+// measures text through a function so the tests can hand it a fake.
+#ifndef PV5AXES_INTERNAL_H
+#define PV5AXES_INTERNAL_H
+
+#include <stddef.h>
+
+#include <string>
+#include <vector>
+
+#include "client_internal.h"
+#include "pv5axes.h"
+
+// Measures text as "tm" would: width, height (ascent + descent) and
+// descent, in plot units, for text of the given height.  Answers PV5C_OK.
+struct axes_measure {
+  int (*fn)(void *ctx, float height, const char *text, float *w, float *h, float *descent);
+  void *ctx;
+};
+
+// One axis: data limits (NaN while unset) and its place along the window.
+struct axes_axis {
+  double lo, hi;
+  bool log;
+};
+
+// What the layout needs to know.
+struct axes_spec {
+  axes_axis ax[2];         // x, y
+  double ratio;            // the window's height / width: the plot's top edge
+  double vp[4];            // the viewport asked for, fractions (l, b, r, t); l >= r: default
+  float th;                // text height in plot units
+  bool colorbar;           // leave room for a colour bar on the right
+  std::string label[3];    // x label, y label, title
+};
+
+struct axes_tick {
+  double v;         // value
+  double pos;       // where along the axis, plot units
+  bool major;
+  std::string text; // label of a major tick ("" for minor ones)
+};
+
+// A text to draw, as "tx" takes it, with its extent (for the overlap checks).
+struct axes_text {
+  double x, y;
+  float angle, just;
+  std::string text;
+  double box[4];  // l, b, r, t in plot units
+};
+
+struct axes_layout {
+  double vp[4];                    // plot units: l, b, r, t
+  std::vector<axes_tick> ticks[2];
+  std::vector<axes_text> texts;    // tick labels, axis labels, title
+  std::vector<double> segs;        // box and ticks: x0 y0 x1 y1 per segment
+};
+
+// The data-to-plot map of one axis: plot = a + b * (log ? log10(v) : v).
+struct axes_map1 {
+  double a, b;
+  bool log;
+};
+// The axes behind the public handle.
+struct pv5c_axes {
+  pv5c *h;
+  int wnum;
+  double dispw;   // display width in pixels: user units per plot unit
+  axes_spec spec;
+  int color;
+  bool laid;      // lay and map hold the layout of spec
+  bool framed;    // the frame has been drawn
+  axes_layout lay;
+  axes_map1 map[2];
+  axes_measure measure;
+};
+
+// ---- mapping (axes_map.cc) ----
+
+// Fills the maps from the limits and the viewport (plot units).
+void axes_maps(const axes_axis ax[2], const double vp[4], axes_map1 m[2]);
+inline double axes_fwd(const axes_map1 &m, double v) {
+  if (m.log) v = v > 0 ? __builtin_log10(v) : __builtin_nan("");
+  return m.a + m.b * v;
+}
+double axes_inv(const axes_map1 &m, double p);
+
+// Maps n points and clips the polyline to the box (l, b, r, t), appending
+// to ox, oy the plot coordinates of what is inside; where the line leaves
+// the box or meets a point that cannot be mapped, a NaN point breaks it.
+// *pen says whether the last point appended continues the line (carried
+// from one call to the next when a long line is done in blocks).
+void axes_clip_line(const axes_map1 m[2], const double box[4], const double *x, const double *y, size_t n,
+                    std::vector<float> *ox, std::vector<float> *oy, bool *pen);
+// Clips the polygon (plot units, finite) to the box, Sutherland-Hodgman.
+void axes_clip_poly(const double box[4], std::vector<double> *px, std::vector<double> *py);
+
+// ---- ticks (axes_ticks.cc) ----
+
+// The shortest text that reads back (strtod) as v: "0.5", "-2", "1e-06".
+std::string axes_label(double v);
+// Major ticks of the range [lo, hi] (either order) at step m x 10^k (m 1, 2
+// or 5, chosen by ask: the smallest step with at most maxn ticks; ask
+// counts up from there), values exact to the last bit a decimal allows.
+// Answers false when the range has no tick at that step.
+struct axes_step {
+  int m, k;  // linear: m x 10^k; log: m decades (k unused)
+};
+bool axes_linear_ticks(double lo, double hi, int maxn, int ask, std::vector<double> *major,
+                       std::vector<double> *minor, axes_step *step);
+bool axes_log_ticks(double lo, double hi, int maxn, int ask, std::vector<double> *major,
+                    std::vector<double> *minor);
+// Widens [lo, hi] for autoscaling: a margin, then out to the next ticks;
+// one value gets a range around it.  log: in decades.
+void axes_nice_limits(double *lo, double *hi, bool log);
+
+// ---- layout (axes_layout.cc) ----
+
+// Lays out the frame of s (limits set) with text measured by m.  PV5C_OK,
+// or the measure's failure.
+int axes_lay_out(const axes_spec &s, const axes_measure &m, axes_layout *out);
+// Where the colour bar goes: its box, plot units, right of the viewport.
+void axes_colorbar_box(const axes_layout &lay, float th, double box[4]);
+// Ticks and labels of a colour bar from lo to hi along the right of box.
+int axes_lay_out_bar(const double box[4], double lo, double hi, float th, const axes_measure &m,
+                     axes_layout *out);
+
+// ---- the handle (axes.cc) ----
+
+// PV5C_OK when both axes have limits, else a failure naming the axis.
+int axes_need_limits(pv5c_axes *ax);
+// Works out the layout (and the maps) unless it is current.
+int axes_ensure_laid(pv5c_axes *ax);
+// Draws the box, the segments and the texts of lay.
+int axes_draw_frame_of(pv5c_axes *ax, const axes_layout &lay, const double box[4], int32_t *reply);
+
+#endif
