@@ -2,6 +2,8 @@
 // its words, calls the client library and prints one reply line.
 #include "ctl_script.h"
 
+#include "ctl_axes.h"
+
 #include <errno.h>
 #include <math.h>
 #include <stdarg.h>
@@ -407,5 +409,7 @@ int ctl_run_line(pv5c *h, const char *text, FILE *out, char *err, size_t errlen)
   if (l.words.empty()) return 0;
   for (const Command &c : kCommands)
     if (l.words[0] == c.name) return c.fn(l, h, out);
+  int rc = ctl_axes_line(l.words, h, out, err, errlen);
+  if (rc <= 0) return rc;
   return bad(l, "unknown command '%s'", l.words[0].c_str());
 }

@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "ctl_axes.h"
 #include "ctl_script.h"
 #include "pv5/wxh.h"
 #include "pv5client.h"
@@ -38,8 +39,8 @@ void usage(FILE *f) {
           "                       stay on screen until the user closes them (headless, or\n"
           "                       with no window shown, pv5 simply stops)\n"
           "  --help, --version    this text; the version\n"
-          "%s",
-          PV5C_DEFAULT_SIZE, kCtlScriptHelp);
+          "%s%s",
+          PV5C_DEFAULT_SIZE, kCtlScriptHelp, kCtlAxesHelp);
 }
 
 // pv5 beside this program (installed together, or the build tree's sibling
