@@ -16,7 +16,7 @@
 
 #include "ctl_axes.h"
 #include "ctl_script.h"
-#include "pv5/wxh.h"
+#include "wxh.h"
 #include "pv5client.h"
 
 namespace {
