@@ -22,7 +22,7 @@
 
 #include "axes_internal.h"
 #include "common/harness.h"
-#include "pv5client/text_pending.h"
+#include "text_pending.h"
 
 namespace {
 
