@@ -28,7 +28,7 @@ import numpy as np
 from . import _lib
 from ._lib import Line, Options, Poly, StopInfo
 
-__all__ = ["Server", "Window", "Pv5Error", "COLORMAPS", "colormap"]
+__all__ = ["Server", "Window", "Axes", "Pv5Error", "COLORMAPS", "colormap", "plot", "show"]
 
 
 class Pv5Error(Exception):
@@ -246,8 +246,16 @@ class Window:
         self.server._cur = self.k
 
     def flush(self):
-        """Shows what was drawn (headless: writes the snapshot)."""
+        """Shows what was drawn (headless: writes the snapshot); axes whose
+        frame is still to come draw it first."""
+        for ax in self.__dict__.get("_axes", ()):
+            ax._frame_if_ready()
         self._call("fl", self._lib.pv5c_fl)
+
+    def axes(self, xlim=None, ylim=None, xlabel="", ylabel="", title="", xlog=False, ylog=False, box=None):
+        """Axes in this window for drawing in data units: see pv5.axes.Axes."""
+        from .axes import Axes
+        return Axes(self, xlim, ylim, xlabel, ylabel, title, xlog, ylog, box)
 
     def close(self):
         """Destroys the window."""
@@ -266,6 +274,7 @@ class Window:
         if table.shape[1:] != (3,) or not 0 < len(table) <= 256:
             raise ValueError("colors: expected 1 to 256 (r, g, b) triples, got shape %s" % (table.shape,))
         planar = np.ascontiguousarray(table.T)
+        self.server._palette = None  # the named colours start their table afresh
         self._call("st", self._lib.pv5c_st, _i16(style, "style"), _i16(width, "width"), _i16(color, "color"),
                    len(table), _fptr(planar))
 
@@ -366,3 +375,6 @@ class Window:
     @staticmethod
     def _opts(band, beep):
         return (2 if band else 0) | (1 if beep else 0)
+
+
+from .axes import Axes, plot, show  # noqa: E402  (axes.py uses the names above)

@@ -162,8 +162,10 @@ void axes_nice_limits(double *lo, double *hi, bool log) {
     a -= margin;
     b += margin;
   }
+  // The ends go out to a step about a fortieth of the range: nice numbers
+  // without losing a tenth of the plot to the rounding.
   axes_step st;
-  if (axes_linear_ticks(a, b, 10, 0, nullptr, nullptr, &st)) {
+  if (axes_linear_ticks(a, b, 40, 0, nullptr, nullptr, &st)) {
     long long i0, i1;
     double step = st.m * pow(10.0, st.k);
     double f0 = floor(a / step + 1e-9), f1 = ceil(b / step - 1e-9);
