@@ -15,11 +15,15 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "pv5.h"
+#include "orphan.h"
+#include "protocol.h"
+#include "window.h"
 
-plat_window *cwin;
-cairo_t *cgc;
-float cx, cy;
+static plat_window *cwin;  // the window carrying the overlay while the cursor is up
+static cairo_t *cgc;       // overlay context; null unless a cursor interaction runs
+static float cx, cy;       // cross-hair position, in display-width units
+
+static void crosshair(plat_window *win, cairo_t *ctx, int32_t opts, float ox, float oy);
 
 void cursor_reset() {
   cwin = nullptr;
@@ -34,6 +38,14 @@ void cursor_window_gone(plat_window *win) {
   cwin = nullptr;
 }
 
+void cursor_window_rescaled(int32_t wix, plat_window *win) {
+  if (!cgc || wix != window_current() || cwin != win) return;
+  plat_overlay_update_bounds(win);
+  crosshair(cwin, cgc, 0, cx, cy);
+}
+
+bool cursor_up() { return cgc != nullptr; }
+
 int32_t MyPtInRect(Point pt, const plat_rect *r) {
   return pt.h >= r->left && pt.h <= r->right && pt.v >= r->top && pt.v <= r->bottom;
 }
@@ -45,6 +57,7 @@ static float extent(int lo, int hi) { return hi > lo ? float(hi - lo) : 1.0f; }
 
 // Places the cross hair at global point pt of content rectangle r.
 static void place(Point pt, const plat_rect *r, float xsiz, float ysiz) {
+  const float width = window_display_width();
   cx = (pt.h - r->left) / xsiz;
   cy = (r->bottom - pt.v) / ysiz;
   cx = (xsiz / width) * cx;
@@ -75,8 +88,10 @@ int32_t cursor(bool string, int32_t opts, float px, float py, float *x, float *y
                unsigned char *res, size_t reslen) {
   // Without a window no key can answer, and the client would wait forever.
   // A cursor already up cannot be nested either (no command runs meanwhile).
-  if (!window_valid(cur) || cgc || client_gone) return -1;
-  plat_window *win = EventWindow[cur];
+  const int32_t cur = window_current();
+  if (!window_valid(cur) || cgc || orphan_client_gone()) return -1;
+  plat_window *win = window_at(cur);
+  const float width = window_display_width();
 
   plat_rect r;
   plat_window_content_bounds(win, &r);
@@ -165,7 +180,7 @@ int32_t cursor(bool string, int32_t opts, float px, float py, float *x, float *y
     plat_send_event_to_window(win, &ev);
     // The user closed the window, or the client that asked has ended
     // (nobody is waiting for the answer any more).
-    if (EventWindow[cur] != win || client_gone) {
+    if (window_at(cur) != win || orphan_client_gone()) {
       status = -1;
       break;
     }
@@ -174,7 +189,7 @@ int32_t cursor(bool string, int32_t opts, float px, float py, float *x, float *y
   // A closed window took its overlay with it (slot_release, through
   // cursor_window_gone) and may already be gone: only a window still in the
   // table is touched.
-  if (cgc && EventWindow[cur] == win) plat_overlay_end(win);
+  if (cgc && window_at(cur) == win) plat_overlay_end(win);
   cgc = nullptr;
   cwin = nullptr;
   *x = cx * width / xsiz;
@@ -189,7 +204,7 @@ int32_t cursor(bool string, int32_t opts, float px, float py, float *x, float *y
   return status;
 }
 
-void crosshair(plat_window *win, cairo_t *ctx, int32_t opts, float ox, float oy) {
+static void crosshair(plat_window *win, cairo_t *ctx, int32_t opts, float ox, float oy) {
   // The overlay lives inside its plot window here, so it never has to be
   // brought forward or kept in front of other windows' layers.
   if (!win || !ctx) return;
@@ -197,6 +212,8 @@ void crosshair(plat_window *win, cairo_t *ctx, int32_t opts, float ox, float oy)
   plat_window_content_bounds(win, &r);
   int right = r.right - r.left, bottom = r.bottom - r.top;
   if (right <= 0 || bottom <= 0) return;
+  float sx, sy;
+  window_plot_scale(&sx, &sy);
 
   cairo_save(ctx);
   cairo_set_operator(ctx, CAIRO_OPERATOR_CLEAR);

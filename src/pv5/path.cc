@@ -1,11 +1,13 @@
-// Vector drawing: one open polyline or one filled polygon per call, in the
-// current window, with the line state and colour table of style.cc.
+// Vector drawing: one open polyline or one filled polygon per call, into the
+// window and with the pen the caller hands over (the window table's slot,
+// style.cc's line state with its colour resolved).
 //
-// Fills go to cairo.  Lines are drawn by our own rasterizers straight into
-// the window's backing store (hairline.cc up to one device pixel wide,
-// stroke.cc beyond), because every plot pays for its lines and cairo's
-// general stroker is many times slower than plot lines need.  Getting there,
-// this file turns the points into device pieces:
+// Fills go to cairo.  Lines are drawn by our own rasterizers (lines/)
+// straight into the window's backing store (hairline.cc up to one device
+// pixel wide, capsule.cc up to 32, stroke.cc beyond), because every plot
+// pays for its lines and cairo's general stroker is many times slower than
+// plot lines need.  Getting there, this file turns the points into device
+// pieces:
 //  - plot units times sx, sy, then the context's transform, in double;
 //  - a NaN or infinite coordinate breaks the polyline: the segments touching
 //    it are not drawn and the dash pattern starts afresh after it;
@@ -20,12 +22,13 @@
 // half a window beyond the window before cairo fills it, which changes
 // nothing inside the window and keeps cairo's fixed-point coordinates from
 // wrapping around on values like 1e30.
+#include "path.h"
+
 #include <math.h>
 
 #include <vector>
 
 #include "lines.h"
-#include "pv5.h"
 
 namespace {
 
@@ -270,15 +273,17 @@ void clip_polygon_edge(const std::vector<pt> &in, std::vector<pt> *out, const do
 
 // The polygon in user units, its points not finite dropped, clipped to the
 // window (x 0 to sx, y 0 to sx times its aspect) widened by half its size.
-void fill_polygon(cairo_t *c, int32_t n, const float *x, const float *y) {
+void fill_polygon(const draw_target &t, int32_t n, const float *x, const float *y) {
+  cairo_t *c = t.ctx;
+  const double sx = t.sx;
   std::vector<pt> a, b;
   a.reserve(size_t(n));
   for (int32_t i = 0; i < n; i++) {
-    double qx = double(x[i] * sx), qy = double(y[i] * sy);
+    double qx = double(x[i] * t.sx), qy = double(y[i] * t.sy);
     if (isfinite(qx) && isfinite(qy)) a.push_back({qx, qy});
   }
   plat_rect r;
-  plat_window_content_bounds(EventWindow[cur], &r);
+  plat_window_content_bounds(t.win, &r);
   double cw = r.right > r.left ? double(r.right - r.left) : 1.0;
   double xw = sx, yh = sx * double(r.bottom - r.top) / cw;
   if (!(yh > 0)) yh = 1;
@@ -297,20 +302,16 @@ void fill_polygon(cairo_t *c, int32_t n, const float *x, const float *y) {
 
 }  // namespace
 
-int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
+int32_t pathop(const draw_target &into, const line_pen &pen, bool fill, int32_t n, const float *x,
+               const float *y) {
   // Fewer than two points make no line and no area.
-  if (n < 2 || !window_drawable(cur)) return 0;
-  cairo_t *c = gc[cur];
-
-  double r = 0, g = 0, b = 0;  // black without a table
-  if (ncolor > 0) {
-    const cent &e = tcolor[(linecolor >= 0 && linecolor < ncolor) ? linecolor : 0];
-    r = e.r, g = e.g, b = e.b;
-  }
+  if (n < 2) return 0;
+  cairo_t *c = into.ctx;
+  double r = pen.r, g = pen.g, b = pen.b;
 
   if (fill) {
     cairo_set_source_rgba(c, r, g, b, 1.0);
-    fill_polygon(c, n, x, y);
+    fill_polygon(into, n, x, y);
     return 0;
   }
 
@@ -331,7 +332,7 @@ int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
 
   // Width 0 is the thinnest line the screen can show, one pixel, as
   // PostScript has it.
-  double dw = linewidth == 0 ? 1.0 : linewidth * scale;
+  double dw = pen.width == 0 ? 1.0 : pen.width * scale;
   bool hair = dw <= 1;
   uint32_t rgb = pixel_of(r, g, b);
 
@@ -346,7 +347,7 @@ int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
 
   // Dashes in user units, so the pattern scales with the window.  A
   // pattern finer than a hundredth of a pixel shows as its share of ink.
-  const lstyle &ls = linestyles[linestyle];
+  const lstyle &ls = *pen.dash;
   double dash[6], on = 0;
   w.period = 0;
   for (int32_t i = 0; i < ls.nseg; i++) {
@@ -372,7 +373,7 @@ int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
   double px = 0, py = 0;
   bool have = false;  // px, py hold the previous finite point
   for (int32_t i = 0; i < n; i++) {
-    double ux = (double)x[i] * sx, uy = (double)y[i] * sy;
+    double ux = (double)x[i] * into.sx, uy = (double)y[i] * into.sy;
     if (!isfinite(ux) || !isfinite(uy)) {
       have = false;
       dash_restart(w);
