@@ -135,6 +135,12 @@ std::string shell_line(const std::string &cmd) {
   return out.substr(0, out.find_first_of("\r\n"));
 }
 
+std::string find_x_window(const std::string &title) {
+  std::string id;
+  wait_until([&] { return !(id = shell_line("xdotool search --name '^" + title + "$' 2>/dev/null")).empty(); });
+  return id;
+}
+
 bool sem_exists(const std::string &n) {
   sem_t *s = sem_open(n.c_str(), 0);
   if (s == SEM_FAILED) return false;
