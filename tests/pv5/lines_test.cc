@@ -293,16 +293,17 @@ TEST_F(Lines, DenseHairlinesKeepTheirInk) {
 // pixels every time.
 TEST_F(Lines, WideLinesAreDeterministic) {
   window_make_current(1);
-  uint64_t first = 0;
-  for (int i = 0; i < 4; i++) {
+  // Two pictures drawn in turn; every run of each is compared with its
+  // first, so work left over from the other one would show.
+  uint64_t first[2] = {0, 0};
+  for (int i = 0; i < 6; i++) {
     ASSERT_EQ(run(Rec("er", 1)), 0);
     ASSERT_EQ(run(dr(walks(10, 500, 0.05f, 0.5f, 40, int16_t(1 + i % 2), 5))), 0);
     ASSERT_EQ(run(dr(walks(10, 500, 0.05f, 0.5f, 3, int16_t(2 - i % 2), 6))), 0);
-    if (i == 0) {
-      first = picture_digest();
-    } else if (i == 2) {
-      EXPECT_EQ(picture_digest(), first);
-    }
+    if (i < 2)
+      first[i] = picture_digest();
+    else
+      EXPECT_EQ(picture_digest(), first[i % 2]) << "run " << i;
   }
 }
 
