@@ -47,11 +47,11 @@ bool window_valid(int32_t wix) { return wix >= 0 && wix < PV5_NWIN && EventWindo
 
 int32_t slot_attach(int32_t wix, plat_window *win, float xsiz) {
   cairo_t *ctx = plat_context_create(win);
-  if (!ctx) return -1;
+  if (!ctx) return kSlotNoContext;
   EventWindow[wix] = win;
   cairo_destroy(gc[wix]);  // a no-op on a new slot's null
   gc[wix] = ctx;
-  int32_t status = cairo_status(ctx) == CAIRO_STATUS_SUCCESS ? 0 : -1;
+  int32_t status = cairo_status(ctx) == CAIRO_STATUS_SUCCESS ? kSlotAttached : kSlotBroken;
   gcprep(ctx);
   cairo_scale(ctx, xsiz / width, xsiz / width);
   return status;
@@ -122,8 +122,8 @@ int32_t create(int32_t wix, bool show, float xl, float yl, float xh, float yh) {
     return -1;
   }
   // Scaled by the requested width, whatever the window system made of it.
-  slot_attach(wix, w, (float)(r.right - r.left));
-  if (!EventWindow[wix]) {  // no context at all: nothing could be drawn
+  // A context in error still makes the window (drawing is refused later).
+  if (slot_attach(wix, w, (float)(r.right - r.left)) == kSlotNoContext) {
     plat_window_dispose(w);
     fprintf(stderr, "pv5:Unable to create window %d\n", wix + 1);
     return -1;

@@ -44,8 +44,13 @@ constexpr int kMaxContent = 16384;
 // slot_attach puts win into slot wix (win may be the window already there)
 // and gives the slot a new context on it, prepared for plot drawing and
 // scaled by xsiz / width; the slot's previous context is released.  Answers
-// 0, or -1 when the new context is in error or none could be made (then the
-// previous context, if any, is kept: drawing into it is harmless).
+// one of the three below.
+constexpr int32_t kSlotAttached = 0;
+// Attached, but the new context is in error: window_drawable refuses it.
+constexpr int32_t kSlotBroken = -1;
+// No context could be made: the slot is as it was (a previous context, if
+// any, is kept: drawing into it is harmless).
+constexpr int32_t kSlotNoContext = -2;
 int32_t slot_attach(int32_t wix, plat_window *win, float xsiz);
 // Empties slot wix first, so nothing reached from here on sees a window
 // being taken apart, then releases what it held, each exactly once: the
