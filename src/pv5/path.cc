@@ -300,43 +300,26 @@ void fill_polygon(const draw_target &t, int32_t n, const float *x, const float *
   cairo_fill(c);  // closes the path implicitly; non-zero winding (gcprep)
 }
 
-}  // namespace
+// The window's backing store as a line target, flushed for direct access;
+// false when it is not a 32-bit image or has no pixels.
+bool open_backing_store(cairo_t *c, cairo_surface_t **s, line_target *t) {
+  // Every window's context draws on an image surface.
+  *s = cairo_get_target(c);
+  cairo_format_t fmt = cairo_image_surface_get_format(*s);
+  if (fmt != CAIRO_FORMAT_RGB24 && fmt != CAIRO_FORMAT_ARGB32) return false;
+  cairo_surface_flush(*s);
+  *t = {cairo_image_surface_get_data(*s), cairo_image_surface_get_width(*s),
+        cairo_image_surface_get_height(*s), cairo_image_surface_get_stride(*s)};
+  return t->data && t->w > 0 && t->h > 0;
+}
 
-int32_t pathop(const draw_target &into, const line_pen &pen, bool fill, int32_t n, const float *x,
-               const float *y) {
-  // Fewer than two points make no line and no area.
-  if (n < 2) return 0;
-  cairo_t *c = into.ctx;
-  double r = pen.r, g = pen.g, b = pen.b;
-
-  if (fill) {
-    cairo_set_source_rgba(c, r, g, b, 1.0);
-    fill_polygon(into, n, x, y);
-    return 0;
-  }
-
-  // The backing store: every window's context draws on an image surface.
-  cairo_surface_t *s = cairo_get_target(c);
-  cairo_format_t fmt = cairo_image_surface_get_format(s);
-  if (fmt != CAIRO_FORMAT_RGB24 && fmt != CAIRO_FORMAT_ARGB32) return 0;
-  cairo_surface_flush(s);
-  line_target t{cairo_image_surface_get_data(s), cairo_image_surface_get_width(s),
-                cairo_image_surface_get_height(s), cairo_image_surface_get_stride(s)};
-  if (!t.data || t.w <= 0 || t.h <= 0) return 0;
-
-  // User units to device: the context's transform (uniform scale, y down).
-  cairo_matrix_t m;
-  cairo_get_matrix(c, &m);
-  double scale = sqrt(fabs(m.xx * m.yy - m.xy * m.yx));
-  if (!(scale > 0) || !isfinite(scale)) return 0;  // a window with no width shows nothing
-
-  // Width 0 is the thinnest line the screen can show, one pixel, as
-  // PostScript has it.
-  double dw = pen.width == 0 ? 1.0 : pen.width * scale;
+// Sets the walker up for a line of device width dw in target t: the clip
+// box, the dash pattern in device lengths (into dash[6]) and the ink a
+// hairline carries.  A pattern finer than a hundredth of a pixel shows as
+// its share of ink instead.
+void start_walk(walker &w, const line_target &t, double dw, const lstyle &ls, double scale,
+                double dash[6], double *ink) {
   bool hair = dw <= 1;
-  uint32_t rgb = pixel_of(r, g, b);
-
-  walker w;
   double margin = hair ? 1 : dw / 2 + 1;
   w.box[0] = -margin, w.box[1] = -margin, w.box[2] = t.w + margin, w.box[3] = t.h + margin;
   w.wx0 = 0, w.wy0 = 0, w.wx1 = t.w, w.wy1 = t.h;
@@ -345,10 +328,8 @@ int32_t pathop(const draw_target &into, const line_pen &pen, bool fill, int32_t 
   // A dash's stroke outline: its two ends, at most the window's perimeter.
   w.dashcell = hair ? 0 : 2 * fmin(dw, 2.0 * (t.w + t.h)) + 16;
 
-  // Dashes in user units, so the pattern scales with the window.  A
-  // pattern finer than a hundredth of a pixel shows as its share of ink.
-  const lstyle &ls = *pen.dash;
-  double dash[6], on = 0;
+  // Dashes in user units, so the pattern scales with the window.
+  double on = 0;
   w.period = 0;
   for (int32_t i = 0; i < ls.nseg; i++) {
     dash[i] = ls.segs[i] * scale;
@@ -358,18 +339,24 @@ int32_t pathop(const draw_target &into, const line_pen &pen, bool fill, int32_t 
   w.dash = dash;
   w.ndash = ls.nseg;
   w.dnear = scale / 512;
-  double ink = hair ? dw : 1;
+  *ink = hair ? dw : 1;
   for (int32_t i = 0; i < ls.nseg; i++) {
     if (dash[i] < 0.01 || !isfinite(dash[i])) {
       w.ndash = 0;
-      if (w.period > 0 && isfinite(w.period)) ink *= on / w.period;
+      if (w.period > 0 && isfinite(w.period)) *ink *= on / w.period;
       break;
     }
   }
-
   pieces.xy.clear();
   pieces.start.clear();
   dash_restart(w);
+}
+
+// Walks the polyline's points into pieces: plot units to user units (sx,
+// sy), to device space (m) on the 1/256-pixel grid, a non-finite point
+// breaking the line.  False when no piece shows.
+bool walk_points(walker &w, const draw_target &into, const cairo_matrix_t &m, int32_t n,
+                 const float *x, const float *y) {
   double px = 0, py = 0;
   bool have = false;  // px, py hold the previous finite point
   for (int32_t i = 0; i < n; i++) {
@@ -383,15 +370,53 @@ int32_t pathop(const draw_target &into, const line_pen &pen, bool fill, int32_t 
     if (have) walk_segment(w, px, py, dx, dy);
     px = dx, py = dy, have = true;
   }
-  if (pieces.start.empty()) return 0;
+  if (pieces.start.empty()) return false;
   pieces.start.push_back((int32_t)(pieces.xy.size() / 2));
+  return true;
+}
 
-  if (hair)
+// One open polyline, by the rasterizer its device width calls for.
+void stroke_polyline(const draw_target &into, const line_pen &pen, int32_t n, const float *x,
+                     const float *y) {
+  cairo_surface_t *s;
+  line_target t;
+  if (!open_backing_store(into.ctx, &s, &t)) return;
+
+  // User units to device: the context's transform (uniform scale, y down).
+  cairo_matrix_t m;
+  cairo_get_matrix(into.ctx, &m);
+  double scale = sqrt(fabs(m.xx * m.yy - m.xy * m.yx));
+  if (!(scale > 0) || !isfinite(scale)) return;  // a window with no width shows nothing
+
+  // Width 0 is the thinnest line the screen can show, one pixel, as
+  // PostScript has it.
+  double dw = pen.width == 0 ? 1.0 : pen.width * scale;
+  walker w;
+  double dash[6], ink;
+  start_walk(w, t, dw, *pen.dash, scale, dash, &ink);
+  if (!walk_points(w, into, m, n, x, y)) return;
+
+  uint32_t rgb = pixel_of(pen.r, pen.g, pen.b);
+  if (dw <= 1)
     hairline_pieces(t, rgb, ink, pieces);
   else if (dw <= kCapsuleWidth)
     capsule_pieces(t, rgb, dw, pieces);
   else
     stroke_pieces(t, rgb, dw, pieces);
   cairo_surface_mark_dirty(s);
+}
+
+}  // namespace
+
+int32_t pathop(const draw_target &into, const line_pen &pen, bool fill, int32_t n, const float *x,
+               const float *y) {
+  // Fewer than two points make no line and no area.
+  if (n < 2) return 0;
+  if (fill) {
+    cairo_set_source_rgba(into.ctx, pen.r, pen.g, pen.b, 1.0);
+    fill_polygon(into, n, x, y);
+  } else {
+    stroke_polyline(into, pen, n, x, y);
+  }
   return 0;
 }
