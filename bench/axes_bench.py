@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""axes_bench.py [BUILD_DIR]: a 10-million-point random walk drawn through
+axes in data units (ax.plot: float64 data mapped and clipped in the client
+library) against the same curve already in plot coordinates (w.plot:
+float32, straight to "dr"), headless, in one server, the two interleaved
+round by round.  Prints the median seconds of 5 rounds and the ratio
+ax.plot / w.plot; the goal is at most 1.5.
+
+Run by hand (never by ctest): python3 bench/axes_bench.py build
+"""
+
+import os
+import statistics
+import sys
+import time
+from pathlib import Path
+
+root = Path(__file__).resolve().parent.parent
+build = Path(sys.argv[1] if len(sys.argv) > 1 else root / "build").resolve()
+os.environ.setdefault("PV5_LIBRARY", str(build / "src" / "pv5client" / "libpv5client.so"))
+os.environ.setdefault("PV5_SERVER", str(build / "src" / "pv5" / "pv5"))
+sys.path.insert(0, str(root / "python"))
+
+import numpy as np  # noqa: E402
+
+import pv5  # noqa: E402
+
+N, ROUNDS = 10_000_000, 5
+rng = np.random.default_rng(1)
+x = np.arange(N, dtype=np.float64)
+y = np.cumsum(rng.standard_normal(N))
+
+with pv5.Server(headless=True, display_size=(1280, 1024), size=1 << 20) as s:
+    w = s.window(1, left=0.05, top=0.05, right=0.55, bottom=0.42)
+    w.erase()
+    ax = w.axes(xlim=(x[0], x[-1]), ylim=(y.min(), y.max()))
+    ax.frame()
+    # The same curve in plot coordinates, mapped once outside the timing.
+    px, py = ax.to_plot(np.array([x[0], x[-1]]), np.array([y.min(), y.max()]))
+    xp = (px[0] + (x - x[0]) * (px[1] - px[0]) / (x[-1] - x[0])).astype(np.float32)
+    yp = (py[0] + (y - y.min()) * (py[1] - py[0]) / (y.max() - y.min())).astype(np.float32)
+    t_ax, t_w = [], []
+    for _ in range(ROUNDS):
+        t0 = time.perf_counter()
+        w.plot(xp, yp, color=0)
+        w.flush()
+        t_w.append(time.perf_counter() - t0)
+        t0 = time.perf_counter()
+        ax.plot(x, y, color=0)
+        w.flush()
+        t_ax.append(time.perf_counter() - t0)
+    a, b = statistics.median(t_ax), statistics.median(t_w)
+    print("ax.plot %.3f s  w.plot %.3f s  ratio %.2f (goal <= 1.5)" % (a, b, a / b))
