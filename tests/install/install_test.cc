@@ -52,7 +52,7 @@ TEST_F(Installed, HoldsProgramsLibraryHeadersPackagesDataAndManPages) {
   const char *present[] = {
       "bin/pv5", "bin/pv5ctl", "bin/pixmill",
       "lib/libpv5client.a", "lib/libpv5client.so", "lib/libpv5client.so.1", "lib/libpv5client.so." PV5_VERSION,
-      "include/pv5client.h", "include/pv5/protocol.h",
+      "include/pv5client.h", "include/pv5axes.h", "include/pv5/protocol.h",
       "lib/pkgconfig/pv5client.pc",
       "lib/cmake/pv5client/pv5clientConfig.cmake", "lib/cmake/pv5client/pv5clientConfigVersion.cmake",
       "share/pv5/pv5.png",
@@ -70,8 +70,8 @@ TEST_F(Installed, HoldsProgramsLibraryHeadersPackagesDataAndManPages) {
   }
 }
 
-// Every exported symbol is a pv5c_ function declared in the header, and
-// every function the header declares is exported.
+// Every exported symbol is a pv5c_ function declared in the headers, and
+// every function they declare is exported.
 TEST_F(Installed, SharedLibraryExportsExactlyTheHeadersApi) {
   std::string lib = g_prefix + "/lib/libpv5client.so";
   RunResult nm = run_shell("nm -D --defined-only '" + lib + "'");
@@ -86,9 +86,11 @@ TEST_F(Installed, SharedLibraryExportsExactlyTheHeadersApi) {
     }
     exported.insert(name);
   }
-  std::ifstream h(g_prefix + "/include/pv5client.h");
   std::stringstream ss;
-  ss << h.rdbuf();
+  for (const char *name : {"/include/pv5client.h", "/include/pv5axes.h"}) {
+    std::ifstream h(g_prefix + name);
+    ss << h.rdbuf();
+  }
   std::string header = ss.str();
   // A declaration is a line that starts with a word and names a pv5c_
   // function; each must be marked PV5C_API, or the shared library hides it.
