@@ -140,6 +140,13 @@ TEST(Pv5ctl, ErrorsAreOneLineAndExitOne) {
       {{"--display-size", "12x34junk"}, "gd\n", "", "pv5ctl: bad display size '12x34junk' (WxH)\n"},
       {{"--display-size", "40000x10"}, "gd\n", "", "pv5ctl: bad display size '40000x10' (WxH)\n"},
       {{"--bogus"}, "gd\n", "", "pv5ctl: unknown option '--bogus' (pv5ctl --help lists the options)\n"},
+      {{}, "cr 1 0 0 0.5 0.4\naxes 1 0 1 2 2\n", "cr 0\n", "pv5ctl: line 2: ylim: limits are equal (2 and 2)\n"},
+      {{}, "plot 1 1 0 0 0 1 1\n", "", "pv5ctl: line 1: plot: no axes (use \"axes\" first)\n"},
+      {{}, "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nmark star 5 0 0.5 0.5\n", "cr 0\naxes 0\n",
+       "pv5ctl: line 3: unknown marker 'star' ..."},
+      {{}, "cr 1 0 0 0.5 0.4\naxes 1 1 10 1 10 ylog\nplot 1 1 0 1 -1 2 0\n", "cr 0\naxes 0\n",
+       "pv5ctl: line 3: y: no value above 0 for a logarithmic axis\n"},
+      {{}, "label z what\n", "", "pv5ctl: line 1: usage: label x|y|title TEXT...\n"},
   };
   for (const ErrorCase &c : cases) {
     SCOPED_TRACE(c.err);
@@ -156,6 +163,37 @@ TEST(Pv5ctl, ErrorsAreOneLineAndExitOne) {
     // The server was stopped and no name is left behind.
     EXPECT_FALSE(file_exists("/dev/shm" + name));
     EXPECT_FALSE(file_exists("/dev/shm/sem." + name.substr(1)));
+  }
+}
+
+// The data-unit commands: a frame, labels, a curve and markers, each
+// answered by its reply line; the red curve lands inside the frame.
+TEST(Pv5ctl, DataUnitCommands) {
+  TempDir t;
+  std::string snaps = t.path + "/snaps";
+  std::string script =
+      "cr 1 0 0 1 0.6\n"
+      "st 1 1 0  0 0 0  1 0 0\n"
+      "label x time (s)\n"
+      "axes 1 0 10 1 1000 ylog box 0.1 0.1 0.9 0.9\n"
+      "label title late\n"
+      "plot 3 1 1 -5 1 5 100 20 1000\n"
+      "mark filled-square 9 1 5 100\n"
+      "fl\n";
+  RunResult r = run_program({PV5CTL_BIN, "--headless", "--display-size", "1000x800", "--snapshot-dir", snaps, "-"},
+                            script);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "cr 0\nst 0\nlabel 0\naxes 0\nlabel 0\nplot 0\nmark 0\nfl 0\n");
+  Image img;
+  ASSERT_TRUE(load_png(snaps + "/window1.png", &img));
+  // Frame: x 100..900, rows 600 - 540 .. 600 - 60.  The point (5, 100) is
+  // the middle: x 500, y two thirds up.
+  int x = 500, row = 600 - int(60 + 480 * 2.0 / 3);
+  EXPECT_EQ(img.at(x, row), 0xff0000u);
+  for (int col = 0; col < img.w; col++) {
+    for (int y = 0; y < img.h; y++) {
+      if (col < 99 || col > 901 || y < 59 || y > 541) ASSERT_NE(img.at(col, y), 0xff0000u) << col << "," << y;
+    }
   }
 }
 
