@@ -192,7 +192,9 @@ TEST(Pv5ctl, DataUnitCommands) {
   EXPECT_EQ(img.at(x, row), 0xff0000u);
   for (int col = 0; col < img.w; col++) {
     for (int y = 0; y < img.h; y++) {
-      if (col < 99 || col > 901 || y < 59 || y > 541) ASSERT_NE(img.at(col, y), 0xff0000u) << col << "," << y;
+      if (col < 99 || col > 901 || y < 59 || y > 541) {
+        ASSERT_NE(img.at(col, y), 0xff0000u) << col << "," << y;
+      }
     }
   }
 }
