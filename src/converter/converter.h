@@ -84,11 +84,11 @@ void rasfree(void *store, const int64_t &bytes);
 
 /// The scan of the samples: the range as the conversion takes it (lo starts
 /// at 1.0e30 and hi at 0.0, a sample above hi becomes hi, one below lo
-/// becomes lo; NaNs change neither) and the counts of NaN, infinite and
-/// subnormal samples.
+/// becomes lo; NaNs change neither), the count of odd samples (NaN,
+/// infinite or subnormal), and, when asked for, the counts of each class.
 struct rstats {
   float lo, hi;
-  int64_t nan, inf, sub;
+  int64_t odd, nan, inf, sub;
 };
 
 /// How samples become pixels: the power law with power p between lo and hi,
@@ -99,13 +99,16 @@ struct rmap {
   bool reverse, swap, clamp;
 };
 
-/// Scans the n samples of data, which stay as they are (swap: they are in
-/// the other byte order and are read as brought into host order).
-void rscan(const void *data, const int &n, const bool &swap, rstats &s);
+/// Scans the n samples of data.  swap: they are in the other byte order and
+/// are read as brought into host order; inplace: they are left so in the
+/// store (otherwise the store is not written).  classes: the counts of NaN,
+/// infinite and subnormal samples are taken (0 otherwise).
+void rscan(void *data, const int &n, const bool &swap, const bool &inplace, const bool &classes, rstats &s);
 
 /// Normalises the n samples and replaces them, in place, by the x window
-/// image's pixel words (0, B, B, B: file order).  bad counts the NaN,
-/// infinite and subnormal samples seen.
+/// image's pixel words (0, B, B, B: file order).  With m.clamp (no scan was
+/// made), bad counts the NaN, infinite and subnormal samples seen;
+/// otherwise it is 0.
 void rxwin(void *data, const int &n, const rmap &m, int64_t &bad);
 
 /// Normalises the width x length samples and replaces them, in place, by the

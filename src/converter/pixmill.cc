@@ -387,11 +387,14 @@ void warnlooks(const job &j, bool scanned) {
 }
 
 int convert(job &j) {
-  const bool swap = swapped(j.order);
+  bool swap = swapped(j.order);
   const bool scanned = j.stats || !j.ranged;
   if (scanned) {
-    rscan(j.store, j.n, swap, j.scan);
-    j.bad = j.scan.nan + j.scan.inf + j.scan.sub;
+    // A conversion has the scan leave the samples in host order: the
+    // mapping then reads them as they are.
+    rscan(j.store, j.n, swap, !j.stats, j.stats, j.scan);
+    j.bad = j.scan.odd;
+    swap = swap && j.stats;
   }
   if (j.stats) {
     sayf(" lo %.9g hi %.9g samples %d nan %lld infinite %lld subnormal %lld", j.scan.lo, j.scan.hi, j.n,
@@ -416,8 +419,10 @@ int convert(job &j) {
   }
   // The PNG holds the grey image's pixels without its padding.
   int width = j.width, length = j.length;
-  if (j.imagetype == 'x') rxwin(j.store, j.n, m, j.bad);
-  else rgrey(j.store, width, length, m, j.bad);
+  int64_t bad = 0;
+  if (j.imagetype == 'x') rxwin(j.store, j.n, m, bad);
+  else rgrey(j.store, width, length, m, bad);
+  if (j.ranged) j.bad = bad;
   if (j.imagetype != 'p') return kgo;
   unsigned char palette[768];
   if (j.cmapname) cmapfill(j.cmapname, 256, palette);

@@ -29,19 +29,18 @@ unsigned char level(float x, float p, float a, float d, bool rev) {
   return static_cast<unsigned char>((uint32_t(l) & 255u) ^ (rev ? 255u : 0u));
 }
 
-TEST(Raster, ScanOfFileOrderSamplesMatchesTheScalarSteps) {
+TEST(Raster, SwapAndRangeInOnePassMatchTheScalarSteps) {
   for (int n = 0; n <= 41; n++) {
     std::vector<float> x = samples(n), be = x;
     swap_bytes32(be.data(), n);  // file order
-    const std::vector<float> file = be;
     rstats s;
-    rscan(be.data(), n, endian_type() == 1, s);
+    rscan(be.data(), n, endian_type() == 1, true, false, s);
     float l = 1.0e30f, h = 0.0f;
     for (float v : x) {
       if (v > h) h = v;
       if (v < l) l = v;
     }
-    EXPECT_TRUE(n == 0 || memcmp(be.data(), file.data(), size_t(n) * 4) == 0) << n;
+    EXPECT_TRUE(be == x || (n > 0 && memcmp(be.data(), x.data(), size_t(n) * 4) == 0)) << n;
     EXPECT_EQ(s.hi, h) << n;
     EXPECT_EQ(s.lo, l) << n;
   }
