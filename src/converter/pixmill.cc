@@ -288,31 +288,36 @@ int getnumbers(job &j) {
         return say(" input error - power must be a whole number when --range LO is negative."), kstop;
       return say(" input error - power has no finite value at --range LO or HI."), kstop;
     }
-    if (!(b - a != 0.0f) || !isfinite(b - a))
-      return say(" input error - --range LO and HI give no scale at this power (HI^power - LO^power is 0 or not finite)."),
-             kstop;
+    if (!(b - a != 0.0f) || !isfinite(b - a)) {
+      say(" input error - --range LO and HI give no scale at this power"
+          " (HI^power - LO^power is 0 or not finite).");
+      return kstop;
+    }
   }
   return kgo;
 }
 
-// Why the input could not be opened: the system's word for it.
+// The cause line after an error: the name and the system's word for what
+// went wrong (nothing when the system gave no word).
 void saycause(word name, int err) {
   if (err) sayf(" %.*s: %s.", name.len, name.at, strerror(err));
 }
 
-int openerror(word name) {
+// Why the input could not be opened, asked of the system again: the file
+// library's open does not keep the reason (a directory, for one, is simply
+// not found there).  A shared-memory name keeps the reason its open gave.
+int openerror(word name, int shmerr) {
+  if (name.at[0] == '|') return shmerr;
   char *path = strndup(name.at, size_t(name.len));
   int err = ENOMEM;
   struct stat st;
-  if (path && name.at[0] != '|') {
+  if (path) {
     int fd = -1;
     if (stat(path, &st) != 0) err = errno;
     else if (S_ISDIR(st.st_mode)) err = EISDIR;
     else if ((fd = open(path, O_RDONLY)) < 0) err = errno;
     else err = 0;
     if (fd >= 0) close(fd);
-  } else if (path) {
-    err = ENOENT;  // the shared-memory object
   }
   free(path);
   return err;
@@ -333,13 +338,15 @@ int readinput(job &j) {
   const int len = 100;
   int err = 0, cerr = 0;
   zgtfun(j.iunit, err);
+  errno = 0;
   if (err == 0) zopen(j.iunit, in.at, in.len, "RODATA", 6, len, err);
+  int shmerr = errno;
   int cause = 0;
   bool shortfile = false;
   struct stat st;
   if (err) {
     j.iunit = 0;
-    cause = openerror(in);
+    cause = openerror(in, shmerr);
   } else if (!j.stats && samefile(j.iunit, in.at, out.at, in.len, out.len)) {
     // Written over, the input would be lost before it is read.
     say(" input error - output file is the input file.");
