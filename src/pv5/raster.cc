@@ -17,13 +17,14 @@
 // kMaxSide (a careless pixel rectangle must not take the machine's memory), a
 // grid larger than 32 bits can count, a colour table outside 1..256.
 // Unpainted pixels stay transparent so the plot beneath shows through.
+#include "raster.h"
+
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "lookup.h"
-#include "pv5.h"
-#include "raster.h"
+#include "window.h"
 
 static const int32_t kMaxSide = 16384;
 
@@ -35,8 +36,6 @@ static uint32_t *bmap;      // the bitmap, reserved by the header, top row first
 static float xpmn, ypmn, xpmx, ypmx;  // where the image goes, user units
 static float xdmn, ydmn, xdmx, ydmx;  // where the grid lies, user units
 static int32_t bw, bh;                // bitmap size in pixels
-
-static_assert(sizeof(tab) == 16, "a colour table entry is four floats on the wire");
 
 static void release() {
   free(zdat);
@@ -58,22 +57,24 @@ static int32_t side(float lo, float hi) {
 
 static int32_t header(const raster_rec *p) {
   release();  // a raster still in progress is dropped without drawing
-  if (p->nctab < 1 || p->nctab > PV5_RH_MAXCOLORS) return 1;
-  ntab = p->nctab;
-  memcpy(ct, p->table, size_t(p->nctab) * sizeof(tab));
+  const pv5rh &h = *p->head;
+  if (h.nctab < 1 || h.nctab > PV5_RH_MAXCOLORS) return 1;
+  lookup_load(h.nctab, p->table);
 
-  iw = p->iw;
-  ih = p->ih;
+  iw = h.iw;
+  ih = h.ih;
   if (iw < 1 || ih < 1 || int64_t(iw) * ih > INT32_MAX) return 1;
   ndat = iw * ih;
-  xpmn = p->pxmn * sx;
-  ypmn = p->pymn * sy;
-  xpmx = p->pxmx * sx;
-  ypmx = p->pymx * sy;
-  xdmn = p->dxmn * sx;
-  ydmn = p->dymn * sy;
-  xdmx = p->dxmx * sx;
-  ydmx = p->dymx * sy;
+  float sx, sy;
+  window_plot_scale(&sx, &sy);
+  xpmn = h.pxmn * sx;
+  ypmn = h.pymn * sy;
+  xpmx = h.pxmx * sx;
+  ypmx = h.pymx * sy;
+  xdmn = h.dxmn * sx;
+  ydmn = h.dymn * sy;
+  xdmx = h.dxmx * sx;
+  ydmx = h.dymx * sy;
   bw = side(xpmn, xpmx);
   bh = side(ypmn, ypmx);
   if (bw == 0 || bh == 0) return 1;
@@ -186,7 +187,8 @@ static int32_t data(int32_t wix, const raster_rec *p) {
   nrem -= n;
   if (nrem > 0) return 0;
   // Only the completing record's window counts; a missing one gets nothing.
-  if (window_drawable(wix) && build()) raster_draw(gc[wix], bmap, bw, bh, xpmn, ypmn, xpmx, ypmx);
+  draw_target t;
+  if (window_target(wix, &t) && build()) raster_draw(t.ctx, bmap, bw, bh, xpmn, ypmn, xpmx, ypmx);
   release();
   return 0;
 }
