@@ -26,6 +26,7 @@ import os
 import numpy as np
 
 from . import _lib
+from . import colors as _colors
 from ._lib import Line, Options, Poly, StopInfo
 
 __all__ = ["Server", "Window", "Axes", "Pv5Error", "COLORMAPS", "colormap", "plot", "show"]
@@ -43,25 +44,13 @@ class Pv5Error(Exception):
         self.status = status
 
 
-# Named colour maps: evenly spaced anchor colours, interpolated linearly.
-COLORMAPS = {
-    "grey": [(0, 0, 0), (1, 1, 1)],
-    "heat": [(0, 0, 0), (0.8, 0, 0), (1, 0.6, 0), (1, 1, 0.2), (1, 1, 1)],
-    "rainbow": [(0, 0, 1), (0, 1, 1), (0, 1, 0), (1, 1, 0), (1, 0, 0)],
-    "viridis": [(0.267, 0.005, 0.329), (0.231, 0.322, 0.545), (0.129, 0.569, 0.549),
-                (0.369, 0.788, 0.384), (0.993, 0.906, 0.144)],
-}
-COLORMAPS["gray"] = COLORMAPS["grey"]
+# Named colour maps: the client library's table (shared with pixmill).
+COLORMAPS = _colors.MAPS
 
 
 def colormap(name, n=64):
     """n colours of a named map as an (n, 3) array."""
-    if name not in COLORMAPS:
-        raise ValueError("unknown colour map %r (known: %s)" % (name, ", ".join(sorted(COLORMAPS))))
-    anchors = np.asarray(COLORMAPS[name], dtype=np.float64)
-    t = np.linspace(0, 1, len(anchors))
-    s = np.linspace(0, 1, n)
-    return np.stack([np.interp(s, t, anchors[:, c]) for c in range(3)], axis=1)
+    return _colors.cmap(name, n, "colormap")
 
 
 def _floats(a, what, ndim=1):

@@ -275,7 +275,6 @@ class Axes:
         (r, g, b) triples; vmin, vmax: the values of the ends of the map
         (None: the data's); colorbar: a bar with its own ticks right of the
         frame.  Row 0 is the bottom row (origin="upper": the top row)."""
-        from . import COLORMAPS, colormap
         zz = np.asarray(z)
         if zz.ndim != 2 or zz.dtype.kind not in "fiub":
             raise ValueError("z: expected a 2-D array of real numbers, got shape %s" % (zz.shape,))
@@ -296,9 +295,7 @@ class Axes:
         if len(ext) != 4:
             raise ValueError("extent: expected (x0, x1, y0, y1), got %r" % (extent,))
         if isinstance(cmap, str):
-            if cmap not in COLORMAPS:
-                raise ValueError("cmap: unknown colour map %r (known: %s)" % (cmap, ", ".join(sorted(COLORMAPS))))
-            table = colormap(cmap, 256)
+            table = _colors.cmap(cmap, 256)
         else:
             table = np.asarray(cmap, dtype=np.float64)
             if table.ndim != 2 or table.shape[1] != 3 or not 2 <= len(table) <= 256:

@@ -16,6 +16,8 @@ import ctypes
 
 import numpy as np
 
+from . import _lib
+
 # The default cycle: the colours of curves drawn without one.
 CYCLE = ["#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
          "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"]
@@ -144,3 +146,57 @@ def palette(server):
         p = Palette(server)
         server._palette = p
     return p
+
+
+def _maplib():
+    lib = _lib.load()
+    if not getattr(lib, "_pv5_cmap_declared", False):
+        lib.pv5c_cmap.restype = ctypes.c_int
+        lib.pv5c_cmap.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.POINTER(ctypes.c_float)]
+        lib.pv5c_cmap_name.restype = ctypes.c_char_p
+        lib.pv5c_cmap_name.argtypes = [ctypes.c_int]
+        lib._pv5_cmap_declared = True
+    return lib
+
+
+def cmap_names():
+    """The names of the colour maps, from the client library's table (the
+    one pixmill colours by)."""
+    lib, names, k = _maplib(), [], 0
+    while True:
+        n = lib.pv5c_cmap_name(k)
+        if n is None:
+            return names
+        names.append(n.decode())
+        k += 1
+
+
+def cmap(name, n, what="cmap"):
+    """n colours (n from 1 to 256) of the named map as an (n, 3) array."""
+    names = cmap_names()
+    if name not in names:
+        raise ValueError("%s: unknown colour map %r (known: %s)" % (what, name, ", ".join(sorted(names))))
+    if not 1 <= n <= 256:
+        raise ValueError("%s: %d colours, 1 to 256 allowed" % (what, n))
+    out = np.empty((n, 3), dtype=np.float32)
+    _maplib().pv5c_cmap(name.encode(), n, out.ctypes.data_as(ctypes.POINTER(ctypes.c_float)))
+    return out.astype(np.float64)
+
+
+class _Maps:
+    """The colour map names, read from the library when first asked."""
+
+    def __contains__(self, name):
+        return name in cmap_names()
+
+    def __iter__(self):
+        return iter(cmap_names())
+
+    def __len__(self):
+        return len(cmap_names())
+
+    def __repr__(self):
+        return "COLORMAPS(%s)" % ", ".join(cmap_names())
+
+
+MAPS = _Maps()

@@ -7,6 +7,7 @@
 #include <math.h>
 
 #include "axes_internal.h"
+#include "cmap.h"
 
 namespace {
 
@@ -107,3 +108,13 @@ int pv5c_axes_image(pv5c_axes *ax, int iw, int ih, const float *z, const double 
   if (colorbar) return draw_colorbar(ax, ncolors, rgb, lo, hi, reply);
   return PV5C_OK;
 }
+
+int pv5c_cmap(const char *name, int n, float *rgb) {
+  if (!rgb || n < 1 || n > 256) return PV5C_EARG;
+  unsigned char b[3 * 256];
+  if (!cmapfill(name, n, b)) return PV5C_EARG;
+  for (int i = 0; i < 3 * n; i++) rgb[i] = b[i] / 255.0f;
+  return PV5C_OK;
+}
+
+const char *pv5c_cmap_name(int k) { return cmapname(k); }

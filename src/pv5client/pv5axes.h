@@ -124,6 +124,15 @@ PV5C_API int pv5c_axes_from_plot(const pv5c_axes *ax, double px, double py, doub
    as pv5c_axes_frame would lay it out.  Either may be null. */
 PV5C_API int pv5c_axes_get(pv5c_axes *ax, double lim[4], double viewport[4]);
 
+/* n colours of a named colour map ("grey", "gray", "viridis", "heat",
+   "rainbow": the table pixmill colours by) as 3 n floats 0..1, red, green
+   and blue of each in turn, for pv5c_axes_image: entry i is the map at
+   i / (n - 1).  PV5C_EARG for an unknown name, n outside 1..256 or a null
+   rgb. */
+PV5C_API int pv5c_cmap(const char *name, int n, float *rgb);
+/* The k-th colour map name from 0; null after the last. */
+PV5C_API const char *pv5c_cmap_name(int k);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

@@ -6,6 +6,7 @@
 #include <math.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "axes_internal.h"
@@ -129,6 +130,26 @@ TEST(AxesClip, PolygonCutToTheBox) {
   std::vector<double> ox = {2, 3, 3}, oy = {2, 2, 3};
   axes_clip_poly(kBox, &ox, &oy);
   EXPECT_TRUE(ox.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The named maps come from the table pixmill colours by: grey runs from
+// black through mid grey (128 of 255) to white; unknown names and counts
+// outside 1..256 are refused.
+TEST(AxesColourMaps, NamedMapsFromTheSharedTable) {
+  float rgb[9];
+  ASSERT_EQ(pv5c_cmap("grey", 3, rgb), PV5C_OK);
+  const float want[9] = {0, 0, 0, 128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1, 1, 1};
+  for (int i = 0; i < 9; i++) EXPECT_FLOAT_EQ(rgb[i], want[i]) << i;
+  bool viridis = false;
+  for (int k = 0; pv5c_cmap_name(k); k++) viridis |= std::string(pv5c_cmap_name(k)) == "viridis";
+  EXPECT_TRUE(viridis);
+  EXPECT_EQ(pv5c_cmap("plasma", 3, rgb), PV5C_EARG);
+  EXPECT_EQ(pv5c_cmap("grey", 0, rgb), PV5C_EARG);
+  EXPECT_EQ(pv5c_cmap("grey", 257, rgb), PV5C_EARG);
 }
 
 }  // namespace
