@@ -392,7 +392,9 @@ def plot(x, y=None, color=None, width=1, style="solid", xlabel="", ylabel="", ti
     """A quick look: a new window (up to four) with axes fitted to the data,
     the curve (or markers, with marker=) drawn and shown.  Answers the Axes
     for more.  pv5.show() (or the end of the script) leaves the windows up
-    until they are closed."""
+    until they are closed.  The server is started on first use: on the X
+    display of DISPLAY, or headless without one; PV5_SNAPSHOT_DIR names a
+    folder for the windows' snapshots."""
     x, y = _xy(x, y)
     s = _quick_server()
     n = _quick["windows"]
