@@ -118,4 +118,12 @@ void rxwin(void *data, const int &n, const rmap &m, int64_t &bad);
 /// bad as for rxwin.
 void rgrey(void *data, int &width, int &length, const rmap &m, int64_t &bad);
 
+/// The level nearly all pixels share, if one does: level is the commonest
+/// among an even sample of up to 4096 of the width x length pixels (pixel r,
+/// c at byte r stride + c step of pix) and count how many of all the pixels
+/// have it.  When fewer than nine in ten of the sample have it, the pixels
+/// are far from one level and are not counted: count is then 0.
+void rcommon(const unsigned char *pix, const int &width, const int &length, const int64_t &stride,
+             const int &step, int &level, int64_t &count);
+
 #endif

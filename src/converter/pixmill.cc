@@ -25,8 +25,9 @@
 //                target (outfile.cc), written with zwabs (x window image) or
 //                writeabs (grey image, PNG), closed, and only then renamed
 //                over the target, so a failure leaves the previous file whole.
-// Data that look wrong (mostly NaN, infinite or subnormal samples, or no
-// range) get a warning line after the conversion.
+// Data that look wrong (mostly NaN, infinite or subnormal samples, no range,
+// or nearly every pixel at one level) get a warning line after the
+// conversion.
 //
 // Every outcome is one line on standard output beginning with a blank (an
 // error may be followed by one line of cause), or none on success; the exit
@@ -82,6 +83,8 @@ struct job {
   int iunit;
   rstats scan;
   int64_t bad;
+  int level;      // the level nearly all pixels have, if one is,
+  int64_t flat;   // and how many have it (0: the pixels spread)
   unsigned char *png;
   int64_t pngsize;
   pixout out;
@@ -381,9 +384,11 @@ bool swapped(int order) {
   return (order == kbig) == (endian_type() == 1);
 }
 
-// Mostly NaN, infinite or subnormal samples, or no range at all: the usual
-// marks of samples read in the wrong byte order, from the wrong offset, or
-// of another type.
+// Mostly NaN, infinite or subnormal samples, no range at all, or samples
+// that vary but nearly all (99 in 100) come out at one level: the usual marks
+// of samples read in the wrong byte order, from the wrong offset, or of
+// another type.  Real data in the other byte order are mostly huge, normal
+// numbers: the few largest set the range, and the rest land on one level.
 void warnlooks(const job &j, bool scanned) {
   const char *tail = "; is the byte order (--byte-order), header_length or sample type (float32) wrong?";
   if (j.bad > j.n / 2)
@@ -391,6 +396,9 @@ void warnlooks(const job &j, bool scanned) {
          j.n, tail);
   else if (scanned && !(j.scan.hi > j.scan.lo))
     sayf(" warning - data look wrong: the samples have no range (all equal, or none a number)%s", tail);
+  else if (scanned && 100 * j.flat >= 99 * int64_t(j.n))
+    sayf(" warning - data look wrong: %lld of %d pixels have level %d, the samples ranging from %.9g to %.9g%s",
+         (long long)j.flat, j.n, j.level, j.scan.lo, j.scan.hi, tail);
 }
 
 int convert(job &j) {
@@ -430,6 +438,12 @@ int convert(job &j) {
   if (j.imagetype == 'x') rxwin(j.store, j.n, m, bad);
   else rgrey(j.store, width, length, m, bad);
   if (j.ranged) j.bad = bad;
+  // A given range may well put a frame at one level; a scanned one should
+  // not.  The x window image has its level in bytes 1 to 3 of each word.
+  if (j.imagetype == 'x' && !j.ranged)
+    rcommon(static_cast<unsigned char *>(j.store) + 1, j.width, j.length, int64_t(4) * j.width, 4, j.level, j.flat);
+  else if (!j.ranged)
+    rcommon(static_cast<unsigned char *>(j.store), j.width, j.length, width, 1, j.level, j.flat);
   if (j.imagetype != 'p') return kgo;
   unsigned char palette[768];
   if (j.cmapname) cmapfill(j.cmapname, 256, palette);

@@ -319,3 +319,30 @@ void rgrey(void *data, int &width, int &length, const rmap &m, int64_t &bad) {
   width = int(wout);
   length = int(l + (l & 1));
 }
+
+// Asked after every scanned conversion, so the common case must cost next to
+// nothing: a sample of the pixels shows at once that they spread over many
+// levels, and only a nearly flat sample has all the pixels counted (one
+// compare a pixel, in an image that is then worth a warning).
+void rcommon(const unsigned char *pix, const int &width, const int &length, const int64_t &stride,
+             const int &step, int &level, int64_t &count) {
+  const int64_t n = int64_t(width) * length, most = 4096;
+  const int64_t taken = n < most ? n : most;
+  int64_t seen[256] = {};
+  for (int64_t k = 0; k < taken; k++) {
+    int64_t i = k * n / taken;
+    seen[pix[i / width * stride + i % width * step]]++;
+  }
+  level = 0;
+  for (int v = 1; v < 256; v++)
+    if (seen[v] > seen[level]) level = v;
+  count = 0;
+  if (10 * seen[level] < 9 * taken) return;
+  const unsigned char want = static_cast<unsigned char>(level);
+  for (int64_t r = 0; r < length; r++) {
+    const unsigned char *row = pix + r * stride;
+    int64_t c = 0;
+    for (int64_t k = 0; k < width; k++) c += row[k * step] == want;
+    count += c;
+  }
+}

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,109 @@ TEST_F(Pixmill, LittleEndianInputGivesTheBigEndianBytes) {
   std::string decoded;
   ASSERT_TRUE(pngraw(path("got"), decoded));
   EXPECT_EQ(decoded, "9 7\n" + std::string(63, '\0'));
+}
+
+// The warning's tail, the same after every kind of wrong-looking data.
+const char kSuspect[] = "; is the byte order (--byte-order), header_length or sample type (float32) wrong?\n";
+
+// A sine wave over 320 x 240 as numpy writes it by default (little-endian
+// float32), read as the big-endian samples pixmill expects: mostly huge,
+// normal numbers, so the odd-sample count stays low, and the few largest
+// stretch the range until (nearly) every pixel has one level.  The image is
+// decoded with zlib alone and its commonest level counted here; the range
+// in the line is numpy's reading of the file as big-endian.  The same wave
+// written big-endian converts without a word.
+TEST_F(Pixmill, LittleEndianSineReadAsBigEndianIsFlaggedByItsFlatImage) {
+  if (system("/usr/bin/python3 -c 'import numpy' 2>/dev/null") != 0) GTEST_SKIP() << "no numpy";
+  const std::string script =
+      "import numpy as np, sys\n"
+      "y, x = np.mgrid[0:240, 0:320]\n"
+      "a = (np.sin(x / 20.0) * np.cos(y / 15.0)).astype(np.float32)\n"
+      "a.astype('<f4').tofile(sys.argv[1] + '/le.raw')\n"
+      "a.astype('>f4').tofile(sys.argv[1] + '/be.raw')\n"
+      "b = np.fromfile(sys.argv[1] + '/le.raw', '>f4')\n"
+      "print('%.9g %.9g' % (np.nanmin(b), np.nanmax(b)))\n";
+  put(path("make.py"), bytes(script.begin(), script.end()));
+  FILE *f = popen(("/usr/bin/python3 " + path("make.py") + " " + dir).c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char lo[64] = "", hi[64] = "";
+  ASSERT_EQ(fscanf(f, "%63s %63s", lo, hi), 2);
+  ASSERT_EQ(pclose(f), 0);
+  for (const char *type : {"p", "g"}) {
+    result r = run({path("le.raw"), path("le.img"), "320", "240", type, "1", "n"});
+    EXPECT_EQ(r.status, 0);
+    bytes levels = get(path("le.img"));
+    if (std::string(type) == "p") {
+      std::string decoded;
+      ASSERT_TRUE(pngraw(path("le.img"), decoded));
+      levels.assign(decoded.begin() + std::string("320 240\n").size(), decoded.end());
+    }
+    ASSERT_EQ(levels.size(), size_t(320 * 240));  // both sides even: no padding
+    std::vector<long> seen(256);
+    for (unsigned char v : levels) seen[v]++;
+    int level = int(std::max_element(seen.begin(), seen.end()) - seen.begin());
+    EXPECT_GE(seen[level] * 100, 99 * 320 * 240);
+    EXPECT_EQ(r.out, " warning - data look wrong: " + std::to_string(seen[level]) + " of 76800 pixels have level " +
+                         std::to_string(level) + ", the samples ranging from " + lo + " to " + hi + kSuspect)
+        << type;
+    r = run({path("be.raw"), path("be.img"), "320", "240", type, "1", "n"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "") << type;
+    r = run({"--byte-order", "little", path("le.raw"), path("le.img"), "320", "240", type, "1", "n"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "") << type;
+    EXPECT_EQ(get(path("le.img")), get(path("be.img"))) << type;
+  }
+}
+
+// Where the flat-image warning starts: 99 in 100 pixels at one level, in
+// every form, counted over the pixels alone (never the grey image's pad
+// bytes), in images smaller and larger than the sample the count starts
+// from; with a given range, or with --stats (no image), none.
+TEST_F(Pixmill, NearlyAllPixelsAtOneLevelWarn) {
+  struct {
+    int w, l, odd;             // `odd` samples of 1 (or -1 and 1) spread among zeros
+    bool both;                 // the odd ones alternate -1 and 1: the rest are mid-grey
+    std::vector<std::string> args;  // type, power, video and options
+    std::string line;          // the pixels' part of the warning, "" for none
+  } cases[] = {
+      {10, 10, 1, false, {"g", "1", "n"}, "99 of 100 pixels have level 0, the samples ranging from 0 to 1"},
+      {10, 10, 2, false, {"g", "1", "n"}, ""},
+      {10, 10, 1, false, {"g", "1", "r"}, "99 of 100 pixels have level 255, the samples ranging from 0 to 1"},
+      {10, 10, 1, false, {"x", "1", "n"}, "99 of 100 pixels have level 0, the samples ranging from 0 to 1"},
+      {10, 10, 1, false, {"p", "1", "n", "--cmap", "heat"},
+       "99 of 100 pixels have level 0, the samples ranging from 0 to 1"},
+      {20, 10, 2, true, {"x", "1", "n"}, "198 of 200 pixels have level 127, the samples ranging from -1 to 1"},
+      {20, 10, 3, true, {"g", "1", "n"}, ""},
+      // At an even power -1 and 1 both give 1: no scale, every pixel at 0.
+      {20, 10, 3, true, {"g", "2", "n"}, "200 of 200 pixels have level 0, the samples ranging from -1 to 1"},
+      // 97 of 99: with the pad column and row (100 bytes of 0) it would
+      // pass for 198 of 200.
+      {99, 1, 2, false, {"g", "1", "n"}, ""},
+      {100, 100, 100, false, {"g", "1", "n"}, "9900 of 10000 pixels have level 0, the samples ranging from 0 to 1"},
+      {100, 100, 101, false, {"x", "1", "n"}, ""},
+      {10, 10, 1, false, {"g", "1", "n", "--range", "0", "1"}, ""},
+  };
+  for (auto &c : cases) {
+    const int n = c.w * c.l;
+    std::vector<float> x(n, 0.0f);
+    for (int k = 0; k < c.odd; k++) x[int64_t(k) * n / c.odd] = c.both && k % 2 == 0 ? -1.0f : 1.0f;
+    put(path("in"), be(x));
+    std::vector<std::string> args = {path("in"), path("out"), std::to_string(c.w), std::to_string(c.l)};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    result r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.line.empty() ? "" : " warning - data look wrong: " + c.line + kSuspect)
+        << c.w << "x" << c.l << " " << c.odd << " " << c.args[0] << c.args.size();
+  }
+  put(path("in"), be([] {
+        std::vector<float> x(100, 0.0f);
+        x[50] = 1.0f;
+        return x;
+      }()));
+  result r = run({"--stats", path("in"), path("out"), "100", "1", "g", "1", "n"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, " lo 0 hi 1 samples 100 nan 0 infinite 0 subnormal 0\n");
 }
 
 TEST_F(Pixmill, StatsGiveTheScannedRangeAndTheOddSamples) {

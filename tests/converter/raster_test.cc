@@ -83,3 +83,31 @@ TEST(Raster, PixelsMatchTheScalarArithmetic) {
 }
 
 }  // namespace
+
+// The commonest level, found from a sample and counted over the pixels only
+// (rows stride bytes apart, step bytes between pixels; the bytes between them
+// hold other levels here): counted when nine in ten of the sample share it,
+// not at all when the pixels spread.
+TEST(Raster, CommonLevelIsCountedOnlyWhenTheSampleIsNearlyFlat) {
+  struct {
+    int w, l, step, spread;  // every spread-th pixel is at level 9 (0: none)
+    int level;
+    int64_t count;
+  } cases[] = {
+      {1, 1, 1, 0, 200, 1},          {7, 3, 1, 0, 200, 21},   {7, 3, 4, 11, 200, 19}, {7, 3, 4, 7, 200, 0},
+      {300, 50, 1, 20, 200, 14250},  {300, 50, 4, 5, 200, 0}, {300, 50, 1, 1, 9, 15000},
+      {101, 99, 4, 20, 200, 9499},   {101, 99, 1, 3, 200, 0},
+  };
+  for (auto &c : cases) {
+    const int64_t stride = int64_t(c.w) * c.step + 3;
+    std::vector<unsigned char> pix(size_t(stride * c.l), 77);
+    int64_t i = 0;
+    for (int r = 0; r < c.l; r++)
+      for (int k = 0; k < c.w; k++, i++) pix[size_t(r * stride + k * c.step)] = c.spread && i % c.spread == 0 ? 9 : 200;
+    int level = -1;
+    int64_t count = -1;
+    rcommon(pix.data(), c.w, c.l, stride, c.step, level, count);
+    EXPECT_EQ(level, c.level) << c.w << "x" << c.l << " " << c.spread;
+    EXPECT_EQ(count, c.count) << c.w << "x" << c.l << " " << c.spread;
+  }
+}
