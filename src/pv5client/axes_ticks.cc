@@ -4,6 +4,7 @@
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "axes_internal.h"
 
@@ -34,12 +35,19 @@ const int kMant[3] = {1, 2, 5};
 
 std::string axes_label(double v) {
   if (v == 0) return "0";  // also -0
-  char s[40];
+  // Of the texts at each precision that read back exactly, the shortest;
+  // "10" rather than "1e+01", "1e-06" rather than "0.000001", and on a tie
+  // the one without an exponent ("10000").
+  std::string best;
   for (int p = 1; p <= 17; p++) {
+    char s[40];
     snprintf(s, sizeof s, "%.*g", p, v);
-    if (strtod(s, nullptr) == v) break;
+    if (strtod(s, nullptr) != v) continue;
+    std::string t = s;
+    bool exp = t.find('e') != std::string::npos, best_exp = best.find('e') != std::string::npos;
+    if (best.empty() || t.size() < best.size() || (t.size() == best.size() && best_exp && !exp)) best = t;
   }
-  return s;
+  return best;
 }
 
 bool axes_linear_ticks(double lo, double hi, int maxn, int ask, std::vector<double> *major,

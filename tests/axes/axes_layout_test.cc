@@ -58,7 +58,8 @@ TEST(AxesLabel, ShortestTextThatReadsBack) {
     double v;
     const char *text;
   } cases[] = {{0.5, "0.5"}, {-2, "-2"}, {1e-6, "1e-06"}, {0, "0"}, {-0.0, "0"}, {12345, "12345"},
-               {1e5, "1e+05"}, {0.1 + 0.2, "0.30000000000000004"}, {-3.7, "-3.7"}, {1.5e-9, "1.5e-09"}};
+               {1e5, "1e+05"}, {10, "10"}, {10000, "10000"}, {1e6, "1e+06"}, {1000, "1000"},
+               {0.1 + 0.2, "0.30000000000000004"}, {-3.7, "-3.7"}, {1.5e-9, "1.5e-09"}};
   for (const auto &c : cases) {
     EXPECT_EQ(axes_label(c.v), c.text) << c.v;
     EXPECT_EQ(strtod(axes_label(c.v).c_str(), nullptr), c.v == 0 ? 0.0 : c.v);
