@@ -15,8 +15,8 @@
 #include <string>
 
 #include "ctl_script.h"
-#include "wxh.h"
 #include "pv5client.h"
+#include "wxh.h"
 
 namespace {
 
@@ -128,7 +128,8 @@ int parse_args(int argc, char **argv, ctl_args *a) {
     } else if (arg == "--persist") {
       a->persist = true;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-      fprintf(stderr, "pv5ctl: unknown option '%s' (pv5ctl --help lists the options)\n", arg.c_str());
+      fprintf(stderr, "pv5ctl: unknown option '%s' (pv5ctl --help lists the options)\n",
+              arg.c_str());
       return -1;
     } else if (!a->script) {
       a->script = argv[i];
@@ -190,7 +191,8 @@ int main(int argc, char **argv) {
   if (parsed != 0) return parsed > 0 ? 0 : 1;
   // Snapshots are what a headless run is for: make their folder if need be.
   if (a.o.snapshot_dir && mkdir(a.o.snapshot_dir, 0777) != 0 && errno != EEXIST) {
-    fprintf(stderr, "pv5ctl: cannot make the snapshot folder %s: %s\n", a.o.snapshot_dir, strerror(errno));
+    fprintf(stderr, "pv5ctl: cannot make the snapshot folder %s: %s\n", a.o.snapshot_dir,
+            strerror(errno));
     return 1;
   }
 
