@@ -27,10 +27,12 @@ bool fits16(int v) { return v >= -32768 && v <= 32767; }
 const char *kAxisName[2] = {"xlim", "ylim"};
 
 int check_limits(pv5c *h, const char *what, double lo, double hi, bool log) {
-  if (!isfinite(lo) || !isfinite(hi)) return pv5c_fail(h, PV5C_EARG, "%s: limits must be finite (%g, %g)", what, lo, hi);
+  if (!isfinite(lo) || !isfinite(hi))
+    return pv5c_fail(h, PV5C_EARG, "%s: limits must be finite (%g, %g)", what, lo, hi);
   if (lo == hi) return pv5c_fail(h, PV5C_EARG, "%s: limits are equal (%g and %g)", what, lo, hi);
   if (log && (lo <= 0 || hi <= 0))
-    return pv5c_fail(h, PV5C_EARG, "%s: limits of a logarithmic axis must be above 0 (%g, %g)", what, lo, hi);
+    return pv5c_fail(h, PV5C_EARG, "%s: limits of a logarithmic axis must be above 0 (%g, %g)",
+                     what, lo, hi);
   return PV5C_OK;
 }
 
@@ -62,7 +64,8 @@ int draw_texts(pv5c_axes *ax, const std::vector<axes_text> &texts, size_t first,
   for (size_t i = first; i < texts.size(); i++) {
     const axes_text &t = texts[i];
     int32_t r = 0;
-    int rc = pv5c_tx(ax->h, float(t.x), float(t.y), t.angle, ax->spec.th, t.just, ax->color, t.text.c_str(), &r);
+    int rc = pv5c_tx(ax->h, float(t.x), float(t.y), t.angle, ax->spec.th, t.just, ax->color,
+                     t.text.c_str(), &r);
     if (reply) *reply = r;
     if (rc != PV5C_OK || r != 0) return rc;
   }
@@ -81,7 +84,8 @@ int draw_box(pv5c_axes *ax, const double b[4], int32_t *reply) {
 int axes_need_limits(pv5c_axes *ax) {
   for (int i = 0; i < 2; i++)
     if (isnan(ax->spec.ax[i].lo))
-      return pv5c_fail(ax->h, PV5C_EARG, "%s: limits not set (give them, or autoscale from data first)",
+      return pv5c_fail(ax->h, PV5C_EARG,
+                       "%s: limits not set (give them, or autoscale from data first)",
                        kAxisName[i]);
   return PV5C_OK;
 }
@@ -116,7 +120,8 @@ int pv5c_axes_new(pv5c *h, int wnum, pv5c_axes **out) {
   if (rc != PV5C_OK) return rc;
   rc = pv5c_gr(h, wnum, &ratio, &r);
   if (rc != PV5C_OK) return rc;
-  if (r != 0 || !(ratio > 0) || !(dispw > 0)) return pv5c_fail(h, PV5C_EARG, "window %d: no such window", wnum);
+  if (r != 0 || !(ratio > 0) || !(dispw > 0))
+    return pv5c_fail(h, PV5C_EARG, "window %d: no such window", wnum);
   pv5c_axes *ax = new (std::nothrow) pv5c_axes();
   if (!ax) return pv5c_fail(h, PV5C_ESYS, "out of memory");
   ax->h = h;
@@ -145,8 +150,9 @@ int pv5c_axes_log(pv5c_axes *ax, int xlog, int ylog) {
   for (int i = 0; i < 2; i++) {
     const axes_axis &a = ax->spec.ax[i];
     if (want[i] && !isnan(a.lo) && (a.lo <= 0 || a.hi <= 0))
-      return pv5c_fail(ax->h, PV5C_EARG, "%s: limits of a logarithmic axis must be above 0 (%g, %g)",
-                       kAxisName[i], a.lo, a.hi);
+      return pv5c_fail(ax->h, PV5C_EARG,
+                       "%s: limits of a logarithmic axis must be above 0 (%g, %g)", kAxisName[i],
+                       a.lo, a.hi);
   }
   for (int i = 0; i < 2; i++) ax->spec.ax[i].log = want[i] != 0;
   ax->laid = false;
@@ -176,8 +182,9 @@ int pv5c_axes_autoscale(pv5c_axes *ax, size_t n, const double *x, const double *
       }
     }
     if (!(mn <= mx))
-      return pv5c_fail(ax->h, PV5C_EARG, a.log ? "%s: no value above 0 for a logarithmic axis" : "%s: no finite value",
-                       kName[i]);
+      return pv5c_fail(
+          ax->h, PV5C_EARG,
+          a.log ? "%s: no value above 0 for a logarithmic axis" : "%s: no finite value", kName[i]);
     axes_nice_limits(&mn, &mx, a.log);
     lo[i] = mn;
     hi[i] = mx;
@@ -193,14 +200,16 @@ int pv5c_axes_viewport(pv5c_axes *ax, float left, float bottom, float right, flo
   float v[4] = {left, bottom, right, top};
   for (float f : v)
     if (!isfinite(f) || f < 0 || f > 1)
-      return pv5c_fail(ax->h, PV5C_EARG, "box: edges are fractions of the window, 0..1 (%g, %g, %g, %g)", left,
+      return pv5c_fail(ax->h, PV5C_EARG,
+                       "box: edges are fractions of the window, 0..1 (%g, %g, %g, %g)", left,
                        bottom, right, top);
   for (int i = 0; i < 4; i++) ax->spec.vp[i] = v[i];
   ax->laid = false;
   return PV5C_OK;
 }
 
-int pv5c_axes_labels(pv5c_axes *ax, const char *xlabel, const char *ylabel, const char *title, int32_t *reply) {
+int pv5c_axes_labels(pv5c_axes *ax, const char *xlabel, const char *ylabel, const char *title,
+                     int32_t *reply) {
   if (!ax) return PV5C_EARG;
   if (reply) *reply = 0;
   const char *t[3] = {xlabel, ylabel, title};
@@ -229,9 +238,11 @@ int pv5c_axes_labels(pv5c_axes *ax, const char *xlabel, const char *ylabel, cons
 
 int pv5c_axes_style(pv5c_axes *ax, int color, float textheight) {
   if (!ax) return PV5C_EARG;
-  if (!fits16(color)) return pv5c_fail(ax->h, PV5C_EARG, "color: index %d does not fit 16 bits", color);
+  if (!fits16(color))
+    return pv5c_fail(ax->h, PV5C_EARG, "color: index %d does not fit 16 bits", color);
   if (!(textheight >= 0 && textheight < 1))
-    return pv5c_fail(ax->h, PV5C_EARG, "textheight: %g is not a height in plot units (0..1)", textheight);
+    return pv5c_fail(ax->h, PV5C_EARG, "textheight: %g is not a height in plot units (0..1)",
+                     textheight);
   ax->color = color;
   if (textheight > 0) ax->spec.th = textheight;
   ax->laid = false;
@@ -254,8 +265,8 @@ int pv5c_axes_frame(pv5c_axes *ax, int32_t *reply) {
   return rc;
 }
 
-int pv5c_axes_text(pv5c_axes *ax, double x, double y, float angle, float height, float just, int color,
-                   const char *text, int32_t *reply) {
+int pv5c_axes_text(pv5c_axes *ax, double x, double y, float angle, float height, float just,
+                   int color, const char *text, int32_t *reply) {
   if (!ax) return PV5C_EARG;
   if (!text) return pv5c_fail(ax->h, PV5C_EARG, "text: none given");
   int rc = axes_ensure_laid(ax);
@@ -263,19 +274,21 @@ int pv5c_axes_text(pv5c_axes *ax, double x, double y, float angle, float height,
   double px, py;
   if (pv5c_axes_to_plot(ax, x, y, &px, &py) != PV5C_OK)
     return pv5c_fail(ax->h, PV5C_EARG, "x, y: (%g, %g) cannot be placed on these axes", x, y);
-  if (!fits16(color)) return pv5c_fail(ax->h, PV5C_EARG, "color: index %d does not fit 16 bits", color);
+  if (!fits16(color))
+    return pv5c_fail(ax->h, PV5C_EARG, "color: index %d does not fit 16 bits", color);
   if (!(height > 0)) height = ax->spec.th;
   return pv5c_tx(ax->h, float(px), float(py), angle, height, just, color, text, reply);
 }
 
-int pv5c_axes_cursor(pv5c_axes *ax, int opts, double ax_x, double ax_y, int timeout_ms, double *x, double *y,
-                     int32_t *ch, int32_t *reply) {
+int pv5c_axes_cursor(pv5c_axes *ax, int opts, double ax_x, double ax_y, int timeout_ms, double *x,
+                     double *y, int32_t *ch, int32_t *reply) {
   if (!ax) return PV5C_EARG;
   int rc = axes_ensure_laid(ax);
   if (rc != PV5C_OK) return rc;
   double px = 0, py = 0;
   if ((opts & 2) && pv5c_axes_to_plot(ax, ax_x, ax_y, &px, &py) != PV5C_OK)
-    return pv5c_fail(ax->h, PV5C_EARG, "anchor: (%g, %g) cannot be placed on these axes", ax_x, ax_y);
+    return pv5c_fail(ax->h, PV5C_EARG, "anchor: (%g, %g) cannot be placed on these axes", ax_x,
+                     ax_y);
   float fx = 0, fy = 0;
   int32_t r = 0;
   rc = pv5c_cc(ax->h, opts, float(px), float(py), timeout_ms, &fx, &fy, ch, &r);

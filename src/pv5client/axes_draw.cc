@@ -13,7 +13,8 @@ bool fits16(int v) { return v >= -32768 && v <= 32767; }
 int check_data(pv5c_axes *ax, size_t n, const double *x, const double *y, int color) {
   if (!x || !y) return pv5c_fail(ax->h, PV5C_EARG, "%s: no data", !x ? "x" : "y");
   if (n == 0) return pv5c_fail(ax->h, PV5C_EARG, "x, y: no data (empty arrays)");
-  if (!fits16(color)) return pv5c_fail(ax->h, PV5C_EARG, "color: index %d does not fit 16 bits", color);
+  if (!fits16(color))
+    return pv5c_fail(ax->h, PV5C_EARG, "color: index %d does not fit 16 bits", color);
   int rc = axes_ensure_laid(ax);
   if (rc != PV5C_OK) return rc;
   // Data that a logarithmic axis can show nothing of is a mistake, not a gap.
@@ -23,7 +24,8 @@ int check_data(pv5c_axes *ax, size_t n, const double *x, const double *y, int co
     size_t k = 0;
     while (k < n && !(v[i][k] > 0)) k++;
     if (k == n)
-      return pv5c_fail(ax->h, PV5C_EARG, "%s: no value above 0 for a logarithmic axis", i ? "y" : "x");
+      return pv5c_fail(ax->h, PV5C_EARG, "%s: no value above 0 for a logarithmic axis",
+                       i ? "y" : "x");
   }
   return PV5C_OK;
 }
@@ -33,8 +35,8 @@ const axes_map1 kIdentity[2] = {{0, 1, false}, {0, 1, false}};
 
 }  // namespace
 
-int pv5c_axes_plot(pv5c_axes *ax, size_t n, const double *x, const double *y, int width, int style, int color,
-                   int32_t *reply) {
+int pv5c_axes_plot(pv5c_axes *ax, size_t n, const double *x, const double *y, int width, int style,
+                   int color, int32_t *reply) {
   if (!ax) return PV5C_EARG;
   if (!fits16(width) || !fits16(style))
     return pv5c_fail(ax->h, PV5C_EARG, "width, style: %d, %d do not fit 16 bits", width, style);
@@ -66,7 +68,8 @@ int pv5c_axes_plot(pv5c_axes *ax, size_t n, const double *x, const double *y, in
   return PV5C_OK;
 }
 
-int pv5c_axes_fill(pv5c_axes *ax, size_t n, const double *x, const double *y, int color, int32_t *reply) {
+int pv5c_axes_fill(pv5c_axes *ax, size_t n, const double *x, const double *y, int color,
+                   int32_t *reply) {
   if (!ax) return PV5C_EARG;
   int rc = check_data(ax, n, x, y, color);
   if (rc != PV5C_OK) return rc;
@@ -81,8 +84,9 @@ int pv5c_axes_fill(pv5c_axes *ax, size_t n, const double *x, const double *y, in
   axes_clip_poly(ax->lay.vp, &px, &py);
   if (px.size() < 3) return PV5C_OK;
   std::vector<float> fx(px.begin(), px.end()), fy(py.begin(), py.end());
-  if (fx.size() > 32767) return pv5c_fail(ax->h, PV5C_ETOOBIG, "x, y: %zu vertices after clipping, at most 32767",
-                                          fx.size());
+  if (fx.size() > 32767)
+    return pv5c_fail(ax->h, PV5C_ETOOBIG, "x, y: %zu vertices after clipping, at most 32767",
+                     fx.size());
   pv5c_poly p = {color, int(fx.size()), fx.data(), fy.data()};
   return pv5c_fi(ax->h, 1, &p, reply);
 }
@@ -91,8 +95,8 @@ namespace {
 
 // Marker outlines and fills gathered for a few records at a time.
 struct MarkBatch {
-  std::vector<float> lx, ly;       // outline points, groups one after another
-  std::vector<size_t> lstart;      // where each outline group starts
+  std::vector<float> lx, ly;   // outline points, groups one after another
+  std::vector<size_t> lstart;  // where each outline group starts
   std::vector<float> fx, fy;
   std::vector<size_t> fstart;
   size_t fbytes = 0;
@@ -125,7 +129,8 @@ int flush_marks(pv5c_axes *ax, MarkBatch &b, int width, int color, int32_t *repl
 }
 
 // Appends one outline (n points, plot units), clipped to the box.
-void add_outline(MarkBatch &b, const double *x, const double *y, size_t n, const double box[4], bool whole) {
+void add_outline(MarkBatch &b, const double *x, const double *y, size_t n, const double box[4],
+                 bool whole) {
   b.lstart.push_back(b.lx.size());
   if (whole) {
     for (size_t i = 0; i < n; i++) b.lx.push_back(float(x[i])), b.ly.push_back(float(y[i]));
@@ -141,7 +146,8 @@ void add_outline(MarkBatch &b, const double *x, const double *y, size_t n, const
   }
 }
 
-void add_fill(MarkBatch &b, const double *x, const double *y, size_t n, const double box[4], bool whole) {
+void add_fill(MarkBatch &b, const double *x, const double *y, size_t n, const double box[4],
+              bool whole) {
   std::vector<double> px(x, x + n), py(y, y + n);
   if (!whole) axes_clip_poly(box, &px, &py);
   if (px.size() < 3) return;
@@ -152,14 +158,15 @@ void add_fill(MarkBatch &b, const double *x, const double *y, size_t n, const do
 
 }  // namespace
 
-int pv5c_axes_marks(pv5c_axes *ax, size_t n, const double *x, const double *y, int marker, float size, int width,
-                    int color, int32_t *reply) {
+int pv5c_axes_marks(pv5c_axes *ax, size_t n, const double *x, const double *y, int marker,
+                    float size, int width, int color, int32_t *reply) {
   if (!ax) return PV5C_EARG;
   int shape = marker & ~PV5C_MARK_FILLED;
   bool filled = (marker & PV5C_MARK_FILLED) || shape == PV5C_MARK_DOT;
   if (shape < PV5C_MARK_DOT || shape > PV5C_MARK_SQUARE || (marker & ~(PV5C_MARK_FILLED | 7)))
     return pv5c_fail(ax->h, PV5C_EARG, "marker: unknown marker %d", marker);
-  if (!(size > 0 && size < 1e4)) return pv5c_fail(ax->h, PV5C_EARG, "size: %g user units is not a marker size", size);
+  if (!(size > 0 && size < 1e4))
+    return pv5c_fail(ax->h, PV5C_EARG, "size: %g user units is not a marker size", size);
   if (!fits16(width)) return pv5c_fail(ax->h, PV5C_EARG, "width: %d does not fit 16 bits", width);
   int rc = check_data(ax, n, x, y, color);
   if (rc != PV5C_OK) return rc;
@@ -170,7 +177,8 @@ int pv5c_axes_marks(pv5c_axes *ax, size_t n, const double *x, const double *y, i
   // The unit shapes: a circle of 16 sides, a square; filled ones for "fi".
   const int kSides = 16;
   double cs[kSides + 1][2];
-  for (int i = 0; i <= kSides; i++) cs[i][0] = cos(2 * M_PI * i / kSides), cs[i][1] = sin(2 * M_PI * i / kSides);
+  for (int i = 0; i <= kSides; i++)
+    cs[i][0] = cos(2 * M_PI * i / kSides), cs[i][1] = sin(2 * M_PI * i / kSides);
   // A record of fills must go out whole: keep a batch well inside the buffer.
   size_t room = pv5c_size(ax->h) > 64 ? pv5c_size(ax->h) - 64 : 0;
   MarkBatch b;
@@ -188,25 +196,32 @@ int pv5c_axes_marks(pv5c_axes *ax, size_t n, const double *x, const double *y, i
         bool plus = shape == PV5C_MARK_PLUS;
         double k = plus ? r : r * M_SQRT1_2;
         double sx[2][2] = {{X - k, X + k}, {plus ? X : X - k, plus ? X : X + k}};
-        double sy[2][2] = {{plus ? Y : Y - k, plus ? Y : Y + k}, {plus ? Y - k : Y + k, plus ? Y + k : Y - k}};
+        double sy[2][2] = {{plus ? Y : Y - k, plus ? Y : Y + k},
+                           {plus ? Y - k : Y + k, plus ? Y + k : Y - k}};
         add_outline(b, sx[0], sy[0], 2, box, whole);
         add_outline(b, sx[1], sy[1], 2, box, whole);
         break;
       }
       case PV5C_MARK_SQUARE: {
         double k = r * 0.886;  // the area of the circle of the same size
-        double qx[5] = {X - k, X + k, X + k, X - k, X - k}, qy[5] = {Y - k, Y - k, Y + k, Y + k, Y - k};
-        if (filled) add_fill(b, qx, qy, 4, box, whole);
-        else add_outline(b, qx, qy, 5, box, whole);
+        double qx[5] = {X - k, X + k, X + k, X - k, X - k},
+               qy[5] = {Y - k, Y - k, Y + k, Y + k, Y - k};
+        if (filled)
+          add_fill(b, qx, qy, 4, box, whole);
+        else
+          add_outline(b, qx, qy, 5, box, whole);
         break;
       }
       default:  // circle, dot
         for (int s = 0; s <= kSides; s++) px[s] = X + r * cs[s][0], py[s] = Y + r * cs[s][1];
-        if (filled) add_fill(b, px, py, kSides, box, whole);
-        else add_outline(b, px, py, kSides + 1, box, whole);
+        if (filled)
+          add_fill(b, px, py, kSides, box, whole);
+        else
+          add_outline(b, px, py, kSides + 1, box, whole);
         break;
     }
-    if (b.fbytes + 4 + 8 * (kSides + 8) > room || b.fstart.size() >= 32000 || b.lstart.size() >= 1 << 16) {
+    if (b.fbytes + 4 + 8 * (kSides + 8) > room || b.fstart.size() >= 32000 ||
+        b.lstart.size() >= 1 << 16) {
       rc = flush_marks(ax, b, width, color, &last);
       if (reply) *reply = last;
       if (rc != 0) return rc < 0 ? rc : PV5C_OK;

@@ -30,7 +30,8 @@ int draw_colorbar(pv5c_axes *ax, int n, const float *rgb, double lo, double hi, 
   axes_colorbar_box(ax->lay, ax->spec.th, box);
   const int kSteps = 256;
   std::vector<float> z(size_t(2 * kSteps));
-  for (int i = 0; i < kSteps; i++) z[size_t(2 * i)] = z[size_t(2 * i + 1)] = float(lo + (hi - lo) * i / (kSteps - 1));
+  for (int i = 0; i < kSteps; i++)
+    z[size_t(2 * i)] = z[size_t(2 * i + 1)] = float(lo + (hi - lo) * i / (kSteps - 1));
   std::vector<float> ctab = level_table(n, rgb, float(lo), float(hi));
   float rect[4] = {float(box[0]), float(box[1]), float(box[2]), float(box[3])};
   int32_t r = 0;
@@ -45,12 +46,14 @@ int draw_colorbar(pv5c_axes *ax, int n, const float *rgb, double lo, double hi, 
 
 }  // namespace
 
-int pv5c_axes_image(pv5c_axes *ax, int iw, int ih, const float *z, const double extent[4], int ncolors,
-                    const float *rgb, double vmin, double vmax, int colorbar, int32_t *reply) {
+int pv5c_axes_image(pv5c_axes *ax, int iw, int ih, const float *z, const double extent[4],
+                    int ncolors, const float *rgb, double vmin, double vmax, int colorbar,
+                    int32_t *reply) {
   if (!ax) return PV5C_EARG;
   if (!z || iw < 2 || ih < 2)
     return pv5c_fail(ax->h, PV5C_EARG, "z: %d x %d samples, at least 2 x 2 needed", iw, ih);
-  if (size_t(iw) * size_t(ih) > size_t(INT32_MAX)) return pv5c_fail(ax->h, PV5C_EARG, "z: grid too large");
+  if (size_t(iw) * size_t(ih) > size_t(INT32_MAX))
+    return pv5c_fail(ax->h, PV5C_EARG, "z: grid too large");
   if (!extent) return pv5c_fail(ax->h, PV5C_EARG, "extent: none given");
   if (!rgb || ncolors < 2 || ncolors > 256)
     return pv5c_fail(ax->h, PV5C_EARG, "cmap: %d colours, 2..256 needed", ncolors);
@@ -61,7 +64,8 @@ int pv5c_axes_image(pv5c_axes *ax, int iw, int ih, const float *z, const double 
                 extent[3] - extent[2]);
   if (!isnan(vmin) && !isfinite(vmin)) return fail(ax, "vmin: not finite (%g)", vmin);
   if (!isnan(vmax) && !isfinite(vmax)) return fail(ax, "vmax: not finite (%g)", vmax);
-  if (!isnan(vmin) && !isnan(vmax) && vmin >= vmax) return fail(ax, "vmin, vmax: %g is not below %g", vmin, vmax);
+  if (!isnan(vmin) && !isnan(vmax) && vmin >= vmax)
+    return fail(ax, "vmin, vmax: %g is not below %g", vmin, vmax);
   size_t total = size_t(iw) * size_t(ih);
   double lo = INFINITY, hi = -INFINITY;
   for (size_t i = 0; i < total; i++)
@@ -72,9 +76,12 @@ int pv5c_axes_image(pv5c_axes *ax, int iw, int ih, const float *z, const double 
     if (!isnan(vmax)) hi = vmax;
     if (lo >= hi) {  // one value (or limits that cross it): a range around it
       double d = lo == 0 ? 1 : fabs(lo) * 0.1;
-      if (!isnan(vmin)) hi = lo + 2 * d;
-      else if (!isnan(vmax)) lo = hi - 2 * d;
-      else lo -= d, hi += d;
+      if (!isnan(vmin))
+        hi = lo + 2 * d;
+      else if (!isnan(vmax))
+        lo = hi - 2 * d;
+      else
+        lo -= d, hi += d;
     }
   } else {
     lo = vmin;
@@ -85,8 +92,8 @@ int pv5c_axes_image(pv5c_axes *ax, int iw, int ih, const float *z, const double 
   double gx0 = axes_fwd(ax->map[0], extent[0]), gx1 = axes_fwd(ax->map[0], extent[1]);
   double gy0 = axes_fwd(ax->map[1], extent[2]), gy1 = axes_fwd(ax->map[1], extent[3]);
   if (!isfinite(gx0) || !isfinite(gx1) || !isfinite(gy0) || !isfinite(gy1))
-    return fail(ax, "extent: a logarithmic axis needs it above 0 (%g, %g)", fmin(extent[0], extent[1]),
-                fmin(extent[2], extent[3]));
+    return fail(ax, "extent: a logarithmic axis needs it above 0 (%g, %g)",
+                fmin(extent[0], extent[1]), fmin(extent[2], extent[3]));
   if (reply) *reply = 0;
   const double *vp = ax->lay.vp;
   float pix[4] = {float(fmax(fmin(gx0, gx1), vp[0])), float(fmax(fmin(gy0, gy1), vp[1])),
@@ -94,8 +101,10 @@ int pv5c_axes_image(pv5c_axes *ax, int iw, int ih, const float *z, const double 
   if (pix[0] < pix[2] && pix[1] < pix[3]) {
     std::vector<float> s(z, z + total);
     for (float &v : s)
-      if (v < lo) v = float(lo);
-      else if (v > hi) v = float(hi);
+      if (v < lo)
+        v = float(lo);
+      else if (v > hi)
+        v = float(hi);
     std::vector<float> ctab = level_table(ncolors, rgb, lo, hi);
     // The grid rectangle runs from the first sample to the last, reversed
     // where an axis (or the extent) is.

@@ -28,19 +28,19 @@ struct axes_axis {
 
 // What the layout needs to know.
 struct axes_spec {
-  axes_axis ax[2];         // x, y
-  double ratio;            // the window's height / width: the plot's top edge
-  double vp[4];            // the viewport asked for, fractions (l, b, r, t); l >= r: default
-  float th;                // text height in plot units
-  bool colorbar;           // leave room for a colour bar on the right
-  std::string label[3];    // x label, y label, title
+  axes_axis ax[2];       // x, y
+  double ratio;          // the window's height / width: the plot's top edge
+  double vp[4];          // the viewport asked for, fractions (l, b, r, t); l >= r: default
+  float th;              // text height in plot units
+  bool colorbar;         // leave room for a colour bar on the right
+  std::string label[3];  // x label, y label, title
 };
 
 struct axes_tick {
-  double v;         // value
-  double pos;       // where along the axis, plot units
+  double v;    // value
+  double pos;  // where along the axis, plot units
   bool major;
-  std::string text; // label of a major tick ("" for minor ones)
+  std::string text;  // label of a major tick ("" for minor ones)
 };
 
 // A text to draw, as "tx" takes it, with its extent (for the overlap checks).
@@ -52,10 +52,10 @@ struct axes_text {
 };
 
 struct axes_layout {
-  double vp[4];                    // plot units: l, b, r, t
+  double vp[4];  // plot units: l, b, r, t
   std::vector<axes_tick> ticks[2];
-  std::vector<axes_text> texts;    // tick labels, axis labels, title
-  std::vector<double> segs;        // box and ticks: x0 y0 x1 y1 per segment
+  std::vector<axes_text> texts;  // tick labels, axis labels, title
+  std::vector<double> segs;      // box and ticks: x0 y0 x1 y1 per segment
 };
 
 // The data-to-plot map of one axis: plot = a + b * (log ? log10(v) : v).
@@ -67,11 +67,11 @@ struct axes_map1 {
 struct pv5c_axes {
   pv5c *h;
   int wnum;
-  double dispw;   // display width in pixels: user units per plot unit
+  double dispw;  // display width in pixels: user units per plot unit
   axes_spec spec;
   int color;
-  bool laid;      // lay and map hold the layout of spec
-  bool framed;    // the frame has been drawn
+  bool laid;    // lay and map hold the layout of spec
+  bool framed;  // the frame has been drawn
   axes_layout lay;
   axes_map1 map[2];
   axes_measure measure;
@@ -92,8 +92,8 @@ double axes_inv(const axes_map1 &m, double p);
 // the box or meets a point that cannot be mapped, a NaN point breaks it.
 // *pen says whether the last point appended continues the line (carried
 // from one call to the next when a long line is done in blocks).
-void axes_clip_line(const axes_map1 m[2], const double box[4], const double *x, const double *y, size_t n,
-                    std::vector<float> *ox, std::vector<float> *oy, bool *pen);
+void axes_clip_line(const axes_map1 m[2], const double box[4], const double *x, const double *y,
+                    size_t n, std::vector<float> *ox, std::vector<float> *oy, bool *pen);
 // Clips the polygon (plot units, finite) to the box, Sutherland-Hodgman.
 void axes_clip_poly(const double box[4], std::vector<double> *px, std::vector<double> *py);
 

@@ -34,10 +34,10 @@ struct Measurer {
 };
 
 // Lengths in text heights.
-const double kMajor = 0.6, kMinor = 0.3;  // ticks, drawn inward
-const double kGap = 0.4;                   // between box, labels and axis labels
+const double kMajor = 0.6, kMinor = 0.3;     // ticks, drawn inward
+const double kGap = 0.4;                     // between box, labels and axis labels
 const double kApartX = 0.5, kApartY = 0.25;  // least room between two tick labels
-const double kPad = 0.5;                   // between the outermost text and the window edge
+const double kPad = 0.5;                     // between the outermost text and the window edge
 const double kBarGap = 1.0, kBarWidth = 1.0;
 
 struct AxisTicks {
@@ -47,7 +47,8 @@ struct AxisTicks {
 // Ticks of one axis whose labels fit along length `len` (plot units):
 // dense first, thinned until neighbours keep apart.  along_w: labels lie
 // side by side (x axis: widths count), else stacked (heights count).
-void choose_ticks(const axes_axis &a, const axes_map1 &m, double len, bool along_w, Measurer &ms, AxisTicks *t) {
+void choose_ticks(const axes_axis &a, const axes_map1 &m, double len, bool along_w, Measurer &ms,
+                  AxisTicks *t) {
   double th = ms.th;
   int maxn = int(fabs(len) / (4 * th)) + 1;
   maxn = maxn < 4 ? 4 : maxn > 10 ? 10 : maxn;
@@ -125,7 +126,8 @@ int axes_lay_out(const axes_spec &s, const axes_measure &meas, axes_layout *out)
       Extent e = ms.of(axes_label(v));
       xhmax = fmax(xhmax, e.h);
       // The label at the right end hangs past the box by half its width.
-      if (fabs(axes_fwd(m[0], v) - vp[2]) < 1e-9 + fabs(axes_fwd(m[0], v) - vp[0])) xw_last = e.w / 2;
+      if (fabs(axes_fwd(m[0], v) - vp[2]) < 1e-9 + fabs(axes_fwd(m[0], v) - vp[0]))
+        xw_last = e.w / 2;
     }
     if (!dflt) break;
     double gx = fmax(kGap * th, yhmax / 2 + 0.15 * th);
@@ -133,7 +135,8 @@ int axes_lay_out(const axes_spec &s, const axes_measure &meas, axes_layout *out)
     double bottom = kPad * th + (lab[0].h > 0 ? lab[0].h + kGap * th : 0) + xhmax + gx;
     double top = kPad * th + (lab[2].h > 0 ? lab[2].h + gx : yhmax / 2);
     double right = kPad * th + xw_last;
-    if (s.colorbar) right = fmax(right, kPad * th + (kBarGap + kBarWidth + kGap) * th + ms.of("-0.0000").w);
+    if (s.colorbar)
+      right = fmax(right, kPad * th + (kBarGap + kBarWidth + kGap) * th + ms.of("-0.0000").w);
     vp[0] = left;
     vp[1] = bottom;
     vp[2] = 1 - right;
@@ -187,7 +190,8 @@ int axes_lay_out(const axes_spec &s, const axes_measure &meas, axes_layout *out)
           tx.x = right;
           tx.y = q - (e.h - 2 * e.d) / 2;
           tx.just = 1.0f;
-          tx.box[0] = right - e.w, tx.box[1] = q - e.h / 2, tx.box[2] = right, tx.box[3] = q + e.h / 2;
+          tx.box[0] = right - e.w, tx.box[1] = q - e.h / 2, tx.box[2] = right,
+          tx.box[3] = q + e.h / 2;
         }
         L.texts.push_back(tx);
       }
@@ -196,21 +200,27 @@ int axes_lay_out(const axes_spec &s, const axes_measure &meas, axes_layout *out)
   double cx = (vp[0] + vp[2]) / 2, cy = (vp[1] + vp[3]) / 2;
   if (lab[0].h > 0) {
     double top = vp[1] - gx - xhmax - kGap * th;
-    axes_text tx = {cx, top - (lab[0].h - lab[0].d), 0, 0.5f, s.label[0],
-                    {cx - lab[0].w / 2, top - lab[0].h, cx + lab[0].w / 2, top}};
+    axes_text tx = {cx,         top - (lab[0].h - lab[0].d),
+                    0,          0.5f,
+                    s.label[0], {cx - lab[0].w / 2, top - lab[0].h, cx + lab[0].w / 2, top}};
     L.texts.push_back(tx);
   }
   if (lab[1].h > 0) {
     // Turned a quarter left: the text runs upward and its ascent points left.
     double right = vp[0] - kGap * th - ywmax - kGap * th;
-    axes_text tx = {right - lab[1].d, cy, 90, 0.5f, s.label[1],
+    axes_text tx = {right - lab[1].d,
+                    cy,
+                    90,
+                    0.5f,
+                    s.label[1],
                     {right - lab[1].h, cy - lab[1].w / 2, right, cy + lab[1].w / 2}};
     L.texts.push_back(tx);
   }
   if (lab[2].h > 0) {
     double bottom = vp[3] + gx;
-    axes_text tx = {cx, bottom + lab[2].d, 0, 0.5f, s.label[2],
-                    {cx - lab[2].w / 2, bottom, cx + lab[2].w / 2, bottom + lab[2].h}};
+    axes_text tx = {cx,         bottom + lab[2].d,
+                    0,          0.5f,
+                    s.label[2], {cx - lab[2].w / 2, bottom, cx + lab[2].w / 2, bottom + lab[2].h}};
     L.texts.push_back(tx);
   }
   return ms.rc;
@@ -236,12 +246,14 @@ int axes_lay_out_bar(const double box[4], double lo, double hi, float th, const 
     k.major = true;
     k.text = axes_label(v);
     L.ticks[1].push_back(k);
-    double seg[8] = {box[0], k.pos, box[0] + kMinor * th, k.pos, box[2], k.pos, box[2] - kMinor * th, k.pos};
+    double seg[8] = {box[0], k.pos, box[0] + kMinor * th, k.pos,
+                     box[2], k.pos, box[2] - kMinor * th, k.pos};
     L.segs.insert(L.segs.end(), seg, seg + 8);
     Extent e = ms.of(k.text);
     double left = box[2] + kGap * th;
-    axes_text tx = {left, k.pos - (e.h - 2 * e.d) / 2, 0, 0.0f, k.text,
-                    {left, k.pos - e.h / 2, left + e.w, k.pos + e.h / 2}};
+    axes_text tx = {left,   k.pos - (e.h - 2 * e.d) / 2,
+                    0,      0.0f,
+                    k.text, {left, k.pos - e.h / 2, left + e.w, k.pos + e.h / 2}};
     L.texts.push_back(tx);
   }
   return ms.rc;

@@ -29,7 +29,8 @@ inline bool inside(const double box[4], double x, double y) {
 
 // Liang-Barsky: the part t0..t1 of the segment from (x0, y0) by (dx, dy)
 // that lies in the box; false when none does.
-bool clip_segment(const double box[4], double x0, double y0, double dx, double dy, double *t0, double *t1) {
+bool clip_segment(const double box[4], double x0, double y0, double dx, double dy, double *t0,
+                  double *t1) {
   double lo = 0, hi = 1;
   const double p[4] = {-dx, dx, -dy, dy};
   const double q[4] = {x0 - box[0], box[2] - x0, y0 - box[1], box[3] - y0};
@@ -63,8 +64,8 @@ inline void begin_run(std::vector<float> *ox, std::vector<float> *oy) {
 
 }  // namespace
 
-void axes_clip_line(const axes_map1 m[2], const double box[4], const double *x, const double *y, size_t n,
-                    std::vector<float> *ox, std::vector<float> *oy, bool *pen) {
+void axes_clip_line(const axes_map1 m[2], const double box[4], const double *x, const double *y,
+                    size_t n, std::vector<float> *ox, std::vector<float> *oy, bool *pen) {
   bool have = false, prev_in = false;
   double px = 0, py = 0;
   for (size_t i = 0; i < n; i++) {
@@ -119,10 +120,14 @@ void axes_clip_poly(const double box[4], std::vector<double> *px, std::vector<do
     // Signed distance inside the edge: >= 0 is kept.
     auto dist = [&](double x, double y) {
       switch (edge) {
-        case 0: return x - box[0];
-        case 1: return y - box[1];
-        case 2: return box[2] - x;
-        default: return box[3] - y;
+        case 0:
+          return x - box[0];
+        case 1:
+          return y - box[1];
+        case 2:
+          return box[2] - x;
+        default:
+          return box[3] - y;
       }
     };
     for (size_t i = 0; i < n; i++) {

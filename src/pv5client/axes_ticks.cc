@@ -45,7 +45,8 @@ std::string axes_label(double v) {
     if (strtod(s, nullptr) != v) continue;
     std::string t = s;
     bool exp = t.find('e') != std::string::npos, best_exp = best.find('e') != std::string::npos;
-    if (best.empty() || t.size() < best.size() || (t.size() == best.size() && best_exp && !exp)) best = t;
+    if (best.empty() || t.size() < best.size() || (t.size() == best.size() && best_exp && !exp))
+      best = t;
   }
   return best;
 }
@@ -142,8 +143,10 @@ bool axes_log_ticks(double lo, double hi, int maxn, int ask, std::vector<double>
         decades(every, &small, true);
       }
     }
-    if (found < 0 && cand.size() >= 2 && int(cand.size()) <= maxn) found = 0;
-    else if (found >= 0) found++;
+    if (found < 0 && cand.size() >= 2 && int(cand.size()) <= maxn)
+      found = 0;
+    else if (found >= 0)
+      found++;
     if (found == ask || (found >= 0 && cand.size() < 2)) break;
   }
   if (found < 0 || cand.empty()) return false;

@@ -45,8 +45,10 @@ void reply_line(FILE *out, pv5c *h, const char *name, int32_t r) {
 }
 
 // X Y pairs from words[first] on.
-int pairs(const Words &w, size_t first, std::vector<double> *x, std::vector<double> *y, char *err, size_t errlen) {
-  if (w.size() <= first || (w.size() - first) % 2) return bad(err, errlen, "points come as X Y pairs");
+int pairs(const Words &w, size_t first, std::vector<double> *x, std::vector<double> *y, char *err,
+          size_t errlen) {
+  if (w.size() <= first || (w.size() - first) % 2)
+    return bad(err, errlen, "points come as X Y pairs");
   for (size_t i = first; i < w.size(); i += 2) {
     double a, b;
     if (!number(w[i], &a) || !number(w[i + 1], &b))
@@ -74,15 +76,19 @@ int do_axes(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   double lim[4];
   if (w.size() < 6 || !integer(w[1], &wnum)) return bad(err, errlen, "%s", usage);
   for (int i = 0; i < 4; i++)
-    if (!number(w[size_t(2 + i)], &lim[i])) return bad(err, errlen, "bad number '%s'", w[size_t(2 + i)].c_str());
+    if (!number(w[size_t(2 + i)], &lim[i]))
+      return bad(err, errlen, "bad number '%s'", w[size_t(2 + i)].c_str());
   int xlog = 0, ylog = 0;
   double box[4] = {0, 0, 0, 0};
   for (size_t i = 6; i < w.size(); i++) {
-    if (w[i] == "xlog") xlog = 1;
-    else if (w[i] == "ylog") ylog = 1;
+    if (w[i] == "xlog")
+      xlog = 1;
+    else if (w[i] == "ylog")
+      ylog = 1;
     else if (w[i] == "box" && i + 4 < w.size()) {
       for (int k = 0; k < 4; k++)
-        if (!number(w[i + 1 + size_t(k)], &box[k])) return bad(err, errlen, "bad number '%s'", w[i + 1 + size_t(k)].c_str());
+        if (!number(w[i + 1 + size_t(k)], &box[k]))
+          return bad(err, errlen, "bad number '%s'", w[i + 1 + size_t(k)].c_str());
       i += 4;
     } else {
       return bad(err, errlen, "%s", usage);
@@ -94,8 +100,10 @@ int do_axes(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   if (rc == PV5C_OK) rc = pv5c_axes_log(ax, xlog, ylog);
   if (rc == PV5C_OK) rc = pv5c_axes_xlim(ax, lim[0], lim[1]);
   if (rc == PV5C_OK) rc = pv5c_axes_ylim(ax, lim[2], lim[3]);
-  if (rc == PV5C_OK) rc = pv5c_axes_viewport(ax, float(box[0]), float(box[1]), float(box[2]), float(box[3]));
-  if (rc == PV5C_OK) rc = pv5c_axes_labels(ax, pending[0].c_str(), pending[1].c_str(), pending[2].c_str(), &r);
+  if (rc == PV5C_OK)
+    rc = pv5c_axes_viewport(ax, float(box[0]), float(box[1]), float(box[2]), float(box[3]));
+  if (rc == PV5C_OK)
+    rc = pv5c_axes_labels(ax, pending[0].c_str(), pending[1].c_str(), pending[2].c_str(), &r);
   if (rc == PV5C_OK) rc = pv5c_axes_frame(ax, &r);
   if (rc != PV5C_OK) {
     pv5c_axes_free(ax);
@@ -120,7 +128,8 @@ int do_label(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   if (cur_axes) {
     const char *t[3] = {nullptr, nullptr, nullptr};
     t[which] = text.c_str();
-    if (pv5c_axes_labels(cur_axes, t[0], t[1], t[2], &r) != PV5C_OK) return bad(err, errlen, "%s", pv5c_error(h));
+    if (pv5c_axes_labels(cur_axes, t[0], t[1], t[2], &r) != PV5C_OK)
+      return bad(err, errlen, "%s", pv5c_error(h));
   }
   reply_line(out, h, "label", r);
   return 0;
@@ -130,7 +139,8 @@ int do_plot(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   int v[3];
   if (w.size() < 4) return bad(err, errlen, "usage: plot WIDTH STYLE COLOR X Y X Y...");
   for (int i = 0; i < 3; i++)
-    if (!integer(w[size_t(1 + i)], &v[i])) return bad(err, errlen, "bad integer '%s'", w[size_t(1 + i)].c_str());
+    if (!integer(w[size_t(1 + i)], &v[i]))
+      return bad(err, errlen, "bad integer '%s'", w[size_t(1 + i)].c_str());
   std::vector<double> x, y;
   if (pairs(w, 4, &x, &y, err, errlen)) return -1;
   if (!cur_axes) return bad(err, errlen, "plot: no axes (use \"axes\" first)");
@@ -146,15 +156,18 @@ int do_mark(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   int m = marker_of(w[1]), color;
   double size;
   if (m < 0)
-    return bad(err, errlen, "unknown marker '%s' (dot, plus, cross, circle, square, filled-circle, filled-square)",
-               w[1].c_str());
+    return bad(
+        err, errlen,
+        "unknown marker '%s' (dot, plus, cross, circle, square, filled-circle, filled-square)",
+        w[1].c_str());
   if (!number(w[2], &size)) return bad(err, errlen, "bad number '%s'", w[2].c_str());
   if (!integer(w[3], &color)) return bad(err, errlen, "bad integer '%s'", w[3].c_str());
   std::vector<double> x, y;
   if (pairs(w, 4, &x, &y, err, errlen)) return -1;
   if (!cur_axes) return bad(err, errlen, "mark: no axes (use \"axes\" first)");
   int32_t r = 0;
-  if (pv5c_axes_marks(cur_axes, x.size(), x.data(), y.data(), m, float(size), 1, color, &r) != PV5C_OK)
+  if (pv5c_axes_marks(cur_axes, x.size(), x.data(), y.data(), m, float(size), 1, color, &r) !=
+      PV5C_OK)
     return bad(err, errlen, "%s", pv5c_error(h));
   reply_line(out, h, "mark", r);
   return 0;

@@ -70,8 +70,8 @@ PV5C_API int pv5c_axes_viewport(pv5c_axes *ax, float left, float bottom, float r
 /* Axis labels and title, UTF-8 (null leaves one as it is, "" removes it).
    Before the frame is drawn they take their room in the default
    viewport; after, they are drawn at once. */
-PV5C_API int pv5c_axes_labels(pv5c_axes *ax, const char *xlabel, const char *ylabel, const char *title,
-                              int32_t *reply);
+PV5C_API int pv5c_axes_labels(pv5c_axes *ax, const char *xlabel, const char *ylabel,
+                              const char *title, int32_t *reply);
 /* Colour index of box, ticks and texts, and the height of the texts in
    plot units (0 keeps it). */
 PV5C_API int pv5c_axes_style(pv5c_axes *ax, int color, float textheight);
@@ -85,8 +85,8 @@ PV5C_API int pv5c_axes_colorbar_room(pv5c_axes *ax, int on);
 PV5C_API int pv5c_axes_frame(pv5c_axes *ax, int32_t *reply);
 
 /* One polyline of n data points, clipped to the viewport. */
-PV5C_API int pv5c_axes_plot(pv5c_axes *ax, size_t n, const double *x, const double *y, int width, int style,
-                            int color, int32_t *reply);
+PV5C_API int pv5c_axes_plot(pv5c_axes *ax, size_t n, const double *x, const double *y, int width,
+                            int style, int color, int32_t *reply);
 /* One filled polygon of n data points, clipped to the viewport; points
    that cannot be mapped (non-finite, or at or below 0 on a logarithmic
    axis) are left out. */
@@ -94,8 +94,8 @@ PV5C_API int pv5c_axes_fill(pv5c_axes *ax, size_t n, const double *x, const doub
                             int32_t *reply);
 /* A marker at each of n data points (PV5C_MARK_*), size user units across,
    outlines width user units wide; markers are clipped to the viewport. */
-PV5C_API int pv5c_axes_marks(pv5c_axes *ax, size_t n, const double *x, const double *y, int marker, float size,
-                             int width, int color, int32_t *reply);
+PV5C_API int pv5c_axes_marks(pv5c_axes *ax, size_t n, const double *x, const double *y, int marker,
+                             float size, int width, int color, int32_t *reply);
 /* A false-colour image: iw x ih samples, row 0 at the bottom, sample (0, 0)
    at data (extent[0], extent[2]) and the last at (extent[1], extent[3]),
    coloured through ncolors colours (rgb: ncolors (r, g, b) triples, 0..1,
@@ -104,16 +104,17 @@ PV5C_API int pv5c_axes_marks(pv5c_axes *ax, size_t n, const double *x, const dou
    colours.  On a logarithmic axis the samples are taken as evenly spaced
    in the logarithm.  colorbar: also a colour bar right of the viewport
    with its own ticks and labels. */
-PV5C_API int pv5c_axes_image(pv5c_axes *ax, int iw, int ih, const float *z, const double extent[4], int ncolors,
-                             const float *rgb, double vmin, double vmax, int colorbar, int32_t *reply);
+PV5C_API int pv5c_axes_image(pv5c_axes *ax, int iw, int ih, const float *z, const double extent[4],
+                             int ncolors, const float *rgb, double vmin, double vmax, int colorbar,
+                             int32_t *reply);
 /* Text anchored at data point (x, y), as pv5c_tx draws it (angle in
    degrees, height in plot units, just 0 left .. 1 right). */
-PV5C_API int pv5c_axes_text(pv5c_axes *ax, double x, double y, float angle, float height, float just, int color,
-                            const char *text, int32_t *reply);
+PV5C_API int pv5c_axes_text(pv5c_axes *ax, double x, double y, float angle, float height,
+                            float just, int color, const char *text, int32_t *reply);
 /* The graphic cursor ("cc") with its anchor and its answer in data units:
    the inverse of the mapping, logarithmic axes included. */
-PV5C_API int pv5c_axes_cursor(pv5c_axes *ax, int opts, double ax_x, double ax_y, int timeout_ms, double *x,
-                              double *y, int32_t *ch, int32_t *reply);
+PV5C_API int pv5c_axes_cursor(pv5c_axes *ax, int opts, double ax_x, double ax_y, int timeout_ms,
+                              double *x, double *y, int32_t *ch, int32_t *reply);
 
 /* Data point to plot coordinates and back; PV5C_EARG when the point cannot
    be mapped (unset limits, non-finite, or not positive on a log axis). */

@@ -18,7 +18,8 @@ namespace {
 int fake_measure(void *ctx, float height, const char *text, float *w, float *h, float *d) {
   ++*static_cast<int *>(ctx);
   double width = 0;
-  for (const char *p = text; *p; p++) width += (isdigit((unsigned char)*p) || *p == '.') ? 0.55 : 0.65;
+  for (const char *p = text; *p; p++)
+    width += (isdigit((unsigned char)*p) || *p == '.') ? 0.55 : 0.65;
   *w = float(width * height);
   *h = 1.17f * height;
   *d = 0.23f * height;
@@ -57,9 +58,11 @@ TEST(AxesLabel, ShortestTextThatReadsBack) {
   const struct {
     double v;
     const char *text;
-  } cases[] = {{0.5, "0.5"}, {-2, "-2"}, {1e-6, "1e-06"}, {0, "0"}, {-0.0, "0"}, {12345, "12345"},
-               {1e5, "1e+05"}, {10, "10"}, {10000, "10000"}, {1e6, "1e+06"}, {1000, "1000"},
-               {0.1 + 0.2, "0.30000000000000004"}, {-3.7, "-3.7"}, {1.5e-9, "1.5e-09"}};
+  } cases[] = {{0.5, "0.5"},   {-2, "-2"},         {1e-6, "1e-06"},
+               {0, "0"},       {-0.0, "0"},        {12345, "12345"},
+               {1e5, "1e+05"}, {10, "10"},         {10000, "10000"},
+               {1e6, "1e+06"}, {1000, "1000"},     {0.1 + 0.2, "0.30000000000000004"},
+               {-3.7, "-3.7"}, {1.5e-9, "1.5e-09"}};
   for (const auto &c : cases) {
     EXPECT_EQ(axes_label(c.v), c.text) << c.v;
     EXPECT_EQ(strtod(axes_label(c.v).c_str(), nullptr), c.v == 0 ? 0.0 : c.v);
@@ -142,7 +145,8 @@ struct Layout : ::testing::Test {
       EXPECT_GE(t.box[1], 0);
       EXPECT_LE(t.box[2], 1);
       EXPECT_LE(t.box[3], s.ratio);
-      for (size_t j = 0; j < i; j++) EXPECT_FALSE(overlap(t.box, L.texts[j].box)) << "and " << L.texts[j].text;
+      for (size_t j = 0; j < i; j++)
+        EXPECT_FALSE(overlap(t.box, L.texts[j].box)) << "and " << L.texts[j].text;
     }
     for (int a = 0; a < 2; a++) {
       int majors = 0;
@@ -163,12 +167,14 @@ TEST_F(Layout, LabelsNeverOverlapAtAnySize) {
   for (const TickCase &c : kCases) {
     for (double ratio : {0.75, 0.4, 1.3}) {
       for (float th : {0.022f, 0.035f}) {
-        SCOPED_TRACE(std::string(c.name) + " ratio " + std::to_string(ratio) + " th " + std::to_string(th));
+        SCOPED_TRACE(std::string(c.name) + " ratio " + std::to_string(ratio) + " th " +
+                     std::to_string(th));
         double lo = c.lo, hi = c.hi;
         if (c.autoscale) axes_nice_limits(&lo, &hi, c.log);
         // The case on x and on y, the other axis 0..1.
         for (int which = 0; which < 2; which++) {
-          axes_spec s = which ? spec(0, 1, false, lo, hi, c.log, ratio) : spec(lo, hi, c.log, 0, 1, false, ratio);
+          axes_spec s = which ? spec(0, 1, false, lo, hi, c.log, ratio)
+                              : spec(lo, hi, c.log, 0, 1, false, ratio);
           s.th = th;
           axes_layout L;
           ASSERT_EQ(axes_lay_out(s, m, &L), PV5C_OK);

@@ -25,8 +25,9 @@ TEST(AxesMap, ForwardAndBackOnEveryKindOfAxis) {
     axes_axis a;
     double v, at;  // data value and where it lands across the box (0..1)
   } cases[] = {
-      {{0, 10, false}, 2.5, 0.25},      {{10, 0, false}, 2.5, 0.75},   {{1, 1e6, true}, 1000, 0.5},
-      {{1e6, 1, true}, 10, 5.0 / 6},    {{-3.7, 12.2, false}, -3.7, 0}, {{1e-9, 3e-9, false}, 2e-9, 0.5},
+      {{0, 10, false}, 2.5, 0.25},    {{10, 0, false}, 2.5, 0.75},
+      {{1, 1e6, true}, 1000, 0.5},    {{1e6, 1, true}, 10, 5.0 / 6},
+      {{-3.7, 12.2, false}, -3.7, 0}, {{1e-9, 3e-9, false}, 2e-9, 0.5},
   };
   for (const auto &c : cases) {
     axes_map1 m[2];
@@ -45,7 +46,7 @@ void expect_inside(const std::vector<float> &x, const std::vector<float> &y) {
   for (size_t i = 0; i < x.size(); i++) {
     if (isnan(x[i])) {
       EXPECT_TRUE(isnan(y[i]));
-      EXPECT_GT(i, 0u);  // never first,
+      EXPECT_GT(i, 0u);               // never first,
       EXPECT_FALSE(isnan(x[i - 1]));  // never two in a row
       continue;
     }

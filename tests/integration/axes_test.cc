@@ -48,7 +48,8 @@ struct Axes : ::testing::Test {
   pv5c_axes *ax = nullptr;
   int32_t r = 99;
   void Start(bool scripted) {
-    ASSERT_EQ(scripted ? s.start_scripted(kW, 800) : s.start_headless(kW, 800), PV5C_OK) << pv5c_error(s.h);
+    ASSERT_EQ(scripted ? s.start_scripted(kW, 800) : s.start_headless(kW, 800), PV5C_OK)
+        << pv5c_error(s.h);
     h = s.h;
     ASSERT_EQ(pv5c_cr(h, 1, 0, 0, 1, 0.6f, &r), PV5C_OK);
     ASSERT_EQ(r, 0);
@@ -101,7 +102,8 @@ TEST_F(Axes, MarkerLandsWhereToPlotSaysLinearLogAndAfterResize) {
     ASSERT_EQ(pv5c_axes_frame(ax, &r), PV5C_OK) << pv5c_error(h);
     ASSERT_EQ(r, 0);
     double x = c.px, y = c.py;
-    ASSERT_EQ(pv5c_axes_marks(ax, 1, &x, &y, PV5C_MARK_SQUARE | PV5C_MARK_FILLED, 14, 1, 1, &r), PV5C_OK)
+    ASSERT_EQ(pv5c_axes_marks(ax, 1, &x, &y, PV5C_MARK_SQUARE | PV5C_MARK_FILLED, 14, 1, 1, &r),
+              PV5C_OK)
         << pv5c_error(h);
     ASSERT_EQ(r, 0);
     double px, py, cx, cy;
@@ -124,7 +126,8 @@ TEST_F(Axes, MarkerFollowsTheWindowThroughAResize) {
   NewAxes(c.x0, c.x1, c.xlog, c.y0, c.y1, c.ylog);
   ASSERT_EQ(pv5c_axes_frame(ax, &r), PV5C_OK);
   double x = c.px, y = c.py, px, py, cx, cy;
-  ASSERT_EQ(pv5c_axes_marks(ax, 1, &x, &y, PV5C_MARK_SQUARE | PV5C_MARK_FILLED, 14, 1, 1, &r), PV5C_OK);
+  ASSERT_EQ(pv5c_axes_marks(ax, 1, &x, &y, PV5C_MARK_SQUARE | PV5C_MARK_FILLED, 14, 1, 1, &r),
+            PV5C_OK);
   ASSERT_EQ(pv5c_axes_to_plot(ax, x, y, &px, &py), PV5C_OK);
   Flushed();
   ASSERT_TRUE(s.act("resize 1 500 300\n"));
@@ -150,11 +153,14 @@ TEST_F(Axes, NothingOutsideTheBox) {
     x[i] = f ? far(rng) : near(rng);
     y[i] = f ? far(rng) : near(rng);
   }
-  ASSERT_EQ(pv5c_axes_plot(ax, x.size(), x.data(), y.data(), 1, 1, 1, &r), PV5C_OK) << pv5c_error(h);
+  ASSERT_EQ(pv5c_axes_plot(ax, x.size(), x.data(), y.data(), 1, 1, 1, &r), PV5C_OK)
+      << pv5c_error(h);
   double fx[4] = {-5, 0.5, 7, 0.5}, fy[4] = {0.5, -9, 0.5, 1e5};
   ASSERT_EQ(pv5c_axes_fill(ax, 4, fx, fy, 1, &r), PV5C_OK) << pv5c_error(h);
-  for (int m : {PV5C_MARK_CIRCLE, PV5C_MARK_SQUARE | PV5C_MARK_FILLED, PV5C_MARK_PLUS, PV5C_MARK_CROSS}) {
-    ASSERT_EQ(pv5c_axes_marks(ax, 200, x.data(), y.data(), m, 20, 1, 1, &r), PV5C_OK) << pv5c_error(h);
+  for (int m :
+       {PV5C_MARK_CIRCLE, PV5C_MARK_SQUARE | PV5C_MARK_FILLED, PV5C_MARK_PLUS, PV5C_MARK_CROSS}) {
+    ASSERT_EQ(pv5c_axes_marks(ax, 200, x.data(), y.data(), m, 20, 1, 1, &r), PV5C_OK)
+        << pv5c_error(h);
   }
   EXPECT_EQ(r, 0);
   Image img = Flushed();
@@ -188,7 +194,8 @@ TEST_F(Axes, CursorAnswersInDataUnits) {
     int rc = 99;
     std::thread t([&] { rc = pv5c_axes_cursor(ax, 0, 0, 0, 20000, &x, &y, &ch, &reply); });
     while (!__atomic_load_n(&h->pending, __ATOMIC_ACQUIRE)) usleep(1000);
-    ASSERT_TRUE(s.act("click " + std::to_string(lround(px * kW)) + " " + std::to_string(lround(kH - py * kW)) + "\n"));
+    ASSERT_TRUE(s.act("click " + std::to_string(lround(px * kW)) + " " +
+                      std::to_string(lround(kH - py * kW)) + "\n"));
     t.join();
     ASSERT_EQ(rc, PV5C_OK) << pv5c_error(h);
     ASSERT_EQ(reply, 0);
@@ -225,16 +232,32 @@ TEST_F(Axes, BadInputNamedAndNothingDrawn) {
       {"x limits NaN", "xlim", [](pv5c_axes *a) { return pv5c_axes_xlim(a, NAN, 1); }},
       {"y limits equal", "ylim", [](pv5c_axes *a) { return pv5c_axes_ylim(a, 2, 2); }},
       {"log limit at 0", "xlim", [](pv5c_axes *a) { return pv5c_axes_log(a, 1, 0); }},
-      {"empty arrays", "x, y", [](pv5c_axes *a) { return pv5c_axes_plot(a, 0, xs, xs, 1, 1, 0, nullptr); }},
-      {"no y", "y", [](pv5c_axes *a) { return pv5c_axes_plot(a, 3, xs, nullptr, 1, 1, 0, nullptr); }},
-      {"colour beyond 16 bits", "color", [](pv5c_axes *a) { return pv5c_axes_plot(a, 3, xs, xs, 1, 1, 1 << 20, nullptr); }},
-      {"unknown marker", "marker", [](pv5c_axes *a) { return pv5c_axes_marks(a, 3, xs, xs, 9, 5, 1, 0, nullptr); }},
-      {"marker size 0", "size", [](pv5c_axes *a) { return pv5c_axes_marks(a, 3, xs, xs, 1, 0, 1, 0, nullptr); }},
-      {"image 1 x 4", "z", [](pv5c_axes *a) { return pv5c_axes_image(a, 1, 4, z4, ext, 2, rgb, NAN, NAN, 1, nullptr); }},
-      {"flat extent", "extent", [](pv5c_axes *a) { return pv5c_axes_image(a, 2, 2, z4, flat, 2, rgb, NAN, NAN, 1, nullptr); }},
-      {"vmin above vmax", "vmin, vmax", [](pv5c_axes *a) { return pv5c_axes_image(a, 2, 2, z4, ext, 2, rgb, 3, 1, 1, nullptr); }},
-      {"one colour", "cmap", [](pv5c_axes *a) { return pv5c_axes_image(a, 2, 2, z4, ext, 1, rgb, NAN, NAN, 1, nullptr); }},
-      {"viewport beyond the window", "box", [](pv5c_axes *a) { return pv5c_axes_viewport(a, 0, 0, 2, 1); }},
+      {"empty arrays", "x, y",
+       [](pv5c_axes *a) { return pv5c_axes_plot(a, 0, xs, xs, 1, 1, 0, nullptr); }},
+      {"no y", "y",
+       [](pv5c_axes *a) { return pv5c_axes_plot(a, 3, xs, nullptr, 1, 1, 0, nullptr); }},
+      {"colour beyond 16 bits", "color",
+       [](pv5c_axes *a) { return pv5c_axes_plot(a, 3, xs, xs, 1, 1, 1 << 20, nullptr); }},
+      {"unknown marker", "marker",
+       [](pv5c_axes *a) { return pv5c_axes_marks(a, 3, xs, xs, 9, 5, 1, 0, nullptr); }},
+      {"marker size 0", "size",
+       [](pv5c_axes *a) { return pv5c_axes_marks(a, 3, xs, xs, 1, 0, 1, 0, nullptr); }},
+      {"image 1 x 4", "z",
+       [](pv5c_axes *a) {
+         return pv5c_axes_image(a, 1, 4, z4, ext, 2, rgb, NAN, NAN, 1, nullptr);
+       }},
+      {"flat extent", "extent",
+       [](pv5c_axes *a) {
+         return pv5c_axes_image(a, 2, 2, z4, flat, 2, rgb, NAN, NAN, 1, nullptr);
+       }},
+      {"vmin above vmax", "vmin, vmax",
+       [](pv5c_axes *a) { return pv5c_axes_image(a, 2, 2, z4, ext, 2, rgb, 3, 1, 1, nullptr); }},
+      {"one colour", "cmap",
+       [](pv5c_axes *a) {
+         return pv5c_axes_image(a, 2, 2, z4, ext, 1, rgb, NAN, NAN, 1, nullptr);
+       }},
+      {"viewport beyond the window", "box",
+       [](pv5c_axes *a) { return pv5c_axes_viewport(a, 0, 0, 2, 1); }},
   };
   for (const BadCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,9 +293,12 @@ TEST_F(Axes, TickLabelsReadBackFromASavedPdf) {
     double lo, hi;
     bool log, autoscale;
   } cases[] = {
-      {"0..1", 0, 1, false, false},         {"-3.7..12.2", -3.7, 12.2, false, false},
-      {"1e-9..3e-9", 1e-9, 3e-9, false, false}, {"1..1e6 log", 1, 1e6, true, false},
-      {"reversed", 12, -3, false, false},     {"one value", 7.3, 7.3, false, true},
+      {"0..1", 0, 1, false, false},
+      {"-3.7..12.2", -3.7, 12.2, false, false},
+      {"1e-9..3e-9", 1e-9, 3e-9, false, false},
+      {"1..1e6 log", 1, 1e6, true, false},
+      {"reversed", 12, -3, false, false},
+      {"one value", 7.3, 7.3, false, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -313,7 +339,8 @@ TEST_F(Axes, TickLabelsReadBackFromASavedPdf) {
     for (size_t i = 0; i < tx.size(); i++)
       for (size_t j = 0; j < i; j++) {
         const double *a = tx[i].box, *b = tx[j].box;
-        EXPECT_FALSE(a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3]) << tx[i].text << " / " << tx[j].text;
+        EXPECT_FALSE(a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3])
+            << tx[i].text << " / " << tx[j].text;
       }
   }
 }
