@@ -7,11 +7,14 @@
 // then does it read fields and call the operation.  A record that fails the
 // proof changes nothing and is answered -1.  The buffer is page-aligned (or,
 // in tests, 4-byte aligned), so float arrays are handed on in place.
+#include <math.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/resource.h>
 
+#include "figure/figure.h"
 #include "pv5.h"
 #include "server.h"
 
@@ -32,6 +35,18 @@ T decode(const unsigned char *p, size_t n = sizeof(T)) {
 }
 
 void put_f32(unsigned char *p, float v) { memcpy(p, &v, sizeof v); }
+
+// The line state now, colour resolved through the line colour table (an
+// index outside it: entry 0; no table: black), for an operation drawn with
+// colour index color.
+fig_pen pen_now(int32_t color) {
+  fig_pen p{0, 0, 0, linestyle, linewidth};
+  if (ncolor > 0) {
+    const cent &e = tcolor[(color >= 0 && color < ncolor) ? color : 0];
+    p.r = e.r, p.g = e.g, p.b = e.b;
+  }
+  return p;
+}
 
 const float *floats(const unsigned char *p) { return reinterpret_cast<const float *>(p); }
 
@@ -106,7 +121,7 @@ int32_t do_dr(const pv5hdr &h, unsigned char *buf, size_t size) {
     pv5drg g = decode<pv5drg>(p);
     style(g.style, g.width, g.color, 0, nullptr);
     const float *x = floats(p + sizeof(pv5drg));
-    pathop(false, g.npts, x, x + g.npts);
+    fig_line(cur, pen_now(linecolor), g.npts, x, x + g.npts);
     p += PV5_DRG_SIZE(g.npts);
   }
   return 0;
@@ -120,10 +135,80 @@ int32_t do_fi(const pv5hdr &h, unsigned char *buf, size_t size) {
     pv5fig g = decode<pv5fig>(p);
     linecolor = g.color;
     const float *x = floats(p + sizeof(pv5fig));
-    pathop(true, g.npts, x, x + g.npts);
+    fig_fill(cur, pen_now(linecolor), g.npts, x, x + g.npts);
     p += PV5_FIG_SIZE(g.npts);
   }
   return 0;
+}
+
+// The text of a "tx", "tm" or "sv" record runs from off to its 0 byte, which
+// must lie inside the buffer.  Answers the text's length, or -1 with a
+// "pv5:" line.
+ssize_t text_at(const char *op, const unsigned char *buf, size_t off, size_t size) {
+  const void *end = off < size ? memchr(buf + off, 0, size - off) : nullptr;
+  if (end) return static_cast<const unsigned char *>(end) - (buf + off);
+  fprintf(stderr, "pv5:Record \"%s\" has no 0 byte ending its text within the %zu-byte transmit buffer\n",
+          op, size);
+  return -1;
+}
+
+// A text height the font machinery can take: above 0 and at most ten
+// window widths (beyond that nothing of a glyph could show).
+bool height_ok(const char *op, float height) {
+  if (height > 0 && height <= 10) return true;
+  fprintf(stderr, "pv5:Record \"%s\" has height %g: it must be above 0 and at most 10\n", op,
+          double(height));
+  return false;
+}
+
+int32_t do_tx(const pv5hdr &, unsigned char *buf, size_t size) {
+  ssize_t len = text_at("tx", buf, offsetof(pv5tx, text), size);
+  if (len < 0) return -1;
+  if (!window_valid(cur)) return -1;
+  pv5tx r = decode<pv5tx>(buf, offsetof(pv5tx, text));
+  if (!height_ok("tx", r.height)) return -1;
+  // Far out, a glyph's outline would leave cairo's fixed-point range.
+  const float kFar = 1e4f;
+  if (!(fabsf(r.x) <= kFar && fabsf(r.y) <= kFar && fabsf(r.angle) <= 1e6f && fabsf(r.just) <= kFar)) {
+    fprintf(stderr, "pv5:Record \"tx\" has a position, angle or justification too large or not finite\n");
+    return -1;
+  }
+  if (len == 0) return 0;
+  fig_text *t = static_cast<fig_text *>(calloc(1, sizeof(fig_text)));
+  if (!t) return -1;
+  t->x = r.x, t->y = r.y, t->angle = r.angle, t->height = r.height, t->just = r.just;
+  t->pen = pen_now(r.color);
+  t->s = fig_text_valid(reinterpret_cast<const char *>(buf + offsetof(pv5tx, text)), size_t(len));
+  if (!t->s) {
+    fig_free_text(t);
+    return -1;
+  }
+  fig_put_text(cur, t);
+  return 0;
+}
+
+int32_t do_tm(const pv5hdr &, unsigned char *buf, size_t size) {
+  if (!fits("tm", PV5_SLOT3_OFF + 4, size)) return -1;
+  ssize_t len = text_at("tm", buf, offsetof(pv5tm, text), size);
+  if (len < 0) return -1;
+  pv5tm r = decode<pv5tm>(buf, offsetof(pv5tm, text));
+  if (!height_ok("tm", r.height)) return -1;
+  char *s = fig_text_valid(reinterpret_cast<const char *>(buf + offsetof(pv5tm, text)), size_t(len));
+  if (!s) return -1;
+  float w, th, d;
+  fig_text_measure(r.height, s, &w, &th, &d);
+  free(s);
+  put_f32(buf + PV5_SLOT1_OFF, w);
+  put_f32(buf + PV5_SLOT2_OFF, th);
+  put_f32(buf + PV5_SLOT3_OFF, d);
+  return 0;
+}
+
+int32_t do_sv(const pv5hdr &h, unsigned char *buf, size_t size) {
+  ssize_t len = text_at("sv", buf, offsetof(pv5sv, path), size);
+  if (len < 0) return -1;
+  pv5sv r = decode<pv5sv>(buf, offsetof(pv5sv, path));
+  return fig_save(h.wnum, r.scale, reinterpret_cast<const char *>(buf + offsetof(pv5sv, path)));
 }
 
 int32_t do_rh(const pv5hdr &, unsigned char *buf, size_t size) {
@@ -204,6 +289,8 @@ const op_row ops[] = {
     {"cr", do_cr}, {"de", do_de}, {"st", do_st}, {"er", do_er}, {"fl", do_fl},
     {"dr", do_dr}, {"fi", do_fi}, {"rh", do_rh}, {"rd", do_rd}, {"cc", do_cc},
     {"ct", do_ct}, {"gd", do_gd}, {"gr", do_gr}, {"ru", do_ru},
+    // Added since: figures.
+    {"tx", do_tx}, {"tm", do_tm}, {"sv", do_sv},
 };
 
 // T(r): user plus system time in seconds, the integer parts summed first.

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "lines.h"
+#include "figure/figure.h"
 #include "pv5.h"
 
 namespace {
@@ -269,18 +270,14 @@ void clip_polygon_edge(const std::vector<pt> &in, std::vector<pt> *out, const do
 }
 
 // The polygon in user units, its points not finite dropped, clipped to the
-// window (x 0 to sx, y 0 to sx times its aspect) widened by half its size.
-void fill_polygon(cairo_t *c, int32_t n, const float *x, const float *y) {
+// canvas (x 0 to w, y 0 to h, user units) widened by half its size.
+void fill_polygon(cairo_t *c, double xw, double yh, int32_t n, const float *x, const float *y) {
   std::vector<pt> a, b;
   a.reserve(size_t(n));
   for (int32_t i = 0; i < n; i++) {
     double qx = double(x[i] * sx), qy = double(y[i] * sy);
     if (isfinite(qx) && isfinite(qy)) a.push_back({qx, qy});
   }
-  plat_rect r;
-  plat_window_content_bounds(EventWindow[cur], &r);
-  double cw = r.right > r.left ? double(r.right - r.left) : 1.0;
-  double xw = sx, yh = sx * double(r.bottom - r.top) / cw;
   if (!(yh > 0)) yh = 1;
   double m = 0.5 * (xw > yh ? xw : yh);
   const double k[4] = {-m, -m, xw + m, yh + m};
@@ -300,38 +297,50 @@ void fill_polygon(cairo_t *c, int32_t n, const float *x, const float *y) {
 int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
   // Fewer than two points make no line and no area.
   if (n < 2 || !window_drawable(cur)) return 0;
-  cairo_t *c = gc[cur];
-
-  double r = 0, g = 0, b = 0;  // black without a table
+  fig_pen pen{0, 0, 0, linestyle, linewidth};  // black without a table
   if (ncolor > 0) {
     const cent &e = tcolor[(linecolor >= 0 && linecolor < ncolor) ? linecolor : 0];
-    r = e.r, g = e.g, b = e.b;
+    pen.r = e.r, pen.g = e.g, pen.b = e.b;
   }
+  fig_canvas cv = fig_window_canvas(cur);
+  if (fill)
+    fig_draw_fill(cv, pen, n, x, y);
+  else
+    fig_stroke_pixels(cv, pen, n, x, y);
+  return 0;
+}
 
-  if (fill) {
-    cairo_set_source_rgba(c, r, g, b, 1.0);
-    fill_polygon(c, n, x, y);
-    return 0;
-  }
+void fig_draw_fill(const fig_canvas &cv, const fig_pen &pen, int32_t n, const float *x,
+                   const float *y) {
+  if (n < 2) return;
+  cairo_set_source_rgba(cv.ctx, pen.r, pen.g, pen.b, 1.0);
+  fill_polygon(cv.ctx, cv.w, cv.h, n, x, y);
+}
+
+void fig_stroke_pixels(const fig_canvas &cv, const fig_pen &pen, int32_t n, const float *x,
+                       const float *y) {
+  if (n < 2) return;
+  cairo_t *c = cv.ctx;
+  double r = pen.r, g = pen.g, b = pen.b;
 
   // The backing store: every window's context draws on an image surface.
   cairo_surface_t *s = cairo_get_target(c);
   cairo_format_t fmt = cairo_image_surface_get_format(s);
-  if (fmt != CAIRO_FORMAT_RGB24 && fmt != CAIRO_FORMAT_ARGB32) return 0;
+  if (fmt != CAIRO_FORMAT_RGB24 && fmt != CAIRO_FORMAT_ARGB32) return;
   cairo_surface_flush(s);
   line_target t{cairo_image_surface_get_data(s), cairo_image_surface_get_width(s),
                 cairo_image_surface_get_height(s), cairo_image_surface_get_stride(s)};
-  if (!t.data || t.w <= 0 || t.h <= 0) return 0;
+  if (!t.data || t.w <= 0 || t.h <= 0) return;
 
   // User units to device: the context's transform (uniform scale, y down).
   cairo_matrix_t m;
   cairo_get_matrix(c, &m);
   double scale = sqrt(fabs(m.xx * m.yy - m.xy * m.yx));
-  if (!(scale > 0) || !isfinite(scale)) return 0;  // a window with no width shows nothing
+  if (!(scale > 0) || !isfinite(scale)) return;  // a window with no width shows nothing
 
   // Width 0 is the thinnest line the screen can show, one pixel, as
   // PostScript has it.
-  double dw = linewidth == 0 ? 1.0 : linewidth * scale;
+  double dw = pen.width == 0 ? 1.0 : pen.width * scale;
   bool hair = dw <= 1;
   uint32_t rgb = pixel_of(r, g, b);
 
@@ -346,7 +355,7 @@ int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
 
   // Dashes in user units, so the pattern scales with the window.  A
   // pattern finer than a hundredth of a pixel shows as its share of ink.
-  const lstyle &ls = linestyles[linestyle];
+  const lstyle &ls = linestyles[pen.dash];
   double dash[6], on = 0;
   w.period = 0;
   for (int32_t i = 0; i < ls.nseg; i++) {
@@ -382,7 +391,7 @@ int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
     if (have) walk_segment(w, px, py, dx, dy);
     px = dx, py = dy, have = true;
   }
-  if (pieces.start.empty()) return 0;
+  if (pieces.start.empty()) return;
   pieces.start.push_back((int32_t)(pieces.xy.size() / 2));
 
   if (hair)
@@ -392,5 +401,4 @@ int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
   else
     stroke_pieces(t, rgb, dw, pieces);
   cairo_surface_mark_dirty(s);
-  return 0;
 }

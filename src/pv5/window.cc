@@ -9,6 +9,7 @@
 // no window groups here.
 #include <stdio.h>
 
+#include "figure/figure.h"
 #include "pv5.h"
 
 plat_window *EventWindow[PV5_NWIN];
@@ -56,6 +57,7 @@ void slot_release(int32_t wix) {
   plat_window *win = EventWindow[wix];
   if (!win) return;
   cursor_window_gone(win);
+  fig_clear(wix);
   EventWindow[wix] = nullptr;
   wvis[wix] = 0;
   // Context before window: it holds the window's backing store.
@@ -149,6 +151,7 @@ void setactive(int32_t wix) {
 
 int32_t erase(int32_t wix) {
   if (!window_valid(wix)) return -1;
+  fig_clear(wix);  // the picture starts again here
   if (!window_drawable(wix)) return 0;
   // Painting covers the whole backing store, the content area exactly,
   // whatever size the window system gave the window.

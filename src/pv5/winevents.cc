@@ -4,6 +4,7 @@
 // from the application loop between commands and from the cursor's nested
 // loop, which is why a bounds change of the current window also moves the
 // overlay and redraws the cross hair when a cursor is up (cgc not null).
+#include "figure/figure.h"
 #include "pv5.h"
 
 // The slot holding win, or -1.  The table is searched before the window is
@@ -16,14 +17,16 @@ static int32_t slot_of(const plat_window *win) {
   return -1;
 }
 
-// The new backing store starts without the plot; the client redraws it.
-// The cursor's overlay, when it is up on this window, is fitted to the new
+// The new backing store gets the window's picture drawn anew at its size
+// (or, once the window has forgotten it, what of the old pixels fits, on
+// white).  The cursor's overlay, when it is up on this window, is fitted to the new
 // content and gets its cross hair again.
 static int32_t rescale_slot(int32_t slot) {
   plat_window *win = EventWindow[slot];
   plat_rect r;
   plat_window_content_bounds(win, &r);
   int32_t status = slot_attach(slot, win, float(r.right - r.left));
+  if (status == 0) fig_redraw(slot);
   if (cgc && slot == cur && cwin == win) {
     plat_overlay_update_bounds(win);
     crosshair(cwin, cgc, 0, cx, cy);
@@ -45,6 +48,9 @@ int32_t QuartzEventHandler(const plat_event *ev, void *) {
       return kPlatNotHandled;
     case kPlatWindowBoundsChanged:
       return rescale_slot(slot);
+    case kPlatWindowSave:
+      fig_save_both(slot);
+      return kPlatHandled;
     default:
       return kPlatNotHandled;
   }
