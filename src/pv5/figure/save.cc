@@ -123,11 +123,12 @@ int write_picture(int fd, save_kind kind, int32_t wix, int scale, std::string *w
     if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_write_to_png_stream(s, sink_write, &out);
     cairo_surface_destroy(s);
   } else {
-    // One pixel a point: the page is the window.
+    // The page is the window: one point (PDF) or pixel (SVG) a pixel.
     cairo_surface_t *s = kind == SAVE_SVG
                              ? cairo_svg_surface_create_for_stream(sink_write, &out, cw, ch)
                              : cairo_pdf_surface_create_for_stream(sink_write, &out, cw, ch);
     if (kind == SAVE_PDF) cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_CREATOR, "pv5");
+    if (kind == SAVE_SVG) cairo_svg_surface_set_document_unit(s, CAIRO_SVG_UNIT_PX);
     fig_canvas c = canvas_on(s, wix, 1, true);
     draw_picture(c, wix);
     cairo_destroy(c.ctx);
