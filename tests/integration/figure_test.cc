@@ -522,3 +522,74 @@ TEST_F(Figure, TextNeedsAWindow) {
 }
 
 }  // namespace
+
+// --------------------------------------------------------------- Ctrl+S
+
+// On X11, Ctrl+S in a plot window saves it as PDF and PNG into
+// $PV5_SAVE_DIR (here the test's folder) and says so; while the cursor is
+// up it is no answer: the next key is.
+class FigureX11 : public cursortest::X11Server {
+ protected:
+  FigureX11() { setenv("PV5_SAVE_DIR", dir.c_str(), 1); }
+  ~FigureX11() override { unsetenv("PV5_SAVE_DIR"); }
+};
+
+TEST_F(FigureX11, CtrlSSavesAndIsNoCursorAnswer) {
+  XWindow1();
+  int32_t r = -9;
+  float x[] = {0.1f, 0.5f}, y[] = {0.1f, 0.3f};
+  pv5c_line l = {2, 3, 1, 0, x, y};
+  ASSERT_EQ(pv5c_dr(h, 1, &l, &r), PV5C_OK);
+  ASSERT_EQ(pv5c_tx(h, 0.1f, 0.25f, 0, 0.03f, 0, 0, "saved by key", &r), PV5C_OK);
+  ASSERT_EQ(pv5c_fl(h, &r), PV5C_OK);
+  CursorUp(false, 0, 0, 0);
+  PointerTo(384, 320);
+  ASSERT_EQ(cursortest::sh("xdotool key ctrl+s"), 0);
+  ASSERT_TRUE(wait_until([&] { return s.stderr_text().find("pv5:Window 1 saved as ") != std::string::npos; }))
+      << s.stderr_text();
+  ASSERT_EQ(cursortest::sh("xdotool key q"), 0);
+  int32_t ch = -9;
+  ASSERT_EQ(pv5c_cc_wait(h, kWaitMs, nullptr, nullptr, &ch, &r), PV5C_OK) << pv5c_error(h);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(ch, 'q');
+
+  std::string pdf = cursortest::sh_line("ls " + dir + "/pv5-window1-*.pdf");
+  std::string png = cursortest::sh_line("ls " + dir + "/pv5-window1-*.png");
+  ASSERT_FALSE(pdf.empty());
+  ASSERT_FALSE(png.empty());
+  // pv5-window1-YYYYmmdd-HHMMSS, the same stamp for both.
+  std::string stem = pdf.substr(dir.size() + 1, pdf.size() - dir.size() - 5);
+  EXPECT_EQ(stem.size(), strlen("pv5-window1-20261212-224700")) << stem;
+  EXPECT_EQ(png, dir + "/" + stem + ".png");
+  EXPECT_NE(s.stderr_text().find("saved as " + pdf + " and " + png), std::string::npos);
+  Image img;
+  ASSERT_TRUE(load_png(png, &img));
+  EXPECT_EQ(img.w, 512);
+  EXPECT_EQ(img.h, 384);
+  RunResult tt = run_program({"/usr/bin/pdftotext", pdf, "-"});
+  EXPECT_NE(tt.out.find("saved by key"), std::string::npos) << tt.out;
+}
+
+// On X11 a resized window shows its picture drawn anew at the new size at
+// once, without a flush from the client: no black, the line reaching the
+// new right edge.
+TEST_F(FigureX11, ResizeRedrawsOnScreen) {
+  std::string xid = XWindow1();
+  int32_t r = -9;
+  const float red[] = {1, 0, 0};
+  ASSERT_EQ(pv5c_st(h, 1, 0, 0, 1, red, &r), PV5C_OK);
+  float x[] = {0, 1}, y[] = {0.05f, 0.05f};  // plot x 1: the right edge
+  pv5c_line l = {2, 8, 1, 0, x, y};
+  ASSERT_EQ(pv5c_dr(h, 1, &l, &r), PV5C_OK);
+  ASSERT_EQ(pv5c_fl(h, &r), PV5C_OK);
+  ASSERT_EQ(cursortest::sh("xdotool windowsize --sync " + xid + " 768 500"), 0);
+  ASSERT_TRUE(WaitLog("bounds 1 128 256 628 1024", 1)) << Log();
+  cursortest::Picture p;
+  bool redrawn = wait_until([&] {
+    Grab(xid, dir + "/resized.png", &p);
+    // 0.05 of 768 pixels up, 4.8 pixels wide: rows 459.2 to 464 from the top.
+    return p.w() == 768 && p.h() == 500 && p.img.at(760, 461) == 0xff0000u;
+  });
+  ASSERT_TRUE(redrawn) << p.w() << " x " << p.h();
+  for (uint32_t px : p.img.px) ASSERT_NE(px, 0u);
+}
