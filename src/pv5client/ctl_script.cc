@@ -366,8 +366,12 @@ int do_tm(Line &l, pv5c *h, FILE *out) {
   if (floats(l, 1, 1, &height)) return -1;
   int32_t r;
   if (lib(l, h, pv5c_tm(h, height, rest(l, 2).c_str(), &w, &th, &d, &r))) return -1;
-  fprintf(out, "tm %d %g %g %g", r, w, th, d);
-  end_reply(out, h, r);
+  if (r == 0)
+    fprintf(out, "tm %d %g %g %g\n", r, w, th, d);
+  else {
+    fprintf(out, "tm %d", r);
+    end_reply(out, h, r);
+  }
   return 0;
 }
 

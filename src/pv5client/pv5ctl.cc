@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "ctl_script.h"
 #include "wxh.h"
@@ -34,6 +35,8 @@ void usage(FILE *f) {
           "  --name /N            name of the semaphore, buffer and endpoint\n"
           "  --timeout SECONDS    reply timeout, also for the cursor commands cc and ct\n"
           "                       (without it they wait for the user as long as it takes)\n"
+          "  --keep MIB           memory for the windows' pictures (pv5 --keep)\n"
+          "  --save-dir DIR       where Ctrl+S saves windows (pv5 --save-dir)\n"
           "  --persist            at the end of the script leave pv5 running: its windows\n"
           "                       stay on screen until the user closes them (headless, or\n"
           "                       with no window shown, pv5 simply stops)\n"
@@ -77,6 +80,7 @@ int main(int argc, char **argv) {
   std::string server = "";
   const char *script = nullptr;
   bool persist = false;
+  std::vector<const char *> passed;  // options pv5 takes itself
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     auto value = [&]() -> const char * {
@@ -117,6 +121,10 @@ int main(int argc, char **argv) {
       ctl_set_cursor_timeout(o.reply_timeout_ms);
     } else if (a == "--persist") {
       persist = true;
+    } else if (a == "--keep" || a == "--save-dir") {
+      // Passed to pv5 as they are; pv5 checks them.
+      passed.push_back(argv[i]);
+      passed.push_back(value());
     } else if (a.size() > 1 && a[0] == '-' && a != "-") {
       fprintf(stderr, "pv5ctl: unknown option '%s' (pv5ctl --help lists the options)\n", a.c_str());
       return 1;
@@ -126,6 +134,8 @@ int main(int argc, char **argv) {
       die("more than one script: '%s'", argv[i]);
     }
   }
+  passed.push_back(nullptr);
+  o.extra_args = passed.data();
   if (server.empty()) server = default_server();
   o.server = server.empty() ? nullptr : server.c_str();
   // Snapshots are what a headless run is for: make their folder if need be.
