@@ -17,14 +17,20 @@
 // are skipped: they run the same code as smaller ones, and the fuzzer would
 // report the memory, not a fault.
 //
+// "sv" writes files: the harness works in a folder of its own, turns every
+// '/' of a path into '_' (so a save can only name a file in that folder),
+// keeps scales to 1 and 2, and empties the folder after each input.
+//
 // Built two ways: with libFuzzer (PV5_FUZZ, clang) as the fuzzer itself, and
 // with a main() of its own (the replay test) that runs every file named on
 // its command line, or every file in the directories named, once.
+#include <dirent.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "pv5.h"
 #include "server.h"
@@ -64,6 +70,7 @@ bool too_big(const unsigned char *r, size_t n) {
     double w = side_px(f32(r + 12), f32(r + 16)), h = side_px(f32(r + 8), f32(r + 20));
     return w > 0 && h > 0 && w * h > kMaxWindowPixels;
   }
+  if (n >= offsetof(pv5sv, path) && memcmp(r, "sv", 2) == 0) return s32(r + offsetof(pv5sv, scale)) > 2;
   if (n >= offsetof(pv5rh, data) && memcmp(r, "rh", 2) == 0) {
     int64_t iw = s32(r + offsetof(pv5rh, iw)), ih = s32(r + offsetof(pv5rh, ih));
     if (iw > 0 && ih > 0 && iw * ih > kMaxSamples) return true;
@@ -74,11 +81,31 @@ bool too_big(const unsigned char *r, size_t n) {
   return false;
 }
 
+// Keeps an "sv" record's saves inside the harness's folder.
+void confine(unsigned char *r, size_t n) {
+  if (n < offsetof(pv5sv, path) || memcmp(r, "sv", 2) != 0) return;
+  for (size_t i = offsetof(pv5sv, path); i < n; i++)
+    if (r[i] == '/') r[i] = '_';
+}
+
+// Removes what the saves of one input left.
+void empty_folder() {
+  DIR *d = opendir(".");
+  while (dirent *e = d ? readdir(d) : nullptr)
+    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) unlink(e->d_name);
+  if (d) closedir(d);
+}
+
 // The start-up state, through the server's own start-up path: every
 // module reset, the hidden window 0 built.
 void reset() {
   static bool opened = false;
   if (!opened) {
+    char dir[] = "/tmp/pv5fuzz.XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) {
+      fprintf(stderr, "dispatch_fuzz: no folder of its own\n");
+      abort();
+    }
     plat_options o{};
     o.backend = PLAT_HEADLESS;
     o.display_w = kDisplayW;
@@ -122,11 +149,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       // Exactly len bytes, so a read or write past the record is caught.
       unsigned char *buf = static_cast<unsigned char *>(malloc(len ? len : 1));
       if (len) memcpy(buf, data + at, len);
+      confine(buf, len);
       check(dispatch(buf, len));
       free(buf);
     }
     at += len;
   }
+  empty_folder();
   return 0;
 }
 
