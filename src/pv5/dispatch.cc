@@ -14,15 +14,25 @@
 #include <string.h>
 #include <sys/resource.h>
 
+#include "cursor.h"
 #include "figure/figure.h"
-#include "pv5.h"
+#include "orphan.h"
+#include "raster.h"
 #include "server.h"
-
-float dt, dtsys, tout;
-
-void accounting_reset() { dt = dtsys = tout = 0; }
+#include "style.h"
+#include "window.h"
 
 namespace {
+
+// The processor-time sums: command time, time between commands, and the
+// total at the end of the last command.
+float dt, dtsys, tout;
+
+// What AppEventHandler executes and posts: the transmit buffer and the
+// semaphore (null in tests that post nothing).
+unsigned char *shmbuf;
+size_t shmsize;
+sem_t *sem;
 
 // The first n bytes of the record or group at p, copied into its struct and
 // read by name from there; the rest of the struct (a data area the handlers
@@ -35,18 +45,6 @@ T decode(const unsigned char *p, size_t n = sizeof(T)) {
 }
 
 void put_f32(unsigned char *p, float v) { memcpy(p, &v, sizeof v); }
-
-// The line state now, colour resolved through the line colour table (an
-// index outside it: entry 0; no table: black), for an operation drawn with
-// colour index color.
-fig_pen pen_now(int32_t color) {
-  fig_pen p{0, 0, 0, linestyle, linewidth};
-  if (ncolor > 0) {
-    const cent &e = tcolor[(color >= 0 && color < ncolor) ? color : 0];
-    p.r = e.r, p.g = e.g, p.b = e.b;
-  }
-  return p;
-}
 
 const float *floats(const unsigned char *p) { return reinterpret_cast<const float *>(p); }
 
@@ -64,10 +62,14 @@ bool count_ok(const char *op, int32_t n) {
   return false;
 }
 
-// Walks the groups of a "dr" (G = pv5drg) or "fi" (G = pv5fig) record
-// without drawing: each group is its head and then 8 bytes a point.
-template <class G>
-bool groups_fit(const char *op, const pv5hdr &h, const unsigned char *buf, size_t size) {
+// Walks the groups of a "dr" (G = pv5drg) or "fi" (G = pv5fig) record, each
+// its head and then 8 bytes a point, and hands each group's head and its x
+// and y arrays (in place) to fn, once the group is proved to lie inside the
+// buffer.  Answers false at the first group that does not, having said so.
+// Run first with a fn that does nothing, so that a record that does not fit
+// draws nothing.
+template <class G, class F>
+bool each_group(const char *op, const pv5hdr &h, const unsigned char *buf, size_t size, F fn) {
   int32_t ngroups = h.npts;
   if (!count_ok(op, ngroups)) return false;
   size_t off = sizeof(pv5hdr);
@@ -75,17 +77,35 @@ bool groups_fit(const char *op, const pv5hdr &h, const unsigned char *buf, size_
     if (!fits(op, off + sizeof(G), size)) return false;
     G g = decode<G>(buf + off);
     if (!count_ok(op, g.npts)) return false;
+    const float *x = floats(buf + off + sizeof(G));
     off += sizeof(G) + 8 * (size_t)g.npts;
     if (!fits(op, off, size)) return false;
+    fn(g, x, x + g.npts);
   }
   return true;
+}
+
+template <class G>
+bool groups_fit(const char *op, const pv5hdr &h, const unsigned char *buf, size_t size) {
+  return each_group<G>(op, h, buf, size, [](const G &, const float *, const float *) {});
+}
+
+// The pen of a text in colour number color: the line colour table's entry,
+// entry 0 for a number outside it, black without a table.  The line state
+// itself is left as it is.
+line_pen text_pen(int32_t color) {
+  line_pen p = style_pen();
+  float rgb[3] = {0, 0, 0};
+  if (!style_color(color, rgb)) style_color(0, rgb);
+  p.r = rgb[0], p.g = rgb[1], p.b = rgb[2];
+  return p;
 }
 
 int32_t do_cr(const pv5hdr &, unsigned char *buf, size_t size) {
   if (!fits("cr", sizeof(pv5cr), size)) return -1;
   pv5cr r = decode<pv5cr>(buf);
   int32_t st = create(r.hdr.wnum, true, r.coords[0], r.coords[1], r.coords[2], r.coords[3]);
-  cur = r.hdr.wnum;  // also for a number outside the table, as the client asked
+  window_make_current(r.hdr.wnum);  // also for a number outside the table, as the client asked
   return st;
 }
 
@@ -106,38 +126,29 @@ int32_t do_st(const pv5hdr &, unsigned char *buf, size_t size) {
 }
 
 int32_t do_er(const pv5hdr &h, unsigned char *, size_t) {
-  cur = h.wnum;
-  setactive(cur);
-  return erase(cur);
+  window_make_current(h.wnum);
+  setactive(h.wnum);
+  return erase(h.wnum);
 }
 
-int32_t do_fl(const pv5hdr &, unsigned char *, size_t) { return flush(cur); }
+int32_t do_fl(const pv5hdr &, unsigned char *, size_t) { return flush(window_current()); }
 
 int32_t do_dr(const pv5hdr &h, unsigned char *buf, size_t size) {
   if (!groups_fit<pv5drg>("dr", h, buf, size)) return -1;
-  if (!window_valid(cur)) return -1;
-  const unsigned char *p = buf + sizeof(pv5hdr);
-  for (int32_t i = 0; i < h.npts; i++) {
-    pv5drg g = decode<pv5drg>(p);
+  if (!window_valid(window_current())) return -1;
+  each_group<pv5drg>("dr", h, buf, size, [](const pv5drg &g, const float *x, const float *y) {
     style(g.style, g.width, g.color, 0, nullptr);
-    const float *x = floats(p + sizeof(pv5drg));
-    fig_line(cur, pen_now(linecolor), g.npts, x, x + g.npts);
-    p += PV5_DRG_SIZE(g.npts);
-  }
+    fig_line(window_current(), style_pen(), g.npts, x, y);
+  });
   return 0;
 }
 
 int32_t do_fi(const pv5hdr &h, unsigned char *buf, size_t size) {
   if (!groups_fit<pv5fig>("fi", h, buf, size)) return -1;
-  if (!window_valid(cur)) return -1;
-  const unsigned char *p = buf + sizeof(pv5hdr);
-  for (int32_t i = 0; i < h.npts; i++) {
-    pv5fig g = decode<pv5fig>(p);
-    linecolor = g.color;
-    const float *x = floats(p + sizeof(pv5fig));
-    fig_fill(cur, pen_now(linecolor), g.npts, x, x + g.npts);
-    p += PV5_FIG_SIZE(g.npts);
-  }
+  if (!window_valid(window_current())) return -1;
+  each_group<pv5fig>("fi", h, buf, size, [](const pv5fig &g, const float *x, const float *y) {
+    fig_fill(window_current(), style_fill(g.color), g.npts, x, y);
+  });
   return 0;
 }
 
@@ -164,7 +175,8 @@ bool height_ok(const char *op, float height) {
 int32_t do_tx(const pv5hdr &, unsigned char *buf, size_t size) {
   ssize_t len = text_at("tx", buf, offsetof(pv5tx, text), size);
   if (len < 0) return -1;
-  if (!window_valid(cur)) return -1;
+  int32_t wix = window_current();
+  if (!window_valid(wix)) return -1;
   pv5tx r = decode<pv5tx>(buf, offsetof(pv5tx, text));
   if (!height_ok("tx", r.height)) return -1;
   // Far out, a glyph's outline would leave cairo's fixed-point range.
@@ -177,13 +189,13 @@ int32_t do_tx(const pv5hdr &, unsigned char *buf, size_t size) {
   fig_text *t = static_cast<fig_text *>(calloc(1, sizeof(fig_text)));
   if (!t) return -1;
   t->x = r.x, t->y = r.y, t->angle = r.angle, t->height = r.height, t->just = r.just;
-  t->pen = pen_now(r.color);
+  t->pen = text_pen(r.color);
   t->s = fig_text_valid(reinterpret_cast<const char *>(buf + offsetof(pv5tx, text)), size_t(len));
   if (!t->s) {
     fig_free_text(t);
     return -1;
   }
-  fig_put_text(cur, t);
+  fig_put_text(wix, t);
   return 0;
 }
 
@@ -220,17 +232,7 @@ int32_t do_rh(const pv5hdr &, unsigned char *buf, size_t size) {
       !fits("rh", offsetof(pv5rh, data) + 16 * (size_t)r.nctab, size))
     return -1;
   raster_rec rec{};
-  rec.iw = r.iw;
-  rec.ih = r.ih;
-  rec.pxmn = r.pxmn;
-  rec.pymn = r.pymn;
-  rec.pxmx = r.pxmx;
-  rec.pymx = r.pymx;
-  rec.dxmn = r.dxmn;
-  rec.dymn = r.dymn;
-  rec.dxmx = r.dxmx;
-  rec.dymx = r.dymx;
-  rec.nctab = r.nctab;
+  rec.head = &r;
   rec.table = floats(buf + offsetof(pv5rh, data));
   return raster(r.hdr.wnum, true, &rec);
 }
@@ -246,7 +248,7 @@ int32_t do_rd(const pv5hdr &h, unsigned char *buf, size_t size) {
 
 int32_t do_cursor(bool string, const char *op, unsigned char *buf, size_t size) {
   if (!fits(op, sizeof(pv5cc), size)) return -1;
-  if (!window_valid(cur)) return -1;
+  if (!window_valid(window_current())) return -1;
   pv5cc r = decode<pv5cc>(buf);
   return cursor(string, r.opts, r.pos[0], r.pos[1], reinterpret_cast<float *>(buf + PV5_SLOT1_OFF),
                 reinterpret_cast<float *>(buf + PV5_SLOT2_OFF), buf + PV5_SLOT3_OFF,
@@ -289,7 +291,7 @@ const op_row ops[] = {
     {"cr", do_cr}, {"de", do_de}, {"st", do_st}, {"er", do_er}, {"fl", do_fl},
     {"dr", do_dr}, {"fi", do_fi}, {"rh", do_rh}, {"rd", do_rd}, {"cc", do_cc},
     {"ct", do_ct}, {"gd", do_gd}, {"gr", do_gr}, {"ru", do_ru},
-    // Added since: figures.
+    // Since windows became figures: text, its measure, saving.
     {"tx", do_tx}, {"tm", do_tm}, {"sv", do_sv},
 };
 
@@ -300,6 +302,20 @@ double cputime(const struct rusage &r) {
 }
 
 }  // namespace
+
+void accounting_reset() { dt = dtsys = tout = 0; }
+
+void accounting_query(float *cmd, float *between, float *total) {
+  *cmd = dt;
+  *between = dtsys;
+  *total = tout;
+}
+
+void dispatch_attach(unsigned char *buf, size_t size, sem_t *post) {
+  shmbuf = buf;
+  shmsize = size;
+  sem = post;
+}
 
 int32_t dispatch(unsigned char *buf, size_t size) {
   if (size < sizeof(pv5hdr)) {

@@ -17,14 +17,15 @@
 // kMaxSide (a careless pixel rectangle must not take the machine's memory), a
 // grid larger than 32 bits can count, a colour table outside 1..256.
 // Unpainted pixels stay transparent so the plot beneath shows through.
+#include "raster.h"
+
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "lookup.h"
-#include "pv5.h"
-#include "raster.h"
 #include "figure/figure.h"
+#include "window.h"
 
 static const int32_t kMaxSide = 16384;
 
@@ -42,9 +43,7 @@ static uint8_t inactive = 1;
 static int32_t ndat, nrem;  // samples in the grid, samples still to come
 static float *zdat;         // the sample store, row 0 (the bottom) first
 static uint32_t *bmap;      // the bitmap's reservation, made by the header
-static fig_raster *cur_r;   // the raster in progress: records' fields
-
-static_assert(sizeof(tab) == 16, "a colour table entry is four floats on the wire");
+static fig_raster *cur_r;   // the raster in progress, as its records give it
 
 static void release() {
   free(zdat);
@@ -66,8 +65,8 @@ static int32_t side(float lo, float hi) {
   return int32_t(n);
 }
 
-// The grid of r at the current scale; false when its bitmap is refused.
-static bool grid_of(const fig_raster &r, grid *g) {
+// The grid of r in user units (sx, sy); false when its bitmap is refused.
+static bool grid_of(const fig_raster &r, float sx, float sy, grid *g) {
   g->iw = r.iw;
   g->ih = r.ih;
   g->z = r.z;
@@ -86,23 +85,25 @@ static bool grid_of(const fig_raster &r, grid *g) {
 
 static int32_t header(const raster_rec *p) {
   release();  // a raster still in progress is dropped without drawing
-  if (p->nctab < 1 || p->nctab > PV5_RH_MAXCOLORS) return 1;
-  ntab = p->nctab;
-  memcpy(ct, p->table, size_t(p->nctab) * sizeof(tab));
+  const pv5rh &h = *p->head;
+  if (h.nctab < 1 || h.nctab > PV5_RH_MAXCOLORS) return 1;
+  lookup_load(h.nctab, p->table);
 
-  if (p->iw < 1 || p->ih < 1 || int64_t(p->iw) * p->ih > INT32_MAX) return 1;
+  if (h.iw < 1 || h.ih < 1 || int64_t(h.iw) * h.ih > INT32_MAX) return 1;
   cur_r = (fig_raster *)calloc(1, sizeof(fig_raster));
   if (!cur_r) return 1;
   fig_raster &r = *cur_r;
-  r.iw = p->iw;
-  r.ih = p->ih;
-  r.pxmn = p->pxmn, r.pymn = p->pymn, r.pxmx = p->pxmx, r.pymx = p->pymx;
-  r.dxmn = p->dxmn, r.dymn = p->dymn, r.dxmx = p->dxmx, r.dymx = p->dymx;
-  r.ntab = ntab;
-  memcpy(r.ct, ct, sizeof ct);
+  r.iw = h.iw;
+  r.ih = h.ih;
+  r.pxmn = h.pxmn, r.pymn = h.pymn, r.pxmx = h.pxmx, r.pymx = h.pymx;
+  r.dxmn = h.dxmn, r.dymn = h.dymn, r.dxmx = h.dxmx, r.dymx = h.dymx;
+  r.ntab = h.nctab;
+  memcpy(r.ct, p->table, size_t(h.nctab) * sizeof(tab));
   ndat = r.iw * r.ih;
+  float sx, sy;
+  window_plot_scale(&sx, &sy);
   grid g;
-  if (!grid_of(r, &g)) {
+  if (!grid_of(r, sx, sy, &g)) {
     release();
     return 1;
   }
@@ -121,8 +122,8 @@ static int32_t header(const raster_rec *p) {
   return 0;
 }
 
-// Fills out (gr.bw x gr.bh, cleared) from gr through the raster colour table.
-// Answers false when the scratch storage cannot be had.
+// Fills out (gr.bw x gr.bh, cleared) from gr through the raster colour
+// table.  Answers false when the scratch storage cannot be had.
 static bool build(const grid &gr, uint32_t *out) {
   const int32_t iw = gr.iw, ih = gr.ih, bw = gr.bw, bh = gr.bh;
   const float xpmn = gr.xpmn, ypmn = gr.ypmn, xpmx = gr.xpmx, ypmx = gr.ypmx;
@@ -215,19 +216,21 @@ void raster_draw(cairo_t *ctx, uint32_t *pixels, int32_t w, int32_t h, float x0,
 
 void fig_draw_raster(const fig_canvas &c, const fig_raster &r) {
   grid g;
-  if (!grid_of(r, &g)) return;
+  if (!grid_of(r, c.t.sx, c.t.sy, &g)) return;
   uint32_t *px = (uint32_t *)calloc(size_t(g.bw) * size_t(g.bh), sizeof(uint32_t));
   if (!px) return;
-  // The colour table the raster came with; the current one (the last
-  // header's) is put back after.
+  // Coloured through the table the raster came with; the current one (the
+  // last header's) is put back after.
+  int32_t keepn;
+  const tab *now = lookup_table(&keepn);
   static tab keep[PV5_RH_MAXCOLORS];
-  int32_t keepn = ntab;
-  memcpy(keep, ct, sizeof ct);
-  memcpy(ct, r.ct, sizeof ct);
-  ntab = r.ntab;
-  if (build(g, px)) raster_draw(c.ctx, px, g.bw, g.bh, g.xpmn, g.ypmn, g.xpmx, g.ypmx);
-  memcpy(ct, keep, sizeof ct);
-  ntab = keepn;
+  memcpy(keep, now, size_t(keepn) * sizeof(tab));
+  lookup_load(r.ntab, &r.ct[0].v);
+  if (build(g, px)) raster_draw(c.t.ctx, px, g.bw, g.bh, g.xpmn, g.ypmn, g.xpmx, g.ypmx);
+  if (keepn >= 1)
+    lookup_load(keepn, &keep[0].v);
+  else
+    lookup_reset();
   free(px);
 }
 
@@ -240,14 +243,12 @@ static int32_t data(int32_t wix, const raster_rec *p) {
   nrem -= n;
   if (nrem > 0) return 0;
   // Only the completing record's window counts; a missing one gets nothing.
-  // The samples go to the window's list, which draws them.
+  // The samples go over to the window's picture, which draws them.
   if (window_valid(wix)) {
     fig_raster *r = cur_r;
     cur_r = nullptr;
     r->z = zdat;
     zdat = nullptr;
-    free(bmap);  // the reservation: the image is built anew
-    bmap = nullptr;
     fig_put_raster(wix, r);
   }
   release();

@@ -15,18 +15,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "figure/figure.h"
-#include "pv5.h"
 #include "server.h"
+
+#include "cursor.h"
+#include "figure/figure.h"
+#include "lookup.h"
+#include "orphan.h"
+#include "raster.h"
+#include "style.h"
+#include "window.h"
 #include "wxh.h"
 
-unsigned char *shmbuf;
-size_t shmsize;
-int32_t pid;
-sem_t *sem;
-int fd = -1;
-
 namespace {
+
+sem_t *sem;  // semaphore N, for the abandon path
 
 // The icon beside the executable (the build tree), else where install puts it.
 void set_icon() {
@@ -51,6 +53,7 @@ void set_icon() {
 void logic_init() {
   window_table_init();
   style_reset();
+  lookup_reset();
   raster_reset();
   fig_reset();
   cursor_reset();
@@ -130,14 +133,14 @@ void server_run(const server_args *args) {
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
 
-  pid = (int32_t)atol(args->pid);
+  int32_t pid = (int32_t)atol(args->pid);
   sem = sem_open(name, 0);
   if (sem == SEM_FAILED) {
     fprintf(stderr, "pv5:Unable to link to semaphore %s: %s\n", name, strerror(errno));
     exit(1);
   }
   long size = atol(args->size);
-  fd = shm_open(name, O_RDWR, 0400);
+  int fd = shm_open(name, O_RDWR, 0400);
   if (fd < 0) {
     fprintf(stderr, "pv5:Unable to open shared memory transmit buffer %s: %s\n", name, strerror(errno));
     abandon(name);
@@ -148,10 +151,10 @@ void server_run(const server_args *args) {
             strerror(errno));
     abandon(name);
   }
-  shmbuf = static_cast<unsigned char *>(m);
+  unsigned char *shmbuf = static_cast<unsigned char *>(m);
   // Bytes of the mapping past the object's end would fault when touched, so
   // records are checked against the smaller of the two.
-  shmsize = (size_t)size;
+  size_t shmsize = (size_t)size;
   struct stat st;
   if (fstat(fd, &st) == 0 && (size_t)st.st_size < shmsize) shmsize = (size_t)st.st_size;
 
@@ -165,6 +168,7 @@ void server_run(const server_args *args) {
   if (save_dir && *save_dir) fig_save_dir = save_dir;
   logic_init();
   set_icon();
+  dispatch_attach(shmbuf, shmsize, sem);
   plat_set_app_handler(AppEventHandler, nullptr);
   if (plat_msgport_open(name) != 0) {
     if (errno == EADDRINUSE)

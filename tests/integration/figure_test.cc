@@ -553,8 +553,8 @@ TEST_F(FigureX11, CtrlSSavesAndIsNoCursorAnswer) {
   EXPECT_EQ(r, 0);
   EXPECT_EQ(ch, 'q');
 
-  std::string pdf = cursortest::sh_line("ls " + dir + "/pv5-window1-*.pdf");
-  std::string png = cursortest::sh_line("ls " + dir + "/pv5-window1-*.png");
+  std::string pdf = shell_line("ls " + dir + "/pv5-window1-*.pdf");
+  std::string png = shell_line("ls " + dir + "/pv5-window1-*.png");
   ASSERT_FALSE(pdf.empty());
   ASSERT_FALSE(png.empty());
   // pv5-window1-YYYYmmdd-HHMMSS, the same stamp for both.

@@ -1,50 +1,62 @@
-// Drawing a command's operation: record it in the window's list, then replay
-// that one operation onto the window's backing store.  What a canvas does
-// with a line is chosen here; everything else draws alike on both kinds.
+// Drawing a command's operation: record it in the window's display list,
+// then replay that one operation onto the window's backing store.  What a
+// canvas does with a line is chosen here; everything else draws alike on
+// both kinds.
 #include "figure.h"
+#include "path.h"
 
-fig_canvas fig_window_canvas(int32_t wix) {
-  plat_rect r;
-  plat_window_content_bounds(EventWindow[wix], &r);
-  double cw = r.right - r.left > 0 ? r.right - r.left : 1;
-  double ch = r.bottom - r.top > 0 ? r.bottom - r.top : 1;
-  return fig_canvas{gc[wix], false, double(sx), double(sx) * ch / cw};
+bool fig_window_canvas(int32_t wix, fig_canvas *c) {
+  c->vector = false;
+  return window_target(wix, &c->t);
 }
 
-void fig_draw_line(const fig_canvas &c, const fig_pen &pen, int32_t n, const float *x,
+void fig_draw_line(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
                    const float *y) {
   if (c.vector)
     fig_stroke_vector(c, pen, n, x, y);
   else
-    fig_stroke_pixels(c, pen, n, x, y);
+    pathop(c.t, pen, false, n, x, y);
 }
 
-void fig_line(int32_t wix, const fig_pen &pen, int32_t n, const float *x, const float *y) {
+void fig_draw_fill(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
+                   const float *y) {
+  pathop(c.t, pen, true, n, x, y);
+}
+
+// Fewer than two points make no line and no area, and ask nothing of the
+// window.
+void fig_line(int32_t wix, const line_pen &pen, int32_t n, const float *x, const float *y) {
+  if (n < 2) return;
   const fig_op *op = fig_record_line(wix, pen, n, x, y);
-  if (!window_drawable(wix)) return;
+  fig_canvas c;
+  if (!fig_window_canvas(wix, &c)) return;
   if (op)
-    fig_draw(fig_window_canvas(wix), *op);
+    fig_draw(c, *op);
   else
-    fig_draw_line(fig_window_canvas(wix), pen, n, x, y);
+    fig_draw_line(c, pen, n, x, y);
 }
 
-void fig_fill(int32_t wix, const fig_pen &pen, int32_t n, const float *x, const float *y) {
+void fig_fill(int32_t wix, const line_pen &pen, int32_t n, const float *x, const float *y) {
+  if (n < 2) return;
   const fig_op *op = fig_record_fill(wix, pen, n, x, y);
-  if (!window_drawable(wix)) return;
+  fig_canvas c;
+  if (!fig_window_canvas(wix, &c)) return;
   if (op)
-    fig_draw(fig_window_canvas(wix), *op);
+    fig_draw(c, *op);
   else
-    fig_draw_fill(fig_window_canvas(wix), pen, n, x, y);
+    fig_draw_fill(c, pen, n, x, y);
 }
 
 void fig_put_text(int32_t wix, fig_text *t) {
   const fig_op *op = fig_record_text(wix, t);
-  if (window_drawable(wix)) fig_draw_text(fig_window_canvas(wix), *t);
+  fig_canvas c;
+  if (fig_window_canvas(wix, &c)) fig_draw_text(c, *t);
   if (!op) fig_free_text(t);
 }
 
 void fig_put_raster(int32_t wix, fig_raster *r) {
   const fig_op *op = fig_record_raster(wix, r);
-  if (window_drawable(wix)) fig_draw_raster(fig_window_canvas(wix), *r);
+  fig_canvas c;
+  if (fig_window_canvas(wix, &c)) fig_draw_raster(c, *r);
   if (!op) fig_free_raster(r);
 }

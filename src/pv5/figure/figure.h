@@ -23,18 +23,12 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "pv5.h"
+#include "lookup.h"
+#include "protocol.h"
+#include "style.h"
+#include "window.h"
 
 // ------------------------------------------------ operations
-
-// The line state an operation was drawn with, resolved when recorded: the
-// colour out of the line colour table, the dash pattern's index into
-// linestyles (0..5) and the width in user units (0: the thinnest line).
-struct fig_pen {
-  float r, g, b;
-  int32_t dash;
-  int32_t width;
-};
 
 // A raster as its header and data records delivered it: the grid, where it
 // lies and where the image goes (plot coordinates), and the colour table.
@@ -50,7 +44,7 @@ struct fig_raster {
 // Text as "tx" delivered it; s is valid UTF-8 (malformed bytes replaced).
 struct fig_text {
   float x, y, angle, height, just;
-  fig_pen pen;
+  line_pen pen;
   char *s;  // owned (malloc), 0-terminated
 };
 
@@ -58,7 +52,7 @@ enum fig_kind : uint8_t { FIG_LINE, FIG_FILL, FIG_RASTER, FIG_TEXT };
 
 struct fig_op {
   fig_kind kind;
-  fig_pen pen;          // FIG_LINE, FIG_FILL (colour only)
+  line_pen pen;         // FIG_LINE, FIG_FILL (colour only): resolved when drawn
   int32_t n;            // points
   const float *xy;      // n x values then n y values (plot coordinates)
   fig_raster *raster;   // FIG_RASTER
@@ -67,42 +61,40 @@ struct fig_op {
 
 // ------------------------------------------------ canvases
 
-// Where a replay draws.  ctx is a y-up context whose user units are the
-// window's (plot coordinates times sx), scaled to the canvas; w and h are the
-// canvas size in user units (the window's content, whatever the scale).
+// Where a replay draws: a target whose context is y-up in the window's user
+// units (plot coordinates times sx, sy), scaled to the canvas, and whose
+// window gives the extent (the content's shape); whether it is vectors.
 struct fig_canvas {
-  cairo_t *ctx;
+  draw_target t;
   bool vector;  // PDF or SVG: lines as stroked paths
-  double w, h;
 };
 
-// The canvas of window wix's backing store (gc[wix]).
-fig_canvas fig_window_canvas(int32_t wix);
+// The canvas of window wix's backing store; false when it cannot be drawn
+// into (window_target).
+bool fig_window_canvas(int32_t wix, fig_canvas *c);
 
 // Draws one operation.
 void fig_draw(const fig_canvas &c, const fig_op &op);
 // Draws window wix's whole list, in order, over what the canvas holds.
 void fig_replay(const fig_canvas &c, int32_t wix);
 
-// The pieces the replay calls (path.cc, raster.cc, text.cc).
-void fig_draw_line(const fig_canvas &c, const fig_pen &pen, int32_t n, const float *x,
+// The pieces the replay calls (draw.cc, raster.cc, text.cc).
+void fig_draw_line(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
                    const float *y);
-void fig_draw_fill(const fig_canvas &c, const fig_pen &pen, int32_t n, const float *x,
+void fig_draw_fill(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
                    const float *y);
 void fig_draw_raster(const fig_canvas &c, const fig_raster &r);
 void fig_draw_text(const fig_canvas &c, const fig_text &t);
-// A line on a vector canvas (vector.cc) and on pixels (path.cc: our
-// rasterizers); fig_draw_line picks one by the canvas.
-void fig_stroke_vector(const fig_canvas &c, const fig_pen &pen, int32_t n, const float *x,
-                       const float *y);
-void fig_stroke_pixels(const fig_canvas &c, const fig_pen &pen, int32_t n, const float *x,
+// A line on a vector canvas (vector.cc); on pixels fig_draw_line hands it
+// to pathop and our rasterizers.
+void fig_stroke_vector(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
                        const float *y);
 
 // A command's operation in window wix (draw.cc): recorded in its list, then
 // drawn onto its backing store (when it can be drawn into).  The text or
 // raster belongs to the list afterwards, or is freed.
-void fig_line(int32_t wix, const fig_pen &pen, int32_t n, const float *x, const float *y);
-void fig_fill(int32_t wix, const fig_pen &pen, int32_t n, const float *x, const float *y);
+void fig_line(int32_t wix, const line_pen &pen, int32_t n, const float *x, const float *y);
+void fig_fill(int32_t wix, const line_pen &pen, int32_t n, const float *x, const float *y);
 void fig_put_text(int32_t wix, fig_text *t);
 void fig_put_raster(int32_t wix, fig_raster *r);
 
@@ -130,9 +122,9 @@ size_t fig_bytes();
 // (fig_draw), or the values it holds (fig_draw_* directly).  The points are
 // copied; a raster or text recorded belongs to the list from then on, one
 // not recorded still to the caller.
-const fig_op *fig_record_line(int32_t wix, const fig_pen &pen, int32_t n, const float *x,
+const fig_op *fig_record_line(int32_t wix, const line_pen &pen, int32_t n, const float *x,
                               const float *y);
-const fig_op *fig_record_fill(int32_t wix, const fig_pen &pen, int32_t n, const float *x,
+const fig_op *fig_record_fill(int32_t wix, const line_pen &pen, int32_t n, const float *x,
                               const float *y);
 const fig_op *fig_record_raster(int32_t wix, fig_raster *r);
 const fig_op *fig_record_text(int32_t wix, fig_text *t);

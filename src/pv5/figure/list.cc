@@ -112,7 +112,7 @@ fig_op *push(int32_t wix, fig_kind kind, size_t extra) {
   return op;
 }
 
-const fig_op *record_points(int32_t wix, fig_kind kind, const fig_pen &pen, int32_t n,
+const fig_op *record_points(int32_t wix, fig_kind kind, const line_pen &pen, int32_t n,
                             const float *x, const float *y) {
   if (n < 2 || !admit(wix, block_need(lists[wix], 2 * size_t(n)) * sizeof(float))) return nullptr;
   fig_list &l = lists[wix];
@@ -146,12 +146,12 @@ bool fig_remembers(int32_t wix) { return valid(wix) && !lists[wix].forgotten; }
 
 size_t fig_bytes() { return total; }
 
-const fig_op *fig_record_line(int32_t wix, const fig_pen &pen, int32_t n, const float *x,
+const fig_op *fig_record_line(int32_t wix, const line_pen &pen, int32_t n, const float *x,
                               const float *y) {
   return record_points(wix, FIG_LINE, pen, n, x, y);
 }
 
-const fig_op *fig_record_fill(int32_t wix, const fig_pen &pen, int32_t n, const float *x,
+const fig_op *fig_record_fill(int32_t wix, const line_pen &pen, int32_t n, const float *x,
                               const float *y) {
   return record_points(wix, FIG_FILL, pen, n, x, y);
 }

@@ -60,12 +60,13 @@ cairo_status_t sink_write(void *closure, const unsigned char *data, unsigned int
 // The window's content size in pixels.
 void content_size(int32_t wix, int *cw, int *ch) {
   plat_rect r;
-  plat_window_content_bounds(EventWindow[wix], &r);
+  plat_window_content_bounds(window_at(wix), &r);
   *cw = r.right - r.left > 0 ? r.right - r.left : 1;
   *ch = r.bottom - r.top > 0 ? r.bottom - r.top : 1;
 }
 
-// A y-up canvas on a surface of the window's content size times scale.
+// A y-up canvas for window wix on a surface of its content size times
+// scale, prepared as the window's own context is.
 fig_canvas canvas_on(cairo_surface_t *s, int32_t wix, double scale, bool vector) {
   int cw, ch;
   content_size(wix, &cw, &ch);
@@ -74,37 +75,40 @@ fig_canvas canvas_on(cairo_surface_t *s, int32_t wix, double scale, bool vector)
   cairo_set_source_rgb(c, 1, 1, 1);
   cairo_paint(c);
   cairo_translate(c, 0, ch * scale);
-  double k = scale * cw / width;
+  double k = scale * cw / window_display_width();
   cairo_scale(c, k, -k);
   cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
   cairo_set_line_cap(c, CAIRO_LINE_CAP_BUTT);
   cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
-  return fig_canvas{c, vector, double(sx), double(sx) * ch / cw};
+  fig_canvas cv;
+  cv.t.ctx = c;
+  cv.t.win = window_at(wix);
+  window_plot_scale(&cv.t.sx, &cv.t.sy);
+  cv.vector = vector;
+  return cv;
 }
 
 // The picture of a window that has forgotten its list: its backing store,
-// scaled without smoothing.
-void draw_pixels(const fig_canvas &c, int32_t wix) {
-  cairo_surface_t *store = cairo_get_target(gc[wix]);
-  int cw = cairo_image_surface_get_width(store);
-  cairo_save(c.ctx);
-  // Back to the store's own orientation: y down, one unit a pixel.
-  cairo_translate(c.ctx, 0, c.h);
-  double k = c.w / cw;
-  cairo_scale(c.ctx, k, -k);
+// scale times its size, without smoothing.
+void draw_pixels(const fig_canvas &c, int32_t wix, double scale) {
+  cairo_surface_t *store = cairo_get_target(window_context(wix));
+  cairo_t *cr = c.t.ctx;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_scale(cr, scale, scale);
   cairo_pattern_t *p = cairo_pattern_create_for_surface(store);
   cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
-  cairo_set_source(c.ctx, p);
-  cairo_paint(c.ctx);
+  cairo_set_source(cr, p);
+  cairo_paint(cr);
   cairo_pattern_destroy(p);
-  cairo_restore(c.ctx);
+  cairo_restore(cr);
 }
 
-void draw_picture(const fig_canvas &c, int32_t wix) {
+void draw_picture(const fig_canvas &c, int32_t wix, double scale) {
   if (fig_remembers(wix))
     fig_replay(c, wix);
   else
-    draw_pixels(c, wix);
+    draw_pixels(c, wix, scale);
 }
 
 // Writes the picture in the chosen format to fd.  Answers 0, or -1 with why
@@ -117,8 +121,8 @@ int write_picture(int fd, save_kind kind, int32_t wix, int scale, std::string *w
   if (kind == SAVE_PNG) {
     cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cw * scale, ch * scale);
     fig_canvas c = canvas_on(s, wix, scale, false);
-    draw_picture(c, wix);
-    cairo_destroy(c.ctx);
+    draw_picture(c, wix, scale);
+    cairo_destroy(c.t.ctx);
     st = cairo_surface_status(s);
     if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_write_to_png_stream(s, sink_write, &out);
     cairo_surface_destroy(s);
@@ -130,8 +134,8 @@ int write_picture(int fd, save_kind kind, int32_t wix, int scale, std::string *w
     if (kind == SAVE_PDF) cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_CREATOR, "pv5");
     if (kind == SAVE_SVG) cairo_svg_surface_set_document_unit(s, CAIRO_SVG_UNIT_PX);
     fig_canvas c = canvas_on(s, wix, 1, true);
-    draw_picture(c, wix);
-    cairo_destroy(c.ctx);
+    draw_picture(c, wix, 1);
+    cairo_destroy(c.t.ctx);
     cairo_surface_finish(s);
     st = cairo_surface_status(s);
     cairo_surface_destroy(s);
@@ -144,14 +148,14 @@ int write_picture(int fd, save_kind kind, int32_t wix, int scale, std::string *w
 }  // namespace
 
 void fig_redraw(int32_t wix) {
-  if (!fig_remembers(wix) || !window_drawable(wix)) return;
-  cairo_t *c = gc[wix];
-  cairo_save(c);
-  cairo_set_source_rgb(c, 1, 1, 1);
-  cairo_paint(c);
-  cairo_restore(c);
-  fig_replay(fig_window_canvas(wix), wix);
-  plat_window_synchronize(EventWindow[wix]);
+  fig_canvas c;
+  if (!fig_remembers(wix) || !fig_window_canvas(wix, &c)) return;
+  cairo_save(c.t.ctx);
+  cairo_set_source_rgb(c.t.ctx, 1, 1, 1);
+  cairo_paint(c.t.ctx);
+  cairo_restore(c.t.ctx);
+  fig_replay(c, wix);
+  plat_window_synchronize(c.t.win);
 }
 
 int32_t fig_save(int32_t wix, int32_t scale, const char *path) {

@@ -75,11 +75,11 @@ void fig_draw_text(const fig_canvas &c, const fig_text &t) {
   PangoRectangle lr;
   double base;
   PangoLayout *l = layout_of(t.s, &lr, &base);
-  cairo_t *cr = c.ctx;
-  double k = double(t.height) * double(sx) / kRefSize;
+  cairo_t *cr = c.t.ctx;
+  double k = double(t.height) * double(c.t.sx) / kRefSize;
   cairo_save(cr);
   cairo_set_source_rgba(cr, t.pen.r, t.pen.g, t.pen.b, 1.0);
-  cairo_translate(cr, double(t.x) * sx, double(t.y) * sy);
+  cairo_translate(cr, double(t.x) * c.t.sx, double(t.y) * c.t.sy);
   // The context is y-up: a positive turn is counter-clockwise on the page.
   cairo_rotate(cr, double(t.angle) * M_PI / 180.0);
   cairo_scale(cr, k, -k);  // pango lays out y-down

@@ -10,10 +10,10 @@
 #include "figure.h"
 #include "lines.h"
 
-void fig_stroke_vector(const fig_canvas &c, const fig_pen &pen, int32_t n, const float *x,
+void fig_stroke_vector(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
                        const float *y) {
   if (n < 2) return;
-  cairo_t *cr = c.ctx;
+  cairo_t *cr = c.t.ctx;
   cairo_save(cr);
   cairo_set_source_rgba(cr, pen.r, pen.g, pen.b, 1.0);
   // Width 0: the thinnest line, one pixel of the window.
@@ -22,20 +22,25 @@ void fig_stroke_vector(const fig_canvas &c, const fig_pen &pen, int32_t n, const
   double scale = sqrt(fabs(m.xx * m.yy - m.xy * m.yx));
   double lw = pen.width == 0 ? (scale > 0 ? 1 / scale : 1) : pen.width;
   cairo_set_line_width(cr, lw);
-  const lstyle &ls = linestyles[pen.dash];
+  const lstyle &ls = *pen.dash;
   double dash[6];
   for (int32_t i = 0; i < ls.nseg; i++) dash[i] = ls.segs[i];
   cairo_new_path(cr);
 
+  // The page in user units: as wide as sx, as high as the content's shape.
+  plat_rect r;
+  plat_window_content_bounds(c.t.win, &r);
+  double cw = r.right > r.left ? double(r.right - r.left) : 1.0;
+  double pw = c.t.sx, ph = c.t.sx * double(r.bottom - r.top) / cw;
   double mg = lw / 2 + 1;
-  const double box[4] = {-mg, -mg, c.w + mg, c.h + mg};
+  const double box[4] = {-mg, -mg, pw + mg, ph + mg};
   double ax = 0, ay = 0;
   double run = 0;      // length since the dashes last started
   bool have = false;   // ax, ay hold the previous finite point
   bool open = false;   // the path's current point is at ax, ay
   bool drawn = false;  // the path holds something to stroke
   for (int32_t i = 0; i < n; i++) {
-    double ux = double(x[i]) * sx, uy = double(y[i]) * sy;
+    double ux = double(x[i]) * c.t.sx, uy = double(y[i]) * c.t.sy;
     if (!isfinite(ux) || !isfinite(uy)) {
       have = open = false;
       run = 0;

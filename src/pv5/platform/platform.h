@@ -83,7 +83,6 @@ struct plat_options {
   int display_w, display_h;  // headless display size (0: 1280 x 1024)
   const char *snapshot_dir;  // headless or X11: write DIR/window<k>.png on flush; may be null
   const char *input_path;    // headless only: scripted user actions; may be null
-  const char *icon_path;     // PNG to set as the window icon; may be null
 };
 // Snapshots: every plat_window_flush, plat_overlay_flush and plat_overlay_end
 // of a tagged window writes DIR/window<k>.png (k the tag; a temporary file
