@@ -23,28 +23,31 @@ void fig_draw_fill(const fig_canvas &c, const line_pen &pen, int32_t n, const fl
   pathop(c.t, pen, true, n, x, y);
 }
 
-// Fewer than two points make no line and no area, and ask nothing of the
-// window.
-void fig_line(int32_t wix, const line_pen &pen, int32_t n, const float *x, const float *y) {
+namespace {
+
+// A "dr" or "fi" group.  Fewer than two points make no line and no area, and
+// ask nothing of the window.
+void put_points(int32_t wix, fig_kind kind, const line_pen &pen, int32_t n, const float *x,
+                const float *y) {
   if (n < 2) return;
-  const fig_op *op = fig_record_line(wix, pen, n, x, y);
+  bool line = kind == FIG_LINE;
+  const fig_op *op = line ? fig_record_line(wix, pen, n, x, y) : fig_record_fill(wix, pen, n, x, y);
   fig_canvas c;
   if (!fig_window_canvas(wix, &c)) return;
   if (op)
     fig_draw(c, *op);
   else
-    fig_draw_line(c, pen, n, x, y);
+    (line ? fig_draw_line : fig_draw_fill)(c, pen, n, x, y);
+}
+
+}  // namespace
+
+void fig_line(int32_t wix, const line_pen &pen, int32_t n, const float *x, const float *y) {
+  put_points(wix, FIG_LINE, pen, n, x, y);
 }
 
 void fig_fill(int32_t wix, const line_pen &pen, int32_t n, const float *x, const float *y) {
-  if (n < 2) return;
-  const fig_op *op = fig_record_fill(wix, pen, n, x, y);
-  fig_canvas c;
-  if (!fig_window_canvas(wix, &c)) return;
-  if (op)
-    fig_draw(c, *op);
-  else
-    fig_draw_fill(c, pen, n, x, y);
+  put_points(wix, FIG_FILL, pen, n, x, y);
 }
 
 void fig_put_text(int32_t wix, fig_text *t) {
