@@ -157,9 +157,17 @@ int32_t do_fi(const pv5hdr &h, unsigned char *buf, size_t size) {
 // "pv5:" line.
 ssize_t text_at(const char *op, const unsigned char *buf, size_t off, size_t size) {
   const void *end = off < size ? memchr(buf + off, 0, size - off) : nullptr;
-  if (end) return static_cast<const unsigned char *>(end) - (buf + off);
-  fprintf(stderr, "pv5:Record \"%s\" has no 0 byte ending its text within the %zu-byte transmit buffer\n",
-          op, size);
+  if (!end) {
+    fprintf(stderr, "pv5:Record \"%s\" has no 0 byte ending its text within the %zu-byte transmit buffer\n",
+            op, size);
+    return -1;
+  }
+  // A label or a path, not a book: a text the size of a large buffer would
+  // hold the server in the font machinery for a long time.
+  ssize_t len = static_cast<const unsigned char *>(end) - (buf + off);
+  const ssize_t kMaxText = 65536;
+  if (len <= kMaxText) return len;
+  fprintf(stderr, "pv5:Record \"%s\" has a text of %zd bytes, more than %zd\n", op, len, kMaxText);
   return -1;
 }
 

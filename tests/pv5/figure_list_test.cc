@@ -71,7 +71,7 @@ TEST_F(FigureList, RasterSamplesAreKept) {
 }
 
 // The new records in buffers of exactly their size: "tm" needs room for
-// its three slots, the texts their 0 byte.
+// its three slots, the texts their 0 byte; a text is at most 64 KiB.
 TEST_F(FigureList, RecordsInExactBuffers) {
   ASSERT_EQ(run(cr(1, 0.1f, 0.1f, 0.5f, 0.4f)), 0);
   EXPECT_EQ(run(tm_rec(0.05f, "ab")), -1);  // 15 bytes: no room for slot 3
@@ -82,6 +82,8 @@ TEST_F(FigureList, RecordsInExactBuffers) {
   EXPECT_EQ(run(tx_rec(0.1f, 0.1f, 0, 0.05f, 0, 0, "x")), 0);
   Rec cut = tx_rec(0.1f, 0.1f, 0, 0.05f, 0, 0, "xyz");
   EXPECT_EQ(run(cut, cut.size() - 1), -1);  // the 0 byte cut off
+  EXPECT_EQ(run(tx_rec(0.1f, 0.1f, 0, 0.05f, 0, 0, std::string(65536, 'a'))), 0);
+  EXPECT_EQ(run(tx_rec(0.1f, 0.1f, 0, 0.05f, 0, 0, std::string(65537, 'a'))), -1);
   Rec path = sv_rec(1, 1, "/nonexistent-folder/f.png");
   EXPECT_EQ(run(path, path.size() - 1), -1);
   EXPECT_EQ(run(path), -1);
