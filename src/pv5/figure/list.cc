@@ -33,7 +33,9 @@ struct fig_list {
   bool forgotten;   // past the budget, until the next erase
 };
 
-fig_list lists[PV5_NWIN];
+// Held through a pointer and never destroyed: no destructor at exit drops
+// the vectors while what they point to is still the lists' own.
+fig_list *const lists = new fig_list[PV5_NWIN]();
 size_t total;  // bytes of all lists
 
 bool valid(int32_t wix) { return wix >= 0 && wix < PV5_NWIN; }
