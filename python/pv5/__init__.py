@@ -1,5 +1,6 @@
-"""pv5 from Python: plot windows, curves, filled areas, false-colour images
-and the graphic cursor, drawn by a pv5 display server.
+"""pv5 from Python: plot windows, curves, filled areas, false-colour images,
+text and the graphic cursor, drawn by a pv5 display server; each window
+redraws itself when resized and saves itself as PNG, SVG or PDF.
 
     import numpy as np, pv5
     with pv5.Server(headless=True, snapshot_dir="out") as s:
@@ -7,7 +8,9 @@ and the graphic cursor, drawn by a pv5 display server.
         w.erase()
         w.colors([(0, 0, 0), (0.85, 0.1, 0.1)])
         w.plot(x, y, color=1, width=2, style=1)
+        w.text(0.3, 0.62, "a label", height=0.04, align=0.5)
         w.flush()
+        w.save("plot.pdf")
         x, y, key = w.cursor()
 
 Positions are plot coordinates: the window's content width is 1 on both
