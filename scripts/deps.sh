@@ -7,6 +7,7 @@ pkgs=(build-essential cmake pkg-config libcairo2-dev libx11-dev libgtest-dev
       poppler-utils librsvg2-bin
       xvfb xdotool x11-utils libpng-dev python3 python3-numpy python3-pytest
       clang libclang-rt-14-dev
+      gdal-bin
       man-db)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -4,7 +4,8 @@
 // until the user answers: one key or a mouse click for "cc", a line of text
 // for "ct" (where a click only moves the cross hair).  Events the loop does
 // not consume go on to the current window, so the user can still move,
-// resize and close plot windows meanwhile (winevents.cc).  The plot's own backing store is never drawn into.
+// resize and close plot windows meanwhile (winevents.cc).  The plot's own
+// backing store is never drawn into.
 //
 // cx and cy hold the cross hair's offset from the overlay's lower-left corner
 // in units of the display width: multiplied by sx (= width) they are overlay
@@ -96,16 +97,16 @@ static void no_answer(bool string, unsigned char *res, size_t reslen) {
 
 // One cursor interaction, from the overlay's start to the answer.
 struct session {
-  bool string;          // "ct": a line of text; "cc": one key or click
-  int32_t opts;         // PV5_CURSOR_* bits
-  int32_t cur;          // the window number it was asked for
-  plat_window *win;     // that window
-  plat_rect r;          // its content, global pixels
-  float xsiz, ysiz;     // the content's extent, as divisors
-  float ox, oy;         // the rubber band's anchor, overlay units
-  unsigned char *res;   // result slot 3 and the room from there
+  bool string;         // "ct": a line of text; "cc": one key or click
+  int32_t opts;        // PV5_CURSOR_* bits
+  int32_t cur;         // the window number it was asked for
+  plat_window *win;    // that window
+  plat_rect r;         // its content, global pixels
+  float xsiz, ysiz;    // the content's extent, as divisors
+  float ox, oy;        // the rubber band's anchor, overlay units
+  unsigned char *res;  // result slot 3 and the room from there
   size_t reslen;
-  size_t n;             // "ct" bytes stored so far
+  size_t n;  // "ct" bytes stored so far
 };
 
 // Headless with no input script, or one read to its end: no key can ever
@@ -181,7 +182,8 @@ static int32_t await_answer(session &s) {
     if (got < 0) return -1;
     if (got > 0) {
       if (!plat_user_input_ended()) continue;
-      fprintf(stderr, "pv5:No user can answer \"%s\": the input has ended\n", s.string ? "ct" : "cc");
+      fprintf(stderr, "pv5:No user can answer \"%s\": the input has ended\n",
+              s.string ? "ct" : "cc");
       return -1;
     }
     if (ev.cls == kPlatClassKeyboard && ev.kind == kPlatKeyRawKeyDown) {

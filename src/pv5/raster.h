@@ -17,8 +17,8 @@ struct raster_rec {
   const pv5rh *head;
   const float *table;
   // "rd"
-  int32_t npts;            // samples in this record
-  const float *samples;    // npts samples
+  int32_t npts;          // samples in this record
+  const float *samples;  // npts samples
 };
 int32_t raster(int32_t wix, bool hdr, const raster_rec *p);
 // Drops a raster in progress without drawing: back to start-up.

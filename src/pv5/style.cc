@@ -64,7 +64,6 @@ int32_t style(int32_t lstyle, int32_t lwidth, int32_t lfcolor, int32_t nc, const
 
 line_pen style_pen() { return pen(linecolor); }
 
-
 line_pen style_fill(int32_t color) {
   linecolor = color;
   return pen(linecolor);

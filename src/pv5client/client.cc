@@ -318,7 +318,8 @@ int take_options(pv5c *h, const pv5c_options *o, int *start_ms) {
   if (o->size < 0 || (o->size > 0 && size_t(o->size) < sizeof(pv5hdr) + 8))
     return pv5c_fail(h, PV5C_EARG, "buffer size %ld is too small", o->size);
   if (o->name && (o->name[0] != '/' || strlen(o->name) >= 96 || strchr(o->name + 1, '/')))
-    return pv5c_fail(h, PV5C_EARG, "bad name \"%s\": one '/' first, at most 95 characters", o->name);
+    return pv5c_fail(h, PV5C_EARG, "bad name \"%s\": one '/' first, at most 95 characters",
+                     o->name);
   h->size = o->size ? size_t(o->size) : PV5C_DEFAULT_SIZE;
   h->reply_timeout_ms = o->reply_timeout_ms ? o->reply_timeout_ms : PV5C_DEFAULT_REPLY_TIMEOUT_MS;
   h->stop_timeout_ms = o->stop_timeout_ms > 0 ? o->stop_timeout_ms : PV5C_DEFAULT_STOP_TIMEOUT_MS;
@@ -351,7 +352,8 @@ int launch(pv5c *h, const pv5c_options *o) {
 int await_ready(pv5c *h, int start_ms) {
   int rc = wait_post(h, start_ms);
   if (rc == PV5C_ETIMEOUT)
-    return start_failed(h, PV5C_ETIMEOUT, "pv5 did not become ready within %d ms (killed)", start_ms);
+    return start_failed(h, PV5C_ETIMEOUT, "pv5 did not become ready within %d ms (killed)",
+                        start_ms);
   if (rc == PV5C_EDIED) return died_at_startup(h);
   if (rc != PV5C_OK) return abort_start(h, rc);
   return PV5C_OK;
@@ -365,7 +367,8 @@ int await_ready(pv5c *h, int start_ms) {
 int check_stamp(pv5c *h) {
   pv5ready stamp;
   memcpy(&stamp, h->buf, sizeof stamp);
-  if (memcmp(stamp.magic, PV5_READY_MAGIC, sizeof stamp.magic) != 0 || stamp.pid != int32_t(h->pid)) {
+  if (memcmp(stamp.magic, PV5_READY_MAGIC, sizeof stamp.magic) != 0 ||
+      stamp.pid != int32_t(h->pid)) {
     if (reap(h, h->stop_timeout_ms)) return died_at_startup(h);
     return start_failed(h, PV5C_ESYS, "pv5 posted without its ready stamp (killed)");
   }

@@ -137,7 +137,9 @@ std::string shell_line(const std::string &cmd) {
 
 std::string find_x_window(const std::string &title) {
   std::string id;
-  wait_until([&] { return !(id = shell_line("xdotool search --name '^" + title + "$' 2>/dev/null")).empty(); });
+  wait_until([&] {
+    return !(id = shell_line("xdotool search --name '^" + title + "$' 2>/dev/null")).empty();
+  });
   return id;
 }
 

@@ -148,7 +148,8 @@ void check(int32_t reply) {
   for (int k = 0; k < PV5_NWIN; k++) {
     cairo_t *gc = window_context(k);
     if (gc && cairo_status(gc) != CAIRO_STATUS_SUCCESS) {
-      fprintf(stdout, "dispatch_fuzz: window %d context: %s\n", k, cairo_status_to_string(cairo_status(gc)));
+      fprintf(stdout, "dispatch_fuzz: window %d context: %s\n", k,
+              cairo_status_to_string(cairo_status(gc)));
       abort();
     }
   }

@@ -39,7 +39,8 @@ class Installed : public ::testing::Test {
   static void SetUpTestSuite() {
     g_work = new TempDir;
     g_prefix = g_work->file("prefix");
-    RunResult r = run_shell("'" CMAKE_BIN "' --install '" BUILD_DIR "' --prefix '" + g_prefix + "'", kShellMs);
+    RunResult r = run_shell("'" CMAKE_BIN "' --install '" BUILD_DIR "' --prefix '" + g_prefix + "'",
+                            kShellMs);
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   }
   static void TearDownTestSuite() {
@@ -128,8 +129,8 @@ TEST_F(Installed, ProgramsAnswerHelpAndVersion) {
 TEST_F(Installed, ManPagesRenderWithoutWarnings) {
   if (!file_exists("/usr/bin/man")) GTEST_SKIP() << "man is not installed";
   for (std::string page : {"man1/pv5.1", "man1/pv5ctl.1", "man1/pixmill.1", "man3/pv5client.3"}) {
-    RunResult r = run_shell("MANWIDTH=80 MAN_KEEP_FORMATTING=0 man --warnings -l '" + g_prefix + "/share/man/" + page +
-               "'");
+    RunResult r = run_shell("MANWIDTH=80 MAN_KEEP_FORMATTING=0 man --warnings -l '" + g_prefix +
+                            "/share/man/" + page + "'");
     EXPECT_EQ(r.exit_code, 0) << page;
     EXPECT_GT(r.out.size(), 500u) << page;
     EXPECT_EQ(r.err, "") << page;
@@ -212,13 +213,15 @@ TEST_F(Installed, ServerNamedByEnvironmentComesFirst) {
 }
 
 TEST_F(Installed, ExampleBuiltWithPkgConfigDrawsHeadless) {
-  build_and_run(g_work->file("make"), "make CFLAGS='-O2 -Wall -Wextra -Werror " EXAMPLE_CFLAGS "'", "./plot");
+  build_and_run(g_work->file("make"), "make CFLAGS='-O2 -Wall -Wextra -Werror " EXAMPLE_CFLAGS "'",
+                "./plot");
 }
 
 TEST_F(Installed, ExampleBuiltWithFindPackageDrawsHeadless) {
   build_and_run(g_work->file("cmake"),
                 "'" CMAKE_BIN "' -S . -B build -DCMAKE_PREFIX_PATH='" + g_prefix +
-                    "' -DCMAKE_C_FLAGS='" EXAMPLE_CFLAGS "' >/dev/null && '" CMAKE_BIN "' --build build",
+                    "' -DCMAKE_C_FLAGS='" EXAMPLE_CFLAGS "' >/dev/null && '" CMAKE_BIN
+                    "' --build build",
                 "build/plot");
 }
 

@@ -61,7 +61,8 @@ size_t make_record(Gen &g, std::vector<unsigned char> &b) {
     for (int i = 0; i < 4; i++) r.f32(g.number());
   } else if (o == "st") {
     int16_t n = g.count(8);
-    int16_t lstyle = int16_t(g.pick(9) - 1), lwidth = int16_t(g.pick(6) - 1), lfcolor = int16_t(g.pick(12) - 2);
+    int16_t lstyle = int16_t(g.pick(9) - 1), lwidth = int16_t(g.pick(6) - 1),
+            lfcolor = int16_t(g.pick(12) - 2);
     r.s16(lstyle).s16(lwidth).s16(lfcolor).s16(n);
     for (int i = 0; n > 0 && i < 3 * n && room(); i++) r.f32(g.number());
   } else if (o == "dr" || o == "fi") {
@@ -72,7 +73,8 @@ size_t make_record(Gen &g, std::vector<unsigned char> &b) {
       int16_t n = g.count(40);
       if (n > 4000) n = 4000;
       if (o == "dr") {
-        int16_t width = int16_t(g.pick(6)), style = int16_t(g.pick(8)), color = int16_t(g.pick(6) - 1);
+        int16_t width = int16_t(g.pick(6)), style = int16_t(g.pick(8)),
+                color = int16_t(g.pick(6) - 1);
         r.s16(n).s16(width).s16(style).s16(color);
       } else {
         r.s16(int16_t(g.pick(6) - 1)).s16(n);
@@ -86,7 +88,8 @@ size_t make_record(Gen &g, std::vector<unsigned char> &b) {
     for (int i = 0; i < 8; i++) r.f32(g.number());
     int32_t nctab = g.chance(90) ? 1 + g.pick(8) : int32_t(g.rng());
     r.s32(nctab);
-    for (int i = 0; nctab > 0 && i < 4 * int64_t(nctab) && i < 1024 && room(); i++) r.f32(g.number());
+    for (int i = 0; nctab > 0 && i < 4 * int64_t(nctab) && i < 1024 && room(); i++)
+      r.f32(g.number());
   } else if (o == "rd") {
     int16_t n = g.count(64);
     r.put_s16(6, n);

@@ -291,7 +291,7 @@ TEST_F(Dispatch, AccountingAroundEachCommand) {
   // The termination signal, and the terminal's interrupt, hang-up and quit,
   // end the loop, without a post.
   for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
-    plat.quit = false;
+    plat_loop_reset();  // the platform loop's own reset: no quit asked for
     other.kind = (uint32_t)sig;
     EXPECT_EQ(AppEventHandler(&other, nullptr), kPlatHandled) << sig;
     EXPECT_TRUE(plat_quit_requested()) << sig;
