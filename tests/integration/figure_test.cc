@@ -510,6 +510,20 @@ TEST_F(Figure, BadInput) {
   EXPECT_EQ(r, 0);
 }
 
+// A PNG past cairo's image limit (32767 pixels a side) is refused before
+// anything is made; the same window at scale 1 saves.
+TEST_F(Figure, PngTooLargeIsRefused) {
+  Start(9000, 100);
+  int32_t r = -9;
+  ASSERT_EQ(pv5c_cr(h, 1, 0, 0, 8200.0f / 9000, 10.0f / 9000, &r), PV5C_OK);
+  ASSERT_EQ(r, 0);
+  EXPECT_EQ(Save(1, dir + "/wide.png", 4), -1);
+  EXPECT_NE(s.stderr_text().find("pv5:Record \"sv\": a PNG of 32800 x 40 pixels is too large"),
+            std::string::npos)
+      << s.stderr_text();
+  EXPECT_EQ(Save(1, dir + "/wide.png", 1), 0);
+}
+
 // "tx" needs a current window, as "dr" does.
 TEST_F(Figure, TextNeedsAWindow) {
   Start(1000, 800);

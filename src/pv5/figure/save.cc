@@ -173,6 +173,19 @@ int32_t fig_save(int32_t wix, int32_t scale, const char *path) {
     return -1;
   }
   if (!window_drawable(wix)) return -1;
+  int cw, ch;
+  content_size(wix, &cw, &ch);
+  // Past cairo's image limit the surface cannot be made; near it, it would
+  // take gigabytes.
+  const int64_t kMaxSide = 32767, kMaxPixels = int64_t(1) << 28;
+  int64_t pw = int64_t(cw) * scale, ph = int64_t(ch) * scale;
+  if (kind == SAVE_PNG && (pw > kMaxSide || ph > kMaxSide || pw * ph > kMaxPixels)) {
+    fprintf(stderr,
+            "pv5:Record \"sv\": a PNG of %lld x %lld pixels is too large (at most %lld a side and "
+            "%lld in all)\n",
+            (long long)pw, (long long)ph, (long long)kMaxSide, (long long)kMaxPixels);
+    return -1;
+  }
   char suffix[48];
   snprintf(suffix, sizeof suffix, ".%d.tmp", int(getpid()));
   std::string tmp = std::string(path) + suffix;
