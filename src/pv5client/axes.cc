@@ -9,7 +9,6 @@
 #include <new>
 
 #include "axes_internal.h"
-#include "text_pending.h"
 
 namespace {
 

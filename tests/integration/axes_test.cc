@@ -22,7 +22,6 @@
 
 #include "axes_internal.h"
 #include "common/harness.h"
-#include "text_pending.h"
 
 namespace {
 
