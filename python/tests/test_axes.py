@@ -173,3 +173,27 @@ def test_quick_look(tmp_path, monkeypatch):
     pid = ax2.server.pid
     pv5.show()  # let go of the server: headless, it would stop when this process ends
     os.kill(pid, signal.SIGTERM)
+
+
+def test_quick_look_stays_up_after_the_script_on_x(on_x, tmp_path):
+    """A script that ends without show(): its window stays on the display,
+    and its server with it, until the user closes it (here: SIGTERM)."""
+    import subprocess
+    import sys
+    import time
+    code = "import pv5; ax = pv5.plot([1, 4, 2, 3], title='stays'); print(ax.server.pid, flush=True)"
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(pv5.__file__)))
+    # Into files: the server inherits them and holds them open after the script.
+    out, err = tmp_path / "out", tmp_path / "err"
+    with open(out, "w") as o, open(err, "w") as e:
+        r = subprocess.run([sys.executable, "-c", code], env=env, stdout=o, stderr=e, timeout=60)
+    assert r.returncode == 0, err.read_text()
+    pid = int(out.read_text().split()[0])
+    time.sleep(0.5)
+    try:
+        os.kill(pid, 0)  # still there after its client ended
+    finally:
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
