@@ -40,11 +40,15 @@ with pv5.Server(headless=True, display_size=(1280, 1024), size=1 << 20) as s:
     xp = (px[0] + (x - x[0]) * (px[1] - px[0]) / (x[-1] - x[0])).astype(np.float32)
     yp = (py[0] + (y - y.min()) * (py[1] - py[0]) / (y.max() - y.min())).astype(np.float32)
     t_ax, t_w = [], []
+    # Each drawing on a fresh erase, so the window's remembered picture
+    # stays within the server's budget.
     for _ in range(ROUNDS):
+        w.erase()
         t0 = time.perf_counter()
         w.plot(xp, yp, color=0)
         w.flush()
         t_w.append(time.perf_counter() - t0)
+        w.erase()
         t0 = time.perf_counter()
         ax.plot(x, y, color=0)
         w.flush()
