@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <fstream>
+#include <vector>
 
 #include "cursor_fixture.h"
 
@@ -218,6 +219,65 @@ TEST_F(Cursor, TerminationWhileTheCursorIsUp) {
   ASSERT_EQ(pv5c_stop(h, &info), PV5C_OK) << pv5c_error(h);
   EXPECT_EQ(info.exit_code, 0);
   EXPECT_EQ(info.signal, 0);
+}
+
+// A regular input file answers the cursors in file order, whatever the
+// client does between them and however fast: the pointer line after the
+// first key waits with it, so the first answer is at the first pointer.
+// Twenty servers, each with three cursors and a plot before each.
+TEST(CursorScript, RegularFileAnswersInOrder) {
+  const char *script =
+      "pointer 300 200\n"
+      "key a\n"
+      "pointer 500 250\n"
+      "text hi\n"
+      "key return\n"
+      "click 400 300 right\n";
+  std::vector<float> xs(1000), ys(1000);
+  for (size_t i = 0; i < xs.size(); i++) {
+    xs[i] = float(i) / 1000.0f;
+    ys[i] = 0.375f + 0.3f * float(i % 7) / 7.0f;
+  }
+  pv5c_line line = {int(xs.size()), 0, 1, 0, xs.data(), ys.data()};
+  for (int run = 0; run < 20; run++) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    Server srv;
+    std::string in = srv.dir.file("input.txt");
+    ASSERT_TRUE(write_file(in, script));
+    pv5c_options o = headless_options();
+    o.display_w = 1000;
+    o.display_h = 800;
+    o.input = in.c_str();
+    ASSERT_EQ(srv.start(o), PV5C_OK) << pv5c_error(srv.h);
+    int32_t r = -9, ch = -9;
+    float x = -9, y = -9;
+    char text[16] = "";
+    ASSERT_EQ(pv5c_cr(srv.h, 1, 0.1f, 0.2f, 0.6f, 0.4f, &r), PV5C_OK);
+    ASSERT_EQ(pv5c_dr(srv.h, 1, &line, &r), PV5C_OK);
+    ASSERT_EQ(pv5c_cc(srv.h, 0, 0, 0, kWaitMs, &x, &y, &ch, &r), PV5C_OK) << pv5c_error(srv.h);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(ch, 'a');
+    EXPECT_FLOAT_EQ(x, 0.25f);
+    EXPECT_FLOAT_EQ(y, 0.5f);
+    ASSERT_EQ(pv5c_dr(srv.h, 1, &line, &r), PV5C_OK);
+    ASSERT_EQ(pv5c_fl(srv.h, &r), PV5C_OK);
+    ASSERT_EQ(pv5c_ct(srv.h, 0, 0, 0, kWaitMs, &x, &y, text, sizeof text, &r), PV5C_OK) << pv5c_error(srv.h);
+    EXPECT_EQ(r, 0);
+    EXPECT_STREQ(text, "hi");
+    EXPECT_FLOAT_EQ(x, 0.75f);
+    EXPECT_FLOAT_EQ(y, 0.375f);
+    ASSERT_EQ(pv5c_dr(srv.h, 1, &line, &r), PV5C_OK);
+    ASSERT_EQ(pv5c_cc(srv.h, 0, 0, 0, kWaitMs, &x, &y, &ch, &r), PV5C_OK) << pv5c_error(srv.h);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(ch, 'X');
+    EXPECT_FLOAT_EQ(x, 0.5f);
+    EXPECT_FLOAT_EQ(y, 0.25f);
+    // The file is used up now: nobody can answer a fourth.
+    ASSERT_EQ(pv5c_cc(srv.h, 0, 0, 0, 1000, &x, &y, &ch, &r), PV5C_OK) << pv5c_error(srv.h);
+    EXPECT_EQ(r, -1);
+    std::string err = srv.stderr_text();
+    EXPECT_EQ(err.find("no window"), std::string::npos) << err;
+  }
 }
 
 // ------------------------------------------------------------ under Xvfb

@@ -147,10 +147,12 @@ int plat_input_open(const char *path, char *err, size_t errlen);
 void plat_input_close();
 int plat_input_fd();
 // Turns the next scripted line into events; answers false when no complete
-// line is available now.
-bool plat_input_step();
+// line is available now.  answering: a cursor is up and waits for this
+// event (a regular file's answer lines wait for that).
+bool plat_input_step(bool answering);
 // True when the input can bring no further event: none was given, or it is
-// a regular file read to its end (a FIFO never ends: pv5 holds a writer).
+// a regular file read to its end with no line waiting for a cursor (a FIFO
+// never ends: pv5 holds a writer).
 bool plat_input_ended();
 
 // snapshot.cc

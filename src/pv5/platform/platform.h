@@ -160,7 +160,8 @@ bool plat_quit_requested();
 // timeout_ms < 0 waits forever, except headless once no user event can come
 // any more (plat_user_input_ended): then it answers 1 at once.  Answers 0
 // with *ev filled, 1 on timeout, -1 when the application loop has been told
-// to quit (so a nested loop can end).
+// to quit (so a nested loop can end).  Only here do a regular input file's
+// answer lines (key, text, click) reach the queue: they wait for a cursor.
 int plat_receive_next_event(plat_event *ev, int timeout_ms);
 // Hands an event to a window's handler, then (if not handled) to the
 // application handler.  Answers the last handler's status.
