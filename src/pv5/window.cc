@@ -9,6 +9,7 @@
 // no window groups here.
 #include <stdio.h>
 
+#include "crsize.h"
 #include "pv5.h"
 
 plat_window *EventWindow[PV5_NWIN];
@@ -19,15 +20,6 @@ float width, height;
 float sx, sy;
 
 namespace {
-
-// A screen coordinate from a product that may be anything the client sent:
-// truncated toward zero and held to 16 bits.
-int pix16(float v) {
-  if (!(v == v)) return 0;
-  if (v > 32767.0f) return 32767;
-  if (v < -32768.0f) return -32768;
-  return (int)v;
-}
 
 void gcprep(cairo_t *ctx) {
   cairo_set_antialias(ctx, CAIRO_ANTIALIAS_DEFAULT);  // antialiased on image surfaces
@@ -92,22 +84,23 @@ int32_t create(int32_t wix, bool show, float xl, float yl, float xh, float yh) {
   }
   // All four edges are fractions of the display width; xl is the top edge.
   plat_rect r;
-  r.top = pix16(width * xl);
-  r.left = pix16(width * yl);
-  r.right = pix16(width * xh);
-  r.bottom = pix16(width * yh);
-  int cw = r.right - r.left, ch = r.bottom - r.top;
+  r.top = pv5_pix16(width * xl);
+  r.left = pv5_pix16(width * yl);
+  r.right = pv5_pix16(width * xh);
+  r.bottom = pv5_pix16(width * yh);
+  int cw, ch;
+  pv5_cr_content(width, xl, yl, xh, yh, &cw, &ch);
   if (!show) {
     // Start-up's hidden window on a display narrower than 4 pixels: one
     // pixel rather than a context that cannot be drawn into.
     if (cw < 1) r.right = r.left + 1;
     if (ch < 1) r.bottom = r.top + 1;
-  } else if (cw < 1 || ch < 1 || cw > kMaxContent || ch > kMaxContent) {
+  } else if (!pv5_cr_size_ok(cw, ch)) {
     // Pixels given where fractions belong ("cr 1 0 0 640 480") would take
     // gigabytes; an empty one would have a context that draws nothing.
-    fprintf(stderr,
-            "pv5:Record \"cr\" for window %d asks for %d x %d pixels: each side must be 1 to %d\n",
-            wix, cw, ch, kMaxContent);
+    char why[160];
+    pv5_cr_size_text(why, sizeof why, wix, cw, ch);
+    fprintf(stderr, "pv5:%s\n", why);
     return -1;
   }
   if (EventWindow[wix]) slot_release(wix);  // the hidden start-up window is rebuilt

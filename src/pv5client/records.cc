@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "client_internal.h"
+#include "pv5/crsize.h"
 
 namespace {
 
@@ -63,6 +64,21 @@ int cursor_wait(pv5c *h, int timeout_ms, float *x, float *y, int32_t *reply) {
   return PV5C_OK;
 }
 
+// A refused "cr" of a window 0..4: the usual reason is a size out of range,
+// which takes the display width to see.  It is asked for here, only after a
+// refusal, and the reason then reads as the server's line does.
+void explain_cr(pv5c *h, int wnum, const float c[4]) {
+  auto keep = h->last;
+  int32_t r = -1;
+  int rc = bare(h, "gd", 0, &r);
+  float dw = rc == PV5C_OK && r == 0 ? slot_f(h, PV5_SLOT1_OFF) : 0;
+  h->last = keep;
+  if (dw <= 0) return;
+  int cw, ch;
+  pv5_cr_content(dw, c[0], c[1], c[2], c[3], &cw, &ch);
+  if (!pv5_cr_size_ok(cw, ch)) pv5_cr_size_text(h->last.why, sizeof h->last.why, wnum, cw, ch);
+}
+
 }  // namespace
 
 size_t pv5c_dr_size(int ngroups, const pv5c_line *lines) {
@@ -92,7 +108,12 @@ int pv5c_cr(pv5c *h, int wnum, float top, float left, float right, float bottom,
   put_hdr(h, "cr", wnum, 0);
   float c[4] = {top, left, right, bottom};
   put(h, offsetof(pv5cr, coords), c, sizeof c);
-  return pv5c_command(h, sizeof(pv5cr), reply);
+  int32_t r = 0;
+  rc = pv5c_command(h, sizeof(pv5cr), &r);
+  if (rc != PV5C_OK) return rc;
+  if (reply) *reply = r;
+  if (r != 0 && wnum >= 0 && wnum < PV5_NWIN) explain_cr(h, wnum, c);
+  return PV5C_OK;
 }
 
 int pv5c_de(pv5c *h, int wnum, int32_t *reply) { return bare(h, "de", wnum, reply); }
@@ -172,11 +193,12 @@ int pv5c_dr(pv5c *h, int ngroups, const pv5c_line *lines, int32_t *reply) {
 }
 
 int pv5c_fi(pv5c *h, int ngroups, const pv5c_poly *polys, int32_t *reply) {
-  // A polygon cannot be cut into pieces that fill the same area.
+  // A polygon cannot be cut into pieces that fill the same area, and its
+  // count is 16 bits whatever the buffer: no --size helps.
   for (int g = 0; ngroups <= INT16_MAX && polys && g < ngroups; g++)
     if (polys[g].npts > INT16_MAX)
-      return pv5c_fail(h, PV5C_ETOOBIG, "polygon %d has %d points, a record at most %d: %s", g, polys[g].npts,
-                       INT16_MAX, pv5c_strerror(PV5C_ETOOBIG));
+      return pv5c_fail(h, PV5C_EARG, "polygon %d has %d vertices: a polygon has at most %d", g, polys[g].npts,
+                       INT16_MAX);
   size_t len = pv5c_fi_size(ngroups, polys);
   if (!len) return pv5c_fail(h, PV5C_EARG, "bad group or point count in an \"fi\" record");
   for (int g = 0; g < ngroups; g++) {
