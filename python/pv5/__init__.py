@@ -272,8 +272,8 @@ class Server:
         """Creates (or shows again) window k, 0..4, with its content at the
         given edges, fractions of the display width; it becomes current."""
         k = _i16(k, "window number")
+        self._cur = k  # "cr" makes k current whatever its reply
         self._call("cr", self._lib.pv5c_cr, k, float(top), float(left), float(right), float(bottom))
-        self._cur = k
         win = Window(self, k, (left, top, right, bottom))
         self._windows[k] = win
         return win
@@ -299,8 +299,8 @@ class Server:
         if self._cur != win.k:
             self._call(command, self._lib.pv5c_gr, win.k, ctypes.byref(ctypes.c_float()))
             left, top, right, bottom = win.edges
-            self._call("cr", self._lib.pv5c_cr, win.k, float(top), float(left), float(right), float(bottom))
             self._cur = win.k
+            self._call("cr", self._lib.pv5c_cr, win.k, float(top), float(left), float(right), float(bottom))
 
 
 class Window:
@@ -324,8 +324,8 @@ class Window:
 
     def erase(self):
         """Erases the window to white."""
+        self.server._cur = self.k  # "er" makes it current whatever its reply
         self.server._call("er", self._lib.pv5c_er, self.k)
-        self.server._cur = self.k
         self._drew()
 
     def flush(self):
