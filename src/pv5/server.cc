@@ -45,6 +45,24 @@ void set_icon() {
   fprintf(stderr, "pv5:Unable to locate icon\n");
 }
 
+const char *server_name;
+
+// The display is gone and the windows with it: the reason is left in the
+// transmit buffer for a client waiting on a command (it reads it once it
+// sees us gone), said in one line, the names removed, and a failure status.
+// Nothing is posted: a waiting client must not take this for a reply.
+void display_lost(const char *why) {
+  if (shmbuf && shmsize > PV5_ENDED_TEXT_OFF) {
+    memcpy(shmbuf, PV5_ENDED_MAGIC, 4);
+    snprintf(reinterpret_cast<char *>(shmbuf) + PV5_ENDED_TEXT_OFF, shmsize - PV5_ENDED_TEXT_OFF, "%s", why);
+  }
+  fprintf(stderr, "pv5:%s\n", why);
+  sem_close(sem);
+  sem_unlink(server_name);
+  shm_unlink(server_name);
+  _exit(1);
+}
+
 }  // namespace
 
 void logic_init() {
@@ -141,7 +159,10 @@ void server_run(const server_args *args) {
   if (fstat(fd, &st) == 0 && (size_t)st.st_size < shmsize) shmsize = (size_t)st.st_size;
 
   char err[256] = "";
-  if (plat_open(&args->opt, err, sizeof err) != 0) {
+  server_name = name;
+  plat_options opt = args->opt;
+  opt.display_lost = display_lost;
+  if (plat_open(&opt, err, sizeof err) != 0) {
     fprintf(stderr, "pv5:%s\n", err[0] ? err : "Unable to open the display");
     abandon(name);
   }

@@ -36,10 +36,23 @@ void sleep_ms(int ms) {
   }
 }
 
-// "exit status 1", "signal 9 (Killed)".
+// The server's last word (protocol.h), or null.
+const char *ended_text(const pv5c *h) {
+  if (!h->buf || h->size <= PV5_ENDED_TEXT_OFF + 1) return nullptr;
+  const char *b = static_cast<const char *>(h->buf);
+  if (memcmp(b, PV5_ENDED_MAGIC, 4) != 0 || !memchr(b + PV5_ENDED_TEXT_OFF, 0, h->size - PV5_ENDED_TEXT_OFF))
+    return nullptr;
+  return b + PV5_ENDED_TEXT_OFF;
+}
+
+// "exit status 1", "signal 9 (Killed)", "exit status 1: Lost the X display
+// :5: ..." when the server left its reason.
 void describe_status(const pv5c *h, char *out, size_t cap) {
+  const char *why = ended_text(h);
   if (!h->reaped || h->wstatus == -1)
     snprintf(out, cap, "unknown status");
+  else if (WIFEXITED(h->wstatus) && why)
+    snprintf(out, cap, "exit status %d: %s", WEXITSTATUS(h->wstatus), why);
   else if (WIFEXITED(h->wstatus))
     snprintf(out, cap, "exit status %d", WEXITSTATUS(h->wstatus));
   else if (WIFSIGNALED(h->wstatus))
@@ -367,7 +380,7 @@ int pv5c_start(pv5c *h, const pv5c_options *o) {
   }
 
   rc = wait_post(h, start_ms);
-  char st[96];
+  char st[320];
   if (rc == PV5C_ETIMEOUT) {
     abort_start(h, 0);
     return pv5c_fail(h, PV5C_ETIMEOUT, "pv5 did not become ready within %d ms (killed)", start_ms);
@@ -437,14 +450,15 @@ int pv5c_stop(pv5c *h, pv5c_stopinfo *info) {
   }
   // The server is gone: whatever is on the semaphore now stays there.
   while (h->sem && sem_trywait(h->sem) == 0) info->posts++;
-  remove_names(h, &info->sem_left, &info->shm_left);
-  release(h);
-  h->pid = 0;
+  // Described while the buffer, which may hold its last word, is mapped.
   if (rc == PV5C_OK && info->exit_code != 0) {
-    char st[96];
+    char st[320];
     describe_status(h, st, sizeof st);
     rc = pv5c_fail(h, PV5C_EDIED, "pv5 ended with %s", st);
   }
+  remove_names(h, &info->sem_left, &info->shm_left);
+  release(h);
+  h->pid = 0;
   return rc;
 }
 
@@ -486,7 +500,7 @@ int pv5c_send_id(pv5c *h, int32_t id) {
     if (reap(h, h->stop_timeout_ms)) break;
     return pv5c_fail(h, PV5C_ESYS, "sending to pv5.%s: %s", h->name, strerror(e));
   }
-  char st[96];
+  char st[320];
   describe_status(h, st, sizeof st);
   h->running = false;
   return pv5c_fail(h, PV5C_EDIED, "pv5 has ended (%s)", st);
@@ -514,7 +528,7 @@ int pv5c_wait(pv5c *h, int timeout_ms, int32_t *reply) {
   }
   if (rc == PV5C_ETIMEOUT) return pv5c_fail(h, rc, "no reply from pv5 within %d ms", ms);
   if (rc == PV5C_EDIED) {
-    char st[96];
+    char st[320];
     describe_status(h, st, sizeof st);
     h->pending = false;
     h->running = false;

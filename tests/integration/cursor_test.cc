@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <fstream>
 #include <vector>
 
 #include "cursor_fixture.h"
@@ -18,19 +17,6 @@ using cursortest::HeadlessServer;
 using cursortest::sh;
 using cursortest::X11Server;
 using cursortest::Picture;
-
-// True once process pid has ended (a zombie, waiting for the client library
-// to reap it).
-bool Exited(int pid) {
-  std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  return wait_until([&] {
-    std::ifstream f(path);
-    std::string stat;
-    std::getline(f, stat);
-    size_t paren = stat.rfind(')');
-    return !f || paren == std::string::npos || stat.compare(paren, 3, ") Z") == 0;
-  });
-}
 
 class Cursor : public HeadlessServer {
  protected:
@@ -214,7 +200,7 @@ TEST_F(Cursor, TerminationWhileTheCursorIsUp) {
   EXPECT_EQ(static_cast<const char *>(pv5c_buffer(h))[12], 0);
   // Let it finish on its own: a second signal during its shutdown would be
   // the client's doing, not the server's.
-  ASSERT_TRUE(Exited(pv5c_pid(h)));
+  ASSERT_TRUE(wait_exited(pv5c_pid(h)));
   pv5c_stopinfo info;
   ASSERT_EQ(pv5c_stop(h, &info), PV5C_OK) << pv5c_error(h);
   EXPECT_EQ(info.exit_code, 0);

@@ -83,6 +83,11 @@ struct plat_options {
   const char *snapshot_dir;  // headless or X11: write DIR/window<k>.png on flush; may be null
   const char *input_path;    // headless only: scripted user actions; may be null
   const char *icon_path;     // PNG to set as the window icon; may be null
+  // Called once when the display connection is lost (the X server ended or
+  // dropped us), with a one-line reason; it must not return, as nothing
+  // can be shown any more.  Null: the reason goes to standard error and
+  // the process exits with status 1.
+  void (*display_lost)(const char *why);
 };
 // Snapshots: every plat_window_flush, plat_overlay_flush and plat_overlay_end
 // of a tagged window writes DIR/window<k>.png (k the tag; a temporary file
