@@ -3,10 +3,12 @@
 // waits on a cursor.  pv5 says so in one line, removes its names and exits
 // with status 1; the waiting client gets an error at once that names the
 // lost display.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "common/harness.h"
 #include "common/xvfb.h"
@@ -64,6 +66,40 @@ TEST(LostDisplay, Pv5EndsAndTheClientIsToldWhy) {
     EXPECT_EQ(info.sem_left + info.shm_left, 0);
     EXPECT_EQ(std::string(pv5c_error(srv.h)), "pv5 ended with exit status 1: " + why);
   }
+}
+
+// pv5ctl waiting on a cursor: its error line names the lost display, and
+// it exits 1 at once.
+TEST(LostDisplay, Pv5ctlWaitingOnACursorSaysWhy) {
+  std::string display, err;
+  pid_t xvfb = xvfb_start(&display, &err);
+  ASSERT_GT(xvfb, 0) << err;
+  setenv("DISPLAY", display.c_str(), 1);
+  TempDir d;
+  std::string script = d.file("s.pv5"), errfile = d.file("err.txt");
+  ASSERT_TRUE(write_file(script, "cr 1 0.1 0.1 0.4 0.3\nfl\ncc 0 0 0\n"));
+  pid_t c = fork();
+  if (c == 0) {
+    int e = open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(e, 2);
+    execl(PV5CTL_BIN, PV5CTL_BIN, "--server", PV5_BIN, "--snapshot-dir", d.path.c_str(), script.c_str(),
+          (char *)nullptr);
+    _exit(127);
+  }
+  ASSERT_GT(c, 0);
+  ASSERT_TRUE(wait_file_lines(d.file("events.log"), "flush 1", 3));
+  ASSERT_EQ(kill(xvfb, SIGKILL), 0);
+  waitpid(xvfb, nullptr, 0);
+  int st = 0;
+  ASSERT_EQ(waitpid(c, &st, 0), c);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << st;
+  std::string why = "Lost the X display " + display + ": the X server ended or closed the connection";
+  std::string text = read_file(errfile);
+  EXPECT_NE(text.find("pv5:" + why + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("pv5ctl:"), std::string::npos) << text;
+  EXPECT_NE(text.find("exit status 1: " + why), std::string::npos) << text;
 }
 
 }  // namespace
