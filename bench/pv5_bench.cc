@@ -28,7 +28,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "pv5/endpoint.h"
+#include "endpoint.h"
 #include "bench_util.h"
 
 namespace {

@@ -191,9 +191,10 @@ void server_run(const server_args *args) {
   if (pid > 0) plat_watch_client(pid);
   // The stamp says the endpoint bound above is ours (protocol.h).
   if (shmsize >= PV5_READY_SIZE) {
-    int32_t me = (int32_t)getpid();
-    memcpy(shmbuf, PV5_READY_MAGIC, 4);
-    memcpy(shmbuf + 4, &me, 4);
+    pv5ready stamp;
+    memcpy(stamp.magic, PV5_READY_MAGIC, sizeof stamp.magic);
+    stamp.pid = (int32_t)getpid();
+    memcpy(shmbuf, &stamp, sizeof stamp);
   }
   sem_post(sem);
 

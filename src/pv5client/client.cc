@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "client_internal.h"
-#include "pv5/endpoint.h"
+#include "endpoint.h"
 
 namespace {
 
@@ -397,9 +397,9 @@ int pv5c_start(pv5c *h, const pv5c_options *o) {
   // leaves the ready stamp with its pid (protocol.h): without it, whatever
   // answers at "pv5." N is not our server (it may be another process that
   // took the address first), and nothing is ever sent there.
-  int32_t stamp_pid = 0;
-  memcpy(&stamp_pid, static_cast<char *>(h->buf) + 4, sizeof stamp_pid);
-  if (memcmp(h->buf, PV5_READY_MAGIC, 4) != 0 || stamp_pid != int32_t(h->pid)) {
+  pv5ready stamp;
+  memcpy(&stamp, h->buf, sizeof stamp);
+  if (memcmp(stamp.magic, PV5_READY_MAGIC, sizeof stamp.magic) != 0 || stamp.pid != int32_t(h->pid)) {
     if (reap(h, h->stop_timeout_ms)) {
       describe_status(h, st, sizeof st);
       abort_start(h, 0);

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "ctl_script.h"
-#include "pv5/wxh.h"
+#include "wxh.h"
 #include "pv5client.h"
 
 namespace {

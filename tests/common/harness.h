@@ -12,7 +12,7 @@
 #include "common/clock.h"
 #include "common/image.h"
 #include "common/tempdir.h"
-#include "pv5client/pv5client.h"
+#include "pv5client.h"
 
 // Options for a headless pv5 from this build.
 pv5c_options headless_options();

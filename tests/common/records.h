@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "pv5/protocol.h"
+#include "protocol.h"
 
 struct Rec {
   std::vector<unsigned char> b;

@@ -16,7 +16,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "../endpoint.h"
+#include "endpoint.h"
 #include "internal.h"
 
 static uid_t own_uid;

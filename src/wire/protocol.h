@@ -101,6 +101,10 @@ typedef pv5cc pv5ct;
    its first record. */
 #define PV5_READY_MAGIC "pv5!"
 #define PV5_READY_SIZE 8
+typedef struct pv5ready {
+  char magic[4]; /* PV5_READY_MAGIC, without its terminating 0 */
+  int32_t pid;
+} pv5ready;
 
 /* The last word: a server that has to end on its own for a reason the
    client cannot see (its display is lost) writes the 4 bytes
@@ -171,6 +175,9 @@ PV5_STATIC_ASSERT(offsetof(pv5rh, nctab) == 52, "nctab at 52");
 PV5_STATIC_ASSERT(offsetof(pv5rh, data) == 56, "rh data at 56");
 
 PV5_STATIC_ASSERT(sizeof(pv5rd) == 8, "pv5rd header is 8 bytes");
+
+PV5_STATIC_ASSERT(sizeof(pv5ready) == PV5_READY_SIZE, "pv5ready is 8 bytes");
+PV5_STATIC_ASSERT(offsetof(pv5ready, pid) == 4, "ready pid at 4");
 
 PV5_STATIC_ASSERT(sizeof(pv5cc) == 20, "pv5cc is 20 bytes");
 PV5_STATIC_ASSERT(offsetof(pv5cc, opts) == 8, "cursor opts at 8");
