@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "client_internal.h"
-#include "pv5/crsize.h"
+#include "crsize.h"
 
 namespace {
 
