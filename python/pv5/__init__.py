@@ -247,6 +247,11 @@ class Server:
         return self._lib.pv5c_pid(self._handle())
 
     @property
+    def name(self):
+        """The name of the server's semaphore and shared memory ("/pv5-...")."""
+        return self._lib.pv5c_name(self._handle()).decode()
+
+    @property
     def size(self):
         """The transmit buffer's size in bytes."""
         return self._lib.pv5c_size(self._handle())

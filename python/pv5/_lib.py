@@ -85,6 +85,7 @@ _SIGNATURES = {
     "pv5c_reason": (ctypes.c_char_p, [_H]),
     "pv5c_size": (ctypes.c_size_t, [_H]),
     "pv5c_pid": (_I, [_H]),
+    "pv5c_name": (ctypes.c_char_p, [_H]),
     "pv5c_running": (_I, [_H]),
     "pv5c_cr": (_I, [_H, _I, _F, _F, _F, _F, c_int32_p]),
     "pv5c_de": (_I, [_H, _I, c_int32_p]),

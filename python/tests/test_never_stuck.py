@@ -159,3 +159,182 @@ def test_drawn_windows_are_flushed_at_close_and_before_a_cursor(tmp_path):
         assert (read_png(out / "window1.png")[-10, 10] == 0).all()
         b.fill([0, 0.5, 0.5, 0], [0, 0, 0.5, 0.5])
     assert (read_png(out / "window2.png")[-10, 10] == 0).all()  # flushed at close
+
+
+# ------------------------------------------------------------ scripts run as users run them
+
+PACKAGE = str(Path(__file__).resolve().parent.parent)
+
+PRELUDE = """
+import os, sys
+import numpy as np
+import pv5
+s = pv5.Server(headless={headless}, snapshot_dir={out!r}, input={input!r}, persist={persist})
+w = s.window(1, left=0.05, top=0.05, right=0.55, bottom=0.42)
+print(s.pid, s.name, flush=True)
+"""
+
+
+class Script:
+    """A Python script run in a child process as a user runs one; the first
+    line it prints is its server's pid and name."""
+
+    def __init__(self, tmp_path, body, headless=True, input=None, persist=False, env=None):
+        self.out = tmp_path / "out"
+        text = PRELUDE.format(headless=headless, out=str(self.out), input=input, persist=persist)
+        path = tmp_path / "script.py"
+        path.write_text(text + textwrap.dedent(body))
+        self.err = tmp_path / "stderr.txt"
+        e = dict(os.environ, PYTHONPATH=PACKAGE, **(env or {}))
+        with open(self.err, "w") as err:
+            self.proc = subprocess.Popen([sys.executable, str(path)], stdout=subprocess.PIPE, stderr=err,
+                                         env=e, text=True)
+        first = self.proc.stdout.readline().split()
+        assert len(first) == 2, self.stderr()
+        self.pid, self.name = int(first[0]), first[1]
+
+    def cursor_up(self):
+        log = self.out / "events.log"
+        wait_for(lambda: log.exists() and log.read_text().splitlines().count("flush 1") >= 2, "the cross hair")
+
+    def finish(self):
+        # Bounded: a server left running must not hold the script's output.
+        rest, _ = self.proc.communicate(timeout=60)
+        return self.proc.returncode, rest
+
+    def stderr(self):
+        return self.err.read_text()
+
+
+def cpu_ticks(pid):
+    """Processor time of process pid so far, user and system, in ticks."""
+    stat = Path("/proc/%d/stat" % pid).read_text()
+    fields = stat[stat.rindex(")") + 2:].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def server_gone(pid):
+    """pv5 has ended (gone, or a zombie nobody reaped)."""
+    try:
+        stat = Path("/proc/%d/stat" % pid).read_text()
+    except FileNotFoundError:
+        return True
+    return stat[stat.rindex(")") + 2] == "Z"
+
+
+CURSOR_BODY = """
+w.plot([0.1, 0.9], [0.1, 0.3])
+w.cursor()
+print("answered", flush=True)
+"""
+
+
+def test_ctrl_c_interrupts_a_cursor_headless(tmp_path):
+    """A FIFO nobody writes: only Ctrl-C can end the wait."""
+    fifo = tmp_path / "input"
+    os.mkfifo(fifo)
+    sc = Script(tmp_path, CURSOR_BODY, input=str(fifo))
+    sc.cursor_up()
+    os.kill(sc.proc.pid, signal.SIGINT)
+    code, rest = sc.finish()
+    assert code != 0 and "answered" not in rest
+    assert "KeyboardInterrupt" in sc.stderr()
+    wait_for(lambda: server_gone(sc.pid), "the server's end")
+    assert not names_exist(sc.name)
+
+
+def test_ctrl_c_interrupts_a_cursor_on_x(tmp_path, on_x):
+    sc = Script(tmp_path, CURSOR_BODY, headless=False)
+    sc.cursor_up()
+    os.kill(sc.proc.pid, signal.SIGINT)
+    code, rest = sc.finish()
+    assert code != 0 and "answered" not in rest
+    assert "KeyboardInterrupt" in sc.stderr()
+    wait_for(lambda: server_gone(sc.pid), "the server's end")
+    assert not names_exist(sc.name)
+
+
+def test_ctrl_c_interrupts_a_long_plot(tmp_path):
+    """40 million points across the window: interrupted, the line stops
+    short of the right edge; flushed after the interrupt, the part drawn is
+    there."""
+    body = """
+    n = 40_000_000
+    x = np.arange(n, dtype=np.float32)
+    x *= np.float32(1.0 / n)
+    y = np.full(n, 0.2, dtype=np.float32)
+    print("plotting", flush=True)
+    try:
+        w.plot(x, y, width=4)
+    except KeyboardInterrupt:
+        w.flush()
+        print("interrupted", flush=True)
+        raise
+    print("finished", flush=True)
+    """
+    sc = Script(tmp_path, body)
+    assert sc.proc.stdout.readline() == "plotting\n"
+    # The signal comes once the server is busy drawing the first records.
+    base = cpu_ticks(sc.pid)
+    wait_for(lambda: cpu_ticks(sc.pid) >= base + 5, "the server drawing")
+    os.kill(sc.proc.pid, signal.SIGINT)
+    code, rest = sc.finish()
+    assert code != 0 and rest == "interrupted\n", sc.stderr()
+    img = read_png(sc.out / "window1.png")
+    row = H - int(0.2 * 640)
+    assert img[row - 1:row + 2, 2:8, 1].min() < 128  # the start of the line
+    assert img[row - 1:row + 2, 560:640, 1].min() == 255  # its end, never sent
+    wait_for(lambda: server_gone(sc.pid), "the server's end")
+    assert not names_exist(sc.name)
+
+
+def xsendclose(title):
+    prog = os.environ.get("PV5_XSENDCLOSE")
+    if not prog:
+        pytest.skip("PV5_XSENDCLOSE names no xsendclose")
+    subprocess.run([prog, title], check=True)
+
+
+def test_persist_leaves_the_window_until_the_user_closes_it(tmp_path, on_x):
+    """Drawn but never flushed: detached at the script's end, the window is
+    flushed and stays; the user's close ends pv5 and its names."""
+    sc = Script(tmp_path, "w.fill([0, 0.5, 0.5, 0], [0, 0, 0.5, 0.5])\n", headless=False, persist=True)
+    code, rest = sc.finish()
+    assert code == 0, sc.stderr()
+    assert not server_gone(sc.pid) and names_exist(sc.name)
+    assert (read_png(sc.out / "window1.png")[-10, 10] == 0).all()
+    xsendclose("TQV 2 - active")
+    wait_for(lambda: server_gone(sc.pid), "the server's end")
+    wait_for(lambda: not names_exist(sc.name), "the names' removal")
+
+
+def test_persist_keeps_the_window_after_ctrl_c_in_a_cursor(tmp_path, on_x):
+    sc = Script(tmp_path, CURSOR_BODY, headless=False, persist=True)
+    sc.cursor_up()
+    os.kill(sc.proc.pid, signal.SIGINT)
+    code, rest = sc.finish()
+    assert code != 0 and "KeyboardInterrupt" in sc.stderr()
+    assert not server_gone(sc.pid) and names_exist(sc.name)
+    xsendclose("TQV 2 - active")
+    wait_for(lambda: server_gone(sc.pid), "the server's end")
+    wait_for(lambda: not names_exist(sc.name), "the names' removal")
+
+
+def test_a_lost_display_ends_a_waiting_cursor_with_the_reason(tmp_path, own_x):
+    proc, display = own_x
+    body = """
+    try:
+        w.cursor()
+    except pv5.Pv5Error as e:
+        print(e.command, e.status, e.reason, flush=True)
+    """
+    sc = Script(tmp_path, body, headless=False, env={"DISPLAY": display})
+    sc.cursor_up()
+    proc.kill()
+    proc.wait()
+    code, rest = sc.finish()
+    assert code == 0, sc.stderr()
+    why = "Lost the X display %s: the X server ended or closed the connection" % display
+    assert rest == "cc -2 pv5 ended (exit status 1: %s) while a command was pending\n" % why
+    assert "pv5:%s\n" % why in sc.stderr()
+    assert server_gone(sc.pid) and not names_exist(sc.name)

@@ -267,6 +267,15 @@ int spawn(pv5c *h, const pv5c_options *o) {
   if (child == 0) {
     close(fds[0]);
     if (o->stderr_fd >= 0 && o->stderr_fd != 2) dup2(o->stderr_fd, 2);
+    // pv5 reads and writes neither: a server left running (pv5c_detach)
+    // must not hold the client's pipes open, or `script | tee log` would
+    // wait until the user closes the last window.
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, 0);
+      dup2(null, 1);
+      if (null > 2) close(null);
+    }
     // No death signal: pv5 watches this process itself and, when it ends,
     // stops at once headless, or keeps the windows on screen until the user
     // has closed them (pv5c_detach relies on that too).
