@@ -83,8 +83,8 @@ int32_t cursor(bool string, int32_t opts, float px, float py, float *x, float *y
   // Headless with no input script, or one read to its end: no key can ever
   // come, and a batch job would hang.  Refused at once, as nobody can answer.
   if (plat_user_input_ended()) {
-    fprintf(stderr, "pv5:No user can answer \"%s\": %s\n", string ? "ct" : "cc",
-            plat_input_given() ? "the input has ended" : "headless without --input");
+    plat_diag("No user can answer \"%s\": %s", string ? "ct" : "cc",
+              plat_input_given() ? "the input has ended" : "headless without --input");
     float xs = extent(r.left, r.right), ys = extent(r.top, r.bottom);
     *x = 0.5f;
     *y = 0.5f * ys / xs;
@@ -128,7 +128,7 @@ int32_t cursor(bool string, int32_t opts, float px, float py, float *x, float *y
     }
     if (got > 0) {
       if (!plat_user_input_ended()) continue;
-      fprintf(stderr, "pv5:No user can answer \"%s\": the input has ended\n", string ? "ct" : "cc");
+      plat_diag("No user can answer \"%s\": the input has ended", string ? "ct" : "cc");
       status = -1;
       break;
     }

@@ -38,14 +38,13 @@ const float *floats(const unsigned char *p) { return reinterpret_cast<const floa
 // True when need bytes fit; otherwise says so on stderr.
 bool fits(const char *op, size_t need, size_t size) {
   if (need <= size) return true;
-  fprintf(stderr, "pv5:Record \"%s\" needs %zu bytes, more than the %zu-byte transmit buffer\n", op,
-          need, size);
+  plat_diag("Record \"%s\" needs %zu bytes, more than the %zu-byte transmit buffer", op, need, size);
   return false;
 }
 
 bool count_ok(const char *op, int32_t n) {
   if (n >= 0) return true;
-  fprintf(stderr, "pv5:Record \"%s\" has a negative count %d\n", op, n);
+  plat_diag("Record \"%s\" has a negative count %d", op, n);
   return false;
 }
 
@@ -82,7 +81,7 @@ int32_t do_st(const pv5hdr &, unsigned char *buf, size_t size) {
   int32_t nc = r.nctable;
   if (!count_ok("st", nc)) return -1;
   if (nc > PV5_ST_MAXCOLORS) {
-    fprintf(stderr, "pv5:Record \"st\" has %d colours, more than %d\n", nc, PV5_ST_MAXCOLORS);
+    plat_diag("Record \"st\" has %d colours, more than %d", nc, PV5_ST_MAXCOLORS);
     return -1;
   }
   // Only the colours named are read, so a short buffer may carry a short table.
@@ -216,7 +215,7 @@ double cputime(const struct rusage &r) {
 
 int32_t dispatch(unsigned char *buf, size_t size) {
   if (size < sizeof(pv5hdr)) {
-    fprintf(stderr, "pv5:Transmit buffer of %zu bytes cannot hold a record\n", size);
+    plat_diag("Transmit buffer of %zu bytes cannot hold a record", size);
     int32_t r = -1;
     if (size >= sizeof r) memcpy(buf, &r, sizeof r);
     return r;
@@ -234,8 +233,7 @@ int32_t dispatch(unsigned char *buf, size_t size) {
   } else {
     // Each byte as a signed char: 0x80 and up print as ffffff80 and so on.
     int b0 = (signed char)h.op[0], b1 = (signed char)h.op[1];
-    fprintf(stderr, "pv5:Protocol botch: %c%c(%1x%1x) %d %d\n", b0, b1, (unsigned)b0, (unsigned)b1,
-            h.wnum, h.npts);
+    plat_diag("Protocol botch: %c%c(%1x%1x) %d %d", b0, b1, (unsigned)b0, (unsigned)b1, h.wnum, h.npts);
   }
   memcpy(buf + PV5_REPLY_OFF, &r, sizeof r);
   return r;

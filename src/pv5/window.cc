@@ -62,7 +62,7 @@ bool window_drawable(int32_t wix) {
   if (st == CAIRO_STATUS_SUCCESS) return true;
   // A context in an error state keeps it for good and only leaks what it
   // is asked for: nothing is drawn into it.
-  fprintf(stderr, "pv5:Window %d cannot be drawn into: %s\n", wix, cairo_status_to_string(st));
+  plat_diag("Window %d cannot be drawn into: %s", wix, cairo_status_to_string(st));
   return false;
 }
 
@@ -100,20 +100,20 @@ int32_t create(int32_t wix, bool show, float xl, float yl, float xh, float yh) {
     // gigabytes; an empty one would have a context that draws nothing.
     char why[160];
     pv5_cr_size_text(why, sizeof why, wix, cw, ch);
-    fprintf(stderr, "pv5:%s\n", why);
+    plat_diag("%s", why);
     return -1;
   }
   if (EventWindow[wix]) slot_release(wix);  // the hidden start-up window is rebuilt
   plat_window *w = plat_window_create(&r);
   if (!w) {
-    fprintf(stderr, "pv5:Unable to create window %d\n", wix + 1);
+    plat_diag("Unable to create window %d", wix + 1);
     return -1;
   }
   // Scaled by the requested width, whatever the window system made of it.
   slot_attach(wix, w, (float)(r.right - r.left));
   if (!EventWindow[wix]) {  // no context at all: nothing could be drawn
     plat_window_dispose(w);
-    fprintf(stderr, "pv5:Unable to create window %d\n", wix + 1);
+    plat_diag("Unable to create window %d", wix + 1);
     return -1;
   }
   setactive(wix);

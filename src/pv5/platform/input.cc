@@ -169,7 +169,7 @@ static void act_on(const plat_input_action &a, const std::string &line) {
   }
   plat_window *w = plat_window_by_tag(a.a);
   if (!w) {
-    fprintf(stderr, "pv5:input: no window %d: %s\n", a.a, line.c_str());
+    plat_diag("input: no window %d: %s", a.a, line.c_str());
     return;
   }
   if (a.verb == PLAT_IN_CLOSE) {
@@ -208,7 +208,7 @@ static void run_line(std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   plat_input_action a;
   if (plat_input_parse(line.c_str(), &a) < 0) {
-    fprintf(stderr, "pv5:input: unknown action skipped: %s\n", line.c_str());
+    plat_diag("input: unknown action skipped: %s", line.c_str());
     return;
   }
   if (in_regular && answers(a.verb)) {
@@ -296,7 +296,7 @@ bool plat_input_step(bool answering) {
       return true;
     }
     if (in_buf.size() > kMaxLine) {
-      if (!in_skip) fprintf(stderr, "pv5:input: line longer than %zu bytes skipped\n", kMaxLine);
+      if (!in_skip) plat_diag("input: line longer than %zu bytes skipped", kMaxLine);
       in_buf.clear();
       in_skip = true;
     }

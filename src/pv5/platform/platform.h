@@ -147,6 +147,16 @@ int plat_watch_client(int32_t pid, bool use_pidfd = true);
 // True while pid names a live process (a zombie has ended).
 bool plat_process_alive(int32_t pid);
 
+// ---------------------------------------------------------------- diagnostics
+
+// Prints "pv5:" and the formatted text as one line on standard error.  The
+// same line coming more than 3 times in a second is folded: the rest are
+// counted and said as "pv5: last message repeated N times" when another
+// line comes, the same one comes a second later, or plat_diag_end is
+// called (when pv5 ends).
+void plat_diag(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void plat_diag_end();
+
 // ---------------------------------------------------------------- loop
 
 void plat_set_app_handler(plat_handler fn, void *user);

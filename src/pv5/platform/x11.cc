@@ -43,7 +43,7 @@ static int x_error(Display *d, XErrorEvent *e) {
   if (e->error_code == BadMatch || e->error_code == BadWindow) return 0;
   char text[128];
   XGetErrorText(d, e->error_code, text, sizeof text);
-  fprintf(stderr, "pv5:X error: %s (request %d)\n", text, int(e->request_code));
+  plat_diag("X error: %s (request %d)", text, int(e->request_code));
   return 0;
 }
 
@@ -54,7 +54,7 @@ static int x_io_error(Display *d) {
   snprintf(why, sizeof why, "Lost the X display %s: the X server ended or closed the connection",
            d ? DisplayString(d) : "");
   if (lost) lost(why);
-  fprintf(stderr, "pv5:%s\n", why);
+  plat_diag("%s", why);
   _exit(1);
 }
 
