@@ -180,7 +180,8 @@ PV5C_API int pv5c_fl(pv5c *h, int32_t *reply);
    reply received.  A buffer too small for two points answers PV5C_ETOOBIG. */
 PV5C_API int pv5c_dr(pv5c *h, int ngroups, const pv5c_line *lines, int32_t *reply);
 /* Polygons in one record: a polygon cannot be split, so one that does not
-   fit answers PV5C_ETOOBIG. */
+   fit answers PV5C_ETOOBIG, and one of more than 32767 vertices, which no
+   buffer can carry, PV5C_EARG. */
 PV5C_API int pv5c_fi(pv5c *h, int ngroups, const pv5c_poly *polys, int32_t *reply);
 /* pix, dat: left, bottom, right, top of the image and of the grid; ctab:
    nctab entries of level, red, green, blue. */
