@@ -197,4 +197,22 @@ TEST(Pv5ctl, CursorAnsweredThroughInput) {
   EXPECT_EQ(read_file(out), "cr 0\ncc 0 0.5 0.4 113\nct 0 0.5 0.4 \"a b\"\ngd 0 1000 0.8\n");
 }
 
+// A regular input file: pv5ctl's cursors take its answers in file order,
+// with drawing between them, and the same on every run.
+TEST(Pv5ctl, RegularInputFileAnswersInOrder) {
+  TempDir t;
+  std::string input = t.path + "/input.txt";
+  ASSERT_TRUE(write_file(input, "pointer 250 100\nkey q\nclick 125 150 middle\ntext a b\nkey return\n"));
+  const std::string script =
+      "cr 1 0 0 0.5 0.4\ndr 0 1 0 0.1 0.1 0.9 0.7\ncc 0 0 0\nfl\ncc 0 0 0\ndr 2 4 0 0 0 1 0.5\nct 0 0 0\n";
+  for (int run = 0; run < 5; run++) {
+    RunResult r = run_program({PV5CTL_BIN, "--server", PV5_BIN, "--headless", "--display-size", "1000x800",
+                               "--input", input, "-"},
+                              script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "cr 0\ndr 0\ncc 0 0.5 0.6 113\nfl 0\ncc 0 0.25 0.5 68\ndr 0\nct 0 0.25 0.5 \"a b\"\n")
+        << run;
+  }
+}
+
 }  // namespace
