@@ -14,8 +14,8 @@
 // it, so every pixel has the value lookup() would give it.
 //
 // Limits the records cannot express are refused with 1: a bitmap side above
-// kMaxSide (a careless pixel rectangle must not take the machine's memory), a
-// grid larger than 32 bits can count, a colour table outside 1..256.
+// kPv5MaxImageSide (sizerule.h; said in a "pv5:" line), a grid larger than
+// 32 bits can count, a colour table outside 1..256.
 // Unpainted pixels stay transparent so the plot beneath shows through.
 #include <math.h>
 #include <stdlib.h>
@@ -24,8 +24,7 @@
 #include "lookup.h"
 #include "pv5.h"
 #include "raster.h"
-
-static const int32_t kMaxSide = 16384;
+#include "sizerule.h"
 
 static uint8_t inactive = 1;
 static int32_t iw, ih;      // samples per grid row, grid rows
@@ -48,15 +47,7 @@ static void release() {
 
 void raster_reset() { release(); }
 
-// The bitmap side for an extent in user units, round(hi - lo + 1), or 0 when
-// it is below 2 (the steps divide by side - 1), above the limit, or NaN.
-static int32_t side(float lo, float hi) {
-  float n = nearbyintf(hi - lo + 1.0f);
-  if (!(n >= 2.0f && n <= float(kMaxSide))) return 0;
-  return int32_t(n);
-}
-
-static int32_t header(const raster_rec *p) {
+static int32_t header(int32_t wnum, const raster_rec *p) {
   release();  // a raster still in progress is dropped without drawing
   if (p->nctab < 1 || p->nctab > PV5_RH_MAXCOLORS) return 1;
   ntab = p->nctab;
@@ -70,13 +61,20 @@ static int32_t header(const raster_rec *p) {
   ypmn = p->pymn * sy;
   xpmx = p->pxmx * sx;
   ypmx = p->pymx * sy;
+  float w = pv5_image_side(sx, p->pxmn, p->pxmx), h = pv5_image_side(sy, p->pymn, p->pymx);
   xdmn = p->dxmn * sx;
   ydmn = p->dymn * sy;
   xdmx = p->dxmx * sx;
   ydmx = p->dymx * sy;
-  bw = side(xpmn, xpmx);
-  bh = side(ypmn, ypmx);
-  if (bw == 0 || bh == 0) return 1;
+  if (!pv5_image_side_ok(w) || !pv5_image_side_ok(h)) {
+    char why[200];
+    pv5_rh_size_text(why, sizeof why, wnum, w, h);
+    plat_diag("%s", why);
+    bw = bh = 0;
+    return 1;
+  }
+  bw = int32_t(w);
+  bh = int32_t(h);
 
   // calloc: pixels the image never paints must read as transparent.
   zdat = (float *)malloc(size_t(ndat) * sizeof(float));
@@ -192,5 +190,5 @@ static int32_t data(int32_t wix, const raster_rec *p) {
 }
 
 int32_t raster(int32_t wix, bool hdr, const raster_rec *p) {
-  return hdr ? header(p) : data(wix, p);
+  return hdr ? header(wix, p) : data(wix, p);
 }

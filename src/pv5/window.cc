@@ -9,7 +9,7 @@
 // no window groups here.
 #include <stdio.h>
 
-#include "crsize.h"
+#include "sizerule.h"
 #include "pv5.h"
 
 plat_window *EventWindow[PV5_NWIN];
