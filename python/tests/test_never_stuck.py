@@ -79,6 +79,8 @@ def test_every_mistake_says_why(tmp_path):
         ("empty window", lambda s, w: s.window(3, 0.1, 0.1, 0.1, 0.3), pv5.Pv5Error,
          'Record "cr" for window 3 asks for 0 x 256 pixels: each side must be 1 to 16384'),
         ("window number", lambda s, w: s.window(7, **EDGES), pv5.Pv5Error, "window 7 is outside 0..4"),
+        ("image in pixels", lambda s, w: w.image(np.ones((2, 2)), extent=(0, 0, 100, 100)), pv5.Pv5Error,
+         'Record "rh" for window 1 asks for an image of 128001 x 128001 pixels: each side must be 2 to 16384'),
         ("huge polygon", lambda s, w: w.fill(big, big[::-1]), pv5.Pv5Error,
          "polygon 0 has 100000 vertices: a polygon has at most 32767"),
         ("style name", lambda s, w: w.plot([0, 1], [0, 1], style="dash"), ValueError,
