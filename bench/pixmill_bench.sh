@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # pixmill_bench.sh [BUILD_DIR]: converts a 4096 x 4096 raster (64 MiB) into
-# the grey and the x window image at powers 1 and 0.5, and measures in the
-# same run two floors: copying the input with cp, and pixmill_floor, a
-# streaming two-pass converter (read in large pieces for the range, read
-# again, map, write) with the same arithmetic.  Prints seconds (median of 5
-# runs, the commands interleaved round by round so that a slow moment of the
-# machine falls on all of them) and the ratios pixmill / floor and
-# pixmill / cp.  The input stays in the page cache; every output is removed
+# the grey and the x window image at powers 1 and 0.5, and at power 1 with a
+# given range (--range, no scan), and measures in the same run two floors:
+# copying the input with cp, and pixmill_floor, a streaming two-pass
+# converter (read in large pieces for the range, read again, map, write;
+# one pass with a given range) with the same arithmetic.  Prints seconds
+# (median of 5 runs, the commands interleaved round by round so that a slow
+# moment of the machine falls on all of them), the ratios pixmill / floor
+# and pixmill / cp, and for --range the ratio to the same conversion with
+# the scan.  The input stays in the page cache; every output is removed
 # before its run.  Each pixmill output is checked against the floor's.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -21,8 +23,6 @@ mkraster="$(realpath "$build/src/converter/mkraster")"
 floor="$(realpath "$build/bench/pixmill_floor")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# pixmill keeps file names to 32 characters: short names inside the folder,
-# whatever TMPDIR is.
 cd "$work"
 w=4096 l=4096 runs=5
 "$mkraster" in.raw $w $l
@@ -38,6 +38,11 @@ for form in g x; do
     cmd[pixmill-$form-$power]="$pixmill in.raw p$form$power.img $w $l $form $power n"
     names+=("floor-$form-$power" "pixmill-$form-$power")
   done
+  # The range covers the raster's (about 0 to 225), so the image is the
+  # scanned one's but for the scale.
+  cmd[floor-$form-range]="$floor in.raw f${form}r.img $w $l $form 1 0 256"
+  cmd[pixmill-$form-range]="$pixmill in.raw p${form}r.img $w $l $form 1 n --range 0 256"
+  names+=("floor-$form-range" "pixmill-$form-range")
 done
 
 # One round: every command once, in order, output removed first.  A failed
@@ -60,7 +65,7 @@ for _ in $(seq $runs); do
   done
 done
 for form in g x; do
-  for power in 1 0.5; do
+  for power in 1 0.5 r; do
     cmp -s "f$form$power.img" "p$form$power.img" ||
       { echo "pixmill_bench: pixmill $form $power differs from the floor's image" >&2; exit 1; }
   done
@@ -73,10 +78,18 @@ printf 'pixmill benchmark: %dx%d raster (%d samples), median of %d interleaved r
 printf '%-22s %9s %9s %12s %8s\n' "form power" "floor s" "pixmill s" "pixmill/floor" "x cp"
 awk -v ns="$cpns" 'BEGIN { printf "%-22s %9.4f\n", "cp (64 MiB input)", ns / 1e9 }'
 for form in g x; do
-  for power in 1 0.5; do
+  for power in 1 0.5 range; do
     f=$(echo "${times[floor-$form-$power]}" | median)
     p=$(echo "${times[pixmill-$form-$power]}" | median)
-    awk -v f="$f" -v p="$p" -v cp="$cpns" -v name="$form $power" \
+    name="$form $power"
+    [ $power = range ] && name="$form 1 --range 0 256"
+    awk -v f="$f" -v p="$p" -v cp="$cpns" -v name="$name" \
       'BEGIN { printf "%-22s %9.4f %9.4f %12.2f %8.2f\n", name, f / 1e9, p / 1e9, p / f, p / cp }'
   done
+done
+for form in g x; do
+  s=$(echo "${times[pixmill-$form-1]}" | median)
+  r=$(echo "${times[pixmill-$form-range]}" | median)
+  awk -v s="$s" -v r="$r" -v form="$form" \
+    'BEGIN { printf "pixmill %s 1: --range / scanned range %.2f\n", form, r / s }'
 done

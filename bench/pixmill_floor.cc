@@ -1,8 +1,10 @@
-// pixmill_floor IN OUT WIDTH LENGTH g|x POWER: the floor pixmill is measured
-// against.  The least a converter must do, streamed in large pieces: one pass
-// reads the samples for their range, a second reads them again, maps them to
-// pixel bytes with the same arithmetic and writes the image.  No header, even
-// dimensions only (no padding), normal video, no checks beyond I/O.
+// pixmill_floor IN OUT WIDTH LENGTH g|x POWER [LO HI]: the floor pixmill is
+// measured against.  The least a converter must do, streamed in large
+// pieces: one pass reads the samples for their range, a second reads them
+// again, maps them to pixel bytes with the same arithmetic and writes the
+// image.  Given LO and HI (pixmill's --range), the first pass is left out and
+// the samples are clamped to them.  No header, even dimensions only (no
+// padding), normal video, no checks beyond I/O.
 #include <fcntl.h>
 #include <math.h>
 #include <stdint.h>
@@ -46,8 +48,8 @@ inline float host(uint32_t be) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 7 || (argv[5][0] != 'g' && argv[5][0] != 'x')) {
-    fprintf(stderr, "usage: pixmill_floor IN OUT WIDTH LENGTH g|x POWER\n");
+  if ((argc != 7 && argc != 9) || (argv[5][0] != 'g' && argv[5][0] != 'x')) {
+    fprintf(stderr, "usage: pixmill_floor IN OUT WIDTH LENGTH g|x POWER [LO HI]\n");
     return 2;
   }
   size_t n = size_t(atol(argv[3])) * size_t(atol(argv[4]));
@@ -63,8 +65,9 @@ int main(int argc, char **argv) {
   unsigned char *pix = static_cast<unsigned char *>(malloc(kPiece * 4));
   if (!buf || !pix) return 1;
 
-  float lo = 1.0e30f, hi = 0.0f;
-  for (size_t done = 0; done < n;) {
+  const bool ranged = argc == 9;
+  float lo = ranged ? strtof(argv[7], nullptr) : 1.0e30f, hi = ranged ? strtof(argv[8], nullptr) : 0.0f;
+  for (size_t done = 0; !ranged && done < n;) {
     size_t want = n - done < kPiece ? n - done : kPiece, got;
     if (!readall(in, buf, want * 4, got) || got != want * 4) return 1;
     for (size_t i = 0; i < want; i++) {
@@ -87,6 +90,7 @@ int main(int argc, char **argv) {
     if (!readall(in, buf, want * 4, got) || got != want * 4) return 1;
     for (size_t i = 0; i < want; i++) {
       float x = host(buf[i]);
+      if (ranged) x = x < lo ? lo : x > hi ? hi : x;
       float v = ((unit ? x : powf(x, p)) - a) / d;
       if (v > 1.0f) v = v - 1.0f;
       if (!(v > 0.0f)) v = 0.0f;

@@ -28,8 +28,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "endpoint.h"
 #include "bench_util.h"
+#include "endpoint.h"
 
 namespace {
 

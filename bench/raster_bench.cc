@@ -131,7 +131,8 @@ double completion_seconds(const std::vector<float> &z, const std::vector<float> 
 double draw_seconds() {
   std::vector<uint32_t> bmap(size_t(kSide) * kSide, 0xff336699u);
   float lo = 0.1f * kDisplay, hi = (0.1f + 799.0f / kDisplay) * kDisplay;
-  return median_seconds([&] { raster_draw(gc[0], bmap.data(), kSide, kSide, lo, lo, hi, hi); });
+  return median_seconds(
+      [&] { raster_draw(window_context(0), bmap.data(), kSide, kSide, lo, lo, hi, hi); });
 }
 
 double fill_seconds() {

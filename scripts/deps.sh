@@ -6,6 +6,7 @@ pkgs=(build-essential cmake pkg-config libcairo2-dev libx11-dev libgtest-dev
       libagg-dev
       xvfb xdotool x11-utils libpng-dev python3 python3-numpy python3-pytest python3-venv
       clang libclang-rt-14-dev
+      gdal-bin
       man-db)
 missing=()
 for p in "${pkgs[@]}"; do

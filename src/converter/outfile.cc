@@ -18,6 +18,7 @@
 
 #include "converter.h"
 #include "filelib.h"
+#include "textnum.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ bool under(const char *path, const char *folder) { return strncmp(path, folder, 
 bool opendirect(pixout &o, const char *path) {
   int code = 0;
   zopenc(o.unit, path, int(strlen(path)), /*create*/ 2, /*readonly*/ 0, code);
+  if (code != 0) o.cause = errno;
   return code == 0;
 }
 
@@ -46,14 +48,19 @@ bool opendirect(pixout &o, const char *path) {
 void ofopen(pixout &o, const char *name, const int &nlen, int &err) {
   err = 0;
   o.direct = true;
+  o.cause = 0;
   o.temp[0] = o.target[0] = '\0';
   if (nlen >= 1 && name[0] == '|') {
     znfile(o.unit, name, nlen, "DATA", 4, 100, err);
+    if (err) o.cause = errno;
     return;
   }
   char path[PATH_MAX];
   err = zeopen;
-  if (!trimmed(name, nlen, path, sizeof path)) return;
+  if (!trimmed(name, nlen, path, sizeof path)) {
+    o.cause = ENAMETOOLONG;
+    return;
+  }
   struct stat st;
   mode_t mode;
   if (stat(path, &st) == 0) {
@@ -63,13 +70,16 @@ void ofopen(pixout &o, const char *name, const int &nlen, int &err) {
     }
     // A file the user may not write stays refused, as an open for writing
     // would refuse it.
-    if (access(path, W_OK) != 0 || !realpath(path, o.target)) return;
+    if (access(path, W_OK) != 0 || !realpath(path, o.target)) {
+      o.cause = errno;
+      return;
+    }
     mode = st.st_mode & 07777;
   } else {
     // A link that leads nowhere is refused rather than replaced.
     struct stat lst;
+    o.cause = errno;
     if (errno != ENOENT || lstat(path, &lst) == 0) return;
-    if (strlen(path) >= sizeof o.target) return;
     strcpy(o.target, path);
     mode_t mask = umask(0);
     umask(mask);
@@ -78,22 +88,28 @@ void ofopen(pixout &o, const char *name, const int &nlen, int &err) {
   const char *slash = strrchr(o.target, '/');
   size_t dirlen = slash ? size_t(slash - o.target) + 1 : 0;
   const char *base = o.target + dirlen;
-  // ".NAME.XXXXXX": hidden, and within the file library's 1024 characters.
-  if (dirlen + 1 + strlen(base) + 7 > 1024) return;
+  // ".NAME.XXXXXX" beside the target.
+  if (dirlen + 1 + strlen(base) + 7 >= sizeof o.temp) {
+    o.cause = ENAMETOOLONG;
+    return;
+  }
   memcpy(o.temp, o.target, dirlen);
   o.temp[dirlen] = '.';
   strcpy(o.temp + dirlen + 1, base);
   strcat(o.temp, ".XXXXXX");
   int fd = mkstemp(o.temp);
   if (fd < 0) {
+    o.cause = errno;
     o.temp[0] = '\0';
     return;
   }
   bool made = fchmod(fd, mode) == 0;
+  if (!made) o.cause = errno;
   close(fd);
   int code = 0;
   if (made) znfile(o.unit, o.temp, int(strlen(o.temp)), "DATA", 4, 100, code);
   if (!made || code != 0) {
+    if (made) o.cause = errno;
     unlink(o.temp);
     o.temp[0] = '\0';
     return;
@@ -106,25 +122,31 @@ void ofclose(pixout &o, const char *name, const int &nlen, const bool &ok, int &
   int cerr = 0;
   if (o.direct) {
     zclose(o.unit, name, nlen, cerr);
+    if (cerr) o.cause = errno;
     err = ok && cerr == 0 ? 0 : zewrite;
     return;
   }
   zclose(o.unit, o.temp, int(strlen(o.temp)), cerr);
+  if (cerr) o.cause = errno;
   if (ok && cerr == 0 && rename(o.temp, o.target) == 0) {
     err = 0;
   } else {
+    if (ok && cerr == 0) o.cause = errno;
     unlink(o.temp);
     err = zewrite;
   }
   o.temp[0] = '\0';
 }
 
-bool samefile(const int &iunit, const char *iname, const char *oname, const int &nlen) {
-  bool imem = nlen >= 1 && iname[0] == '|', omem = nlen >= 1 && oname[0] == '|';
-  if (imem || omem) return imem && omem && memcmp(iname, oname, size_t(nlen)) == 0;
+bool samefile(const int &iunit, const char *iname, const char *oname, const int &inlen,
+              const int &onlen) {
+  bool imem = inlen >= 1 && iname[0] == '|', omem = onlen >= 1 && oname[0] == '|';
+  if (imem || omem)
+    return imem && omem && indexb(iname, inlen) == indexb(oname, onlen) &&
+           memcmp(iname, oname, size_t(indexb(iname, inlen))) == 0;
   char path[PATH_MAX];
   struct stat ist, ost;
-  if (!trimmed(oname, nlen, path, sizeof path) || fstat(-iunit, &ist) != 0 || stat(path, &ost) != 0)
+  if (!trimmed(oname, onlen, path, sizeof path) || fstat(-iunit, &ist) != 0 || stat(path, &ost) != 0)
     return false;
   return ist.st_dev == ost.st_dev && ist.st_ino == ost.st_ino;
 }

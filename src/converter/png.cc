@@ -1,5 +1,8 @@
 // The PNG form of the grey image: encoded into memory with libpng, then
 // written like the other forms through the file library's block writer.
+// With a colour map the same bytes become indices into a 256-colour palette
+// (an indexed PNG is no larger than the grey one: one byte a pixel and the
+// 768-byte palette).
 //
 // libpng reports its failures by a long jump back to the setjmp below; only
 // plain C storage lives across it (the output buffer is released by the
@@ -42,7 +45,7 @@ void flush(png_structp) {}
 }  // namespace
 
 bool pngencode(const unsigned char *pix, const int &stride, const int &width, const int &length,
-               unsigned char *&out, int64_t &size) {
+               const unsigned char *palette, unsigned char *&out, int64_t &size) {
   out = nullptr;
   size = 0;
   if (width <= 0 || length <= 0 || stride < width) return false;
@@ -63,8 +66,14 @@ bool pngencode(const unsigned char *pix, const int &stride, const int &width, co
     return false;
   }
   png_set_write_fn(png, s, put, flush);
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(length), 8, PNG_COLOR_TYPE_GRAY,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(length), 8,
+               palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color colours[256];
+  if (palette) {
+    for (int i = 0; i < 256; i++) colours[i] = png_color{palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+    png_set_PLTE(png, info, colours, 256);
+  }
   png_write_info(png, info);
   for (int r = 0; r < length; r++)
     png_write_row(png, const_cast<png_bytep>(pix + int64_t(r) * stride));

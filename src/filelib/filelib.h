@@ -97,7 +97,8 @@ void znfile(int &unit, const char *name, const int &nlen, const char *type, cons
 /// 2: an existing file opened for writing only and truncated (outputs that
 /// are not regular files: FIFOs, devices).  readonly nonzero opens for
 /// reading only (create 0).  err: 0 success, 1 access denied, 2 any other
-/// failure; unit unchanged then.
+/// failure (a name of PATH_MAX characters or more among them); unit
+/// unchanged then, and errno says why.
 void zopenc(int &unit, const char *name, const int &nlen, const int &create, const int &readonly,
             int &err);
 /// Closes the descriptor of a negative unit; returns close()'s result.

@@ -2,6 +2,7 @@
 // testing for existence, and closing whatever a unit number stands for.
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -131,12 +132,17 @@ void znfile(int &unit, const char *name, const int &nlen, const char *type, cons
 void zopenc(int &unit, const char *name, const int &nlen, const int &create, const int &readonly,
             int &err) {
   err = 0;
-  const int maxpath = 1024;
-  char path[maxpath + 1];
-  int n = nlen < maxpath ? nlen : maxpath;
-  if (n < 0) n = 0;
+  // A name is used whole or not at all: cut to fit, it would name another
+  // file.
+  char path[PATH_MAX];
+  int n = nlen < 0 ? 0 : nlen;
+  while (n > 1 && name[n - 1] == ' ') n--;
+  if (n >= PATH_MAX) {
+    errno = ENAMETOOLONG;
+    err = 2;
+    return;
+  }
   memcpy(path, name, n);
-  while (n > 1 && path[n - 1] == ' ') n--;
   path[n] = '\0';
   int flags = (readonly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   if (create == 1) flags |= O_CREAT | O_TRUNC;

@@ -12,14 +12,25 @@
 #include <string.h>
 #include <sys/resource.h>
 
-#include "pv5.h"
+#include "cursor.h"
+#include "orphan.h"
+#include "path.h"
+#include "raster.h"
 #include "server.h"
-
-float dt, dtsys, tout;
-
-void accounting_reset() { dt = dtsys = tout = 0; }
+#include "style.h"
+#include "window.h"
 
 namespace {
+
+// The processor-time sums: command time, time between commands, and the
+// total at the end of the last command.
+float dt, dtsys, tout;
+
+// What AppEventHandler executes and posts: the transmit buffer and the
+// semaphore (null in tests that post nothing).
+unsigned char *shmbuf;
+size_t shmsize;
+sem_t *sem;
 
 // The first n bytes of the record or group at p, copied into its struct and
 // read by name from there; the rest of the struct (a data area the handlers
@@ -48,10 +59,14 @@ bool count_ok(const char *op, int32_t n) {
   return false;
 }
 
-// Walks the groups of a "dr" (G = pv5drg) or "fi" (G = pv5fig) record
-// without drawing: each group is its head and then 8 bytes a point.
-template <class G>
-bool groups_fit(const char *op, const pv5hdr &h, const unsigned char *buf, size_t size) {
+// Walks the groups of a "dr" (G = pv5drg) or "fi" (G = pv5fig) record, each
+// its head and then 8 bytes a point, and hands each group's head and its x
+// and y arrays (in place) to fn, once the group is proved to lie inside the
+// buffer.  Answers false at the first group that does not, having said so.
+// Run first with a fn that does nothing, so that a record that does not fit
+// draws nothing.
+template <class G, class F>
+bool each_group(const char *op, const pv5hdr &h, const unsigned char *buf, size_t size, F fn) {
   int32_t ngroups = h.npts;
   if (!count_ok(op, ngroups)) return false;
   size_t off = sizeof(pv5hdr);
@@ -59,17 +74,31 @@ bool groups_fit(const char *op, const pv5hdr &h, const unsigned char *buf, size_
     if (!fits(op, off + sizeof(G), size)) return false;
     G g = decode<G>(buf + off);
     if (!count_ok(op, g.npts)) return false;
+    const float *x = floats(buf + off + sizeof(G));
     off += sizeof(G) + 8 * (size_t)g.npts;
     if (!fits(op, off, size)) return false;
+    fn(g, x, x + g.npts);
   }
   return true;
+}
+
+template <class G>
+bool groups_fit(const char *op, const pv5hdr &h, const unsigned char *buf, size_t size) {
+  return each_group<G>(op, h, buf, size, [](const G &, const float *, const float *) {});
+}
+
+// One group into the current window with pen.  Fewer than two points make
+// no line and no area, and ask nothing of the window.
+void draw_group(const line_pen &pen, bool fill, int32_t n, const float *x, const float *y) {
+  draw_target t;
+  if (n >= 2 && window_target(window_current(), &t)) pathop(t, pen, fill, n, x, y);
 }
 
 int32_t do_cr(const pv5hdr &, unsigned char *buf, size_t size) {
   if (!fits("cr", sizeof(pv5cr), size)) return -1;
   pv5cr r = decode<pv5cr>(buf);
   int32_t st = create(r.hdr.wnum, true, r.coords[0], r.coords[1], r.coords[2], r.coords[3]);
-  cur = r.hdr.wnum;  // also for a number outside the table, as the client asked
+  window_make_current(r.hdr.wnum);  // also for a number outside the table, as the client asked
   return st;
 }
 
@@ -90,38 +119,29 @@ int32_t do_st(const pv5hdr &, unsigned char *buf, size_t size) {
 }
 
 int32_t do_er(const pv5hdr &h, unsigned char *, size_t) {
-  cur = h.wnum;
-  setactive(cur);
-  return erase(cur);
+  window_make_current(h.wnum);
+  setactive(h.wnum);
+  return erase(h.wnum);
 }
 
-int32_t do_fl(const pv5hdr &, unsigned char *, size_t) { return flush(cur); }
+int32_t do_fl(const pv5hdr &, unsigned char *, size_t) { return flush(window_current()); }
 
 int32_t do_dr(const pv5hdr &h, unsigned char *buf, size_t size) {
   if (!groups_fit<pv5drg>("dr", h, buf, size)) return -1;
-  if (!window_valid(cur)) return -1;
-  const unsigned char *p = buf + sizeof(pv5hdr);
-  for (int32_t i = 0; i < h.npts; i++) {
-    pv5drg g = decode<pv5drg>(p);
+  if (!window_valid(window_current())) return -1;
+  each_group<pv5drg>("dr", h, buf, size, [](const pv5drg &g, const float *x, const float *y) {
     style(g.style, g.width, g.color, 0, nullptr);
-    const float *x = floats(p + sizeof(pv5drg));
-    pathop(false, g.npts, x, x + g.npts);
-    p += PV5_DRG_SIZE(g.npts);
-  }
+    draw_group(style_pen(), false, g.npts, x, y);
+  });
   return 0;
 }
 
 int32_t do_fi(const pv5hdr &h, unsigned char *buf, size_t size) {
   if (!groups_fit<pv5fig>("fi", h, buf, size)) return -1;
-  if (!window_valid(cur)) return -1;
-  const unsigned char *p = buf + sizeof(pv5hdr);
-  for (int32_t i = 0; i < h.npts; i++) {
-    pv5fig g = decode<pv5fig>(p);
-    linecolor = g.color;
-    const float *x = floats(p + sizeof(pv5fig));
-    pathop(true, g.npts, x, x + g.npts);
-    p += PV5_FIG_SIZE(g.npts);
-  }
+  if (!window_valid(window_current())) return -1;
+  each_group<pv5fig>("fi", h, buf, size, [](const pv5fig &g, const float *x, const float *y) {
+    draw_group(style_fill(g.color), true, g.npts, x, y);
+  });
   return 0;
 }
 
@@ -134,17 +154,7 @@ int32_t do_rh(const pv5hdr &, unsigned char *buf, size_t size) {
       !fits("rh", offsetof(pv5rh, data) + 16 * (size_t)r.nctab, size))
     return -1;
   raster_rec rec{};
-  rec.iw = r.iw;
-  rec.ih = r.ih;
-  rec.pxmn = r.pxmn;
-  rec.pymn = r.pymn;
-  rec.pxmx = r.pxmx;
-  rec.pymx = r.pymx;
-  rec.dxmn = r.dxmn;
-  rec.dymn = r.dymn;
-  rec.dxmx = r.dxmx;
-  rec.dymx = r.dymx;
-  rec.nctab = r.nctab;
+  rec.head = &r;
   rec.table = floats(buf + offsetof(pv5rh, data));
   return raster(r.hdr.wnum, true, &rec);
 }
@@ -160,7 +170,7 @@ int32_t do_rd(const pv5hdr &h, unsigned char *buf, size_t size) {
 
 int32_t do_cursor(bool string, const char *op, unsigned char *buf, size_t size) {
   if (!fits(op, sizeof(pv5cc), size)) return -1;
-  if (!window_valid(cur)) return -1;
+  if (!window_valid(window_current())) return -1;
   pv5cc r = decode<pv5cc>(buf);
   return cursor(string, r.opts, r.pos[0], r.pos[1], reinterpret_cast<float *>(buf + PV5_SLOT1_OFF),
                 reinterpret_cast<float *>(buf + PV5_SLOT2_OFF), buf + PV5_SLOT3_OFF,
@@ -212,6 +222,20 @@ double cputime(const struct rusage &r) {
 }
 
 }  // namespace
+
+void accounting_reset() { dt = dtsys = tout = 0; }
+
+void accounting_query(float *cmd, float *between, float *total) {
+  *cmd = dt;
+  *between = dtsys;
+  *total = tout;
+}
+
+void dispatch_attach(unsigned char *buf, size_t size, sem_t *post) {
+  shmbuf = buf;
+  shmsize = size;
+  sem = post;
+}
 
 int32_t dispatch(unsigned char *buf, size_t size) {
   if (size < sizeof(pv5hdr)) {

@@ -1,8 +1,9 @@
-// lookup through the raster colour table ct (part of the drawing state,
-// style.cc): a data value is placed between two neighbouring levels of ct and
-// its colour interpolated linearly between theirs, then scaled to bytes.  Arithmetic is in 32-bit floats, rounding to
-// nearest with halves to even, and only the low eight bits of each channel are
-// kept (no clamp), so values outside the table wrap exactly as clients expect.
+// lookup through the raster colour table ct, which lives here: a data value
+// is placed between two neighbouring levels of ct and its colour
+// interpolated linearly between theirs, then scaled to bytes.  Arithmetic
+// is in 32-bit floats, rounding to nearest with halves to even, and only the
+// low eight bits of each channel are kept (no clamp), so values outside the
+// table wrap exactly as clients expect.
 //
 // lookup is the per-pixel reference.  The raster builder colours whole rows
 // through lookup_row, which must give the same bytes: it finds the bracket by
@@ -12,8 +13,29 @@
 #include "lookup.h"
 
 #include <math.h>
+#include <string.h>
 
-#include "pv5.h"
+#include "protocol.h"
+
+static_assert(sizeof(tab) == 16, "a colour table entry is four floats on the wire");
+
+static tab ct[PV5_RH_MAXCOLORS];
+static int32_t ntab;
+
+void lookup_reset() {
+  memset(ct, 0, sizeof ct);
+  ntab = 0;
+}
+
+void lookup_load(int32_t n, const float *entries) {
+  ntab = n;
+  memcpy(ct, entries, size_t(n) * sizeof(tab));
+}
+
+const tab *lookup_table(int32_t *n) {
+  *n = ntab;
+  return ct;
+}
 
 // Round half to even as lrintf does in the default rounding mode, kept to the
 // low eight bits.  Adding 1.5 * 2^23 pushes |v| < 2^22 into the range where a

@@ -1,10 +1,25 @@
-// lookup's inner routines, shared by lookup.cc and the raster
-// builder (raster.cc) and reachable from tests.  lookup() itself is declared
-// in pv5.h.
+// The raster colour table and the colouring through it (lookup.cc), which
+// is the table's only writer: each raster header (raster.cc) loads it.
 #ifndef PV5_LOOKUP_H
 #define PV5_LOOKUP_H
 
 #include <stdint.h>
+
+// A raster colour table entry: a level and its colour, four floats as on
+// the wire.
+struct tab {
+  float v, r, g, b;
+};
+
+// Back to start-up: the table empty.
+void lookup_reset();
+// Loads n entries (1 to PV5_RH_MAXCOLORS) of (level, r, g, b).
+void lookup_load(int32_t n, const float *entries);
+// The table and its size, for tests.
+const tab *lookup_table(int32_t *n);
+
+// The colour of z through the table: the bytes 1..3 of l get r, g, b.
+void lookup(float z, unsigned char *l);
 
 // Where the bracket walk of lookup stops for z: the first k in 1 .. ntab-1
 // whose level ct[k].v >= z, or ntab when none does (then both ends of the

@@ -14,14 +14,18 @@
 // the loop; pv5 then removes both names and exits 0.  The loop also watches
 // the client process P: when it has ended, pv5 stops by itself once nobody
 // can see a window of it any more (orphan.cc).  Everything runs on one
-// thread, one command at a time.
+// thread, one command at a time, but for one helper thread that draws half
+// of each large set of wide lines (lines/stroke.cc) while the command waits.
 //
-// Where to read: protocol.h (the records), then server.cc (start-up and
-// stop), dispatch.cc (the opcode table and the bounds checks), window.cc (the
-// five window slots and their cairo contexts), style.cc and path.cc (line
-// state and vector drawing), raster.cc and cursor.cc (images and the graphic
-// cursor), winevents.cc (what the user does to windows).  Nothing here talks
-// to X: platform/platform.h is the whole of the layer below.
+// Where to read: the wire format in ../wire/protocol.h (the records), then
+// server.cc (start-up and stop), dispatch.cc (the opcode table and the
+// bounds checks), window.cc (the five window slots, their cairo contexts and
+// the current window), style.cc (the line state and colour table), path.cc
+// (vector drawing, over the rasterizers of lines/), lookup.cc and raster.cc
+// (the raster colour table and images), cursor.cc (the graphic cursor),
+// winevents.cc (what the user does to windows), orphan.cc (the client's
+// end).  Each has a header of its own naming the state it owns.  Nothing
+// here talks to X: platform/platform.h is the whole of the layer below.
 // docs/architecture.md follows a "dr", an "rh" and an "rd" through these
 // files from the endpoint to the pixels.
 #include <stdio.h>

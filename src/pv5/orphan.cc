@@ -5,20 +5,18 @@
 // see its windows (headless, or nothing shown), otherwise when the user has
 // closed the last window shown, so a plot whose client has gone stays on
 // screen until looked at.  A cursor command waiting for a key ends too
-// (cursor.cc looks at client_gone).
-#include "pv5.h"
+// (cursor.cc asks orphan_client_gone).
+#include "orphan.h"
 
-bool client_gone;
+#include "platform/platform.h"
+#include "window.h"
 
-static int shown_windows() {
-  int n = 0;
-  for (int32_t k = 0; k < PV5_NWIN; k++)
-    if (EventWindow[k] && wvis[k]) n++;
-  return n;
-}
+static bool client_gone;
+
+bool orphan_client_gone() { return client_gone; }
 
 void orphan_check() {
-  if (client_gone && (!plat_has_display() || shown_windows() == 0)) plat_quit_app_loop();
+  if (client_gone && (!plat_has_display() || window_shown_count() == 0)) plat_quit_app_loop();
 }
 
 void orphan_reset() { client_gone = false; }

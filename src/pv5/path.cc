@@ -1,11 +1,13 @@
-// Vector drawing: one open polyline or one filled polygon per call, in the
-// current window, with the line state and colour table of style.cc.
+// Vector drawing: one open polyline or one filled polygon per call, into the
+// window and with the pen the caller hands over (the window table's slot,
+// style.cc's line state with its colour resolved).
 //
-// Fills go to cairo.  Lines are drawn by our own rasterizers straight into
-// the window's backing store (hairline.cc up to one device pixel wide,
-// stroke.cc beyond), because every plot pays for its lines and cairo's
-// general stroker is many times slower than plot lines need.  Getting there,
-// this file turns the points into device pieces:
+// Fills go to cairo.  Lines are drawn by our own rasterizers (lines/)
+// straight into the window's backing store (hairline.cc up to one device
+// pixel wide, capsule.cc up to 32, stroke.cc beyond), because every plot
+// pays for its lines and cairo's general stroker is many times slower than
+// plot lines need.  Getting there, this file turns the points into device
+// pieces:
 //  - plot units times sx, sy, then the context's transform, in double;
 //  - a NaN or infinite coordinate breaks the polyline: the segments touching
 //    it are not drawn and the dash pattern starts afresh after it;
@@ -20,12 +22,13 @@
 // half a window beyond the window before cairo fills it, which changes
 // nothing inside the window and keeps cairo's fixed-point coordinates from
 // wrapping around on values like 1e30.
+#include "path.h"
+
 #include <math.h>
 
 #include <vector>
 
 #include "lines.h"
-#include "pv5.h"
 
 namespace {
 
@@ -270,15 +273,17 @@ void clip_polygon_edge(const std::vector<pt> &in, std::vector<pt> *out, const do
 
 // The polygon in user units, its points not finite dropped, clipped to the
 // window (x 0 to sx, y 0 to sx times its aspect) widened by half its size.
-void fill_polygon(cairo_t *c, int32_t n, const float *x, const float *y) {
+void fill_polygon(const draw_target &t, int32_t n, const float *x, const float *y) {
+  cairo_t *c = t.ctx;
+  const double sx = t.sx;
   std::vector<pt> a, b;
   a.reserve(size_t(n));
   for (int32_t i = 0; i < n; i++) {
-    double qx = double(x[i] * sx), qy = double(y[i] * sy);
+    double qx = double(x[i] * t.sx), qy = double(y[i] * t.sy);
     if (isfinite(qx) && isfinite(qy)) a.push_back({qx, qy});
   }
   plat_rect r;
-  plat_window_content_bounds(EventWindow[cur], &r);
+  plat_window_content_bounds(t.win, &r);
   double cw = r.right > r.left ? double(r.right - r.left) : 1.0;
   double xw = sx, yh = sx * double(r.bottom - r.top) / cw;
   if (!(yh > 0)) yh = 1;
@@ -295,47 +300,26 @@ void fill_polygon(cairo_t *c, int32_t n, const float *x, const float *y) {
   cairo_fill(c);  // closes the path implicitly; non-zero winding (gcprep)
 }
 
-}  // namespace
+// The window's backing store as a line target, flushed for direct access;
+// false when it is not a 32-bit image or has no pixels.
+bool open_backing_store(cairo_t *c, cairo_surface_t **s, line_target *t) {
+  // Every window's context draws on an image surface.
+  *s = cairo_get_target(c);
+  cairo_format_t fmt = cairo_image_surface_get_format(*s);
+  if (fmt != CAIRO_FORMAT_RGB24 && fmt != CAIRO_FORMAT_ARGB32) return false;
+  cairo_surface_flush(*s);
+  *t = {cairo_image_surface_get_data(*s), cairo_image_surface_get_width(*s),
+        cairo_image_surface_get_height(*s), cairo_image_surface_get_stride(*s)};
+  return t->data && t->w > 0 && t->h > 0;
+}
 
-int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
-  // Fewer than two points make no line and no area.
-  if (n < 2 || !window_drawable(cur)) return 0;
-  cairo_t *c = gc[cur];
-
-  double r = 0, g = 0, b = 0;  // black without a table
-  if (ncolor > 0) {
-    const cent &e = tcolor[(linecolor >= 0 && linecolor < ncolor) ? linecolor : 0];
-    r = e.r, g = e.g, b = e.b;
-  }
-
-  if (fill) {
-    cairo_set_source_rgba(c, r, g, b, 1.0);
-    fill_polygon(c, n, x, y);
-    return 0;
-  }
-
-  // The backing store: every window's context draws on an image surface.
-  cairo_surface_t *s = cairo_get_target(c);
-  cairo_format_t fmt = cairo_image_surface_get_format(s);
-  if (fmt != CAIRO_FORMAT_RGB24 && fmt != CAIRO_FORMAT_ARGB32) return 0;
-  cairo_surface_flush(s);
-  line_target t{cairo_image_surface_get_data(s), cairo_image_surface_get_width(s),
-                cairo_image_surface_get_height(s), cairo_image_surface_get_stride(s)};
-  if (!t.data || t.w <= 0 || t.h <= 0) return 0;
-
-  // User units to device: the context's transform (uniform scale, y down).
-  cairo_matrix_t m;
-  cairo_get_matrix(c, &m);
-  double scale = sqrt(fabs(m.xx * m.yy - m.xy * m.yx));
-  if (!(scale > 0) || !isfinite(scale)) return 0;  // a window with no width shows nothing
-
-  // Width 0 is the thinnest line the screen can show, one pixel, as
-  // PostScript has it.
-  double dw = linewidth == 0 ? 1.0 : linewidth * scale;
+// Sets the walker up for a line of device width dw in target t: the clip
+// box, the dash pattern in device lengths (into dash[6]) and the ink a
+// hairline carries.  A pattern finer than a hundredth of a pixel shows as
+// its share of ink instead.
+void start_walk(walker &w, const line_target &t, double dw, const lstyle &ls, double scale,
+                double dash[6], double *ink) {
   bool hair = dw <= 1;
-  uint32_t rgb = pixel_of(r, g, b);
-
-  walker w;
   double margin = hair ? 1 : dw / 2 + 1;
   w.box[0] = -margin, w.box[1] = -margin, w.box[2] = t.w + margin, w.box[3] = t.h + margin;
   w.wx0 = 0, w.wy0 = 0, w.wx1 = t.w, w.wy1 = t.h;
@@ -344,10 +328,8 @@ int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
   // A dash's stroke outline: its two ends, at most the window's perimeter.
   w.dashcell = hair ? 0 : 2 * fmin(dw, 2.0 * (t.w + t.h)) + 16;
 
-  // Dashes in user units, so the pattern scales with the window.  A
-  // pattern finer than a hundredth of a pixel shows as its share of ink.
-  const lstyle &ls = linestyles[linestyle];
-  double dash[6], on = 0;
+  // Dashes in user units, so the pattern scales with the window.
+  double on = 0;
   w.period = 0;
   for (int32_t i = 0; i < ls.nseg; i++) {
     dash[i] = ls.segs[i] * scale;
@@ -357,22 +339,28 @@ int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
   w.dash = dash;
   w.ndash = ls.nseg;
   w.dnear = scale / 512;
-  double ink = hair ? dw : 1;
+  *ink = hair ? dw : 1;
   for (int32_t i = 0; i < ls.nseg; i++) {
     if (dash[i] < 0.01 || !isfinite(dash[i])) {
       w.ndash = 0;
-      if (w.period > 0 && isfinite(w.period)) ink *= on / w.period;
+      if (w.period > 0 && isfinite(w.period)) *ink *= on / w.period;
       break;
     }
   }
-
   pieces.xy.clear();
   pieces.start.clear();
   dash_restart(w);
+}
+
+// Walks the polyline's points into pieces: plot units to user units (sx,
+// sy), to device space (m) on the 1/256-pixel grid, a non-finite point
+// breaking the line.  False when no piece shows.
+bool walk_points(walker &w, const draw_target &into, const cairo_matrix_t &m, int32_t n,
+                 const float *x, const float *y) {
   double px = 0, py = 0;
   bool have = false;  // px, py hold the previous finite point
   for (int32_t i = 0; i < n; i++) {
-    double ux = (double)x[i] * sx, uy = (double)y[i] * sy;
+    double ux = (double)x[i] * into.sx, uy = (double)y[i] * into.sy;
     if (!isfinite(ux) || !isfinite(uy)) {
       have = false;
       dash_restart(w);
@@ -382,15 +370,53 @@ int32_t pathop(bool fill, int32_t n, const float *x, const float *y) {
     if (have) walk_segment(w, px, py, dx, dy);
     px = dx, py = dy, have = true;
   }
-  if (pieces.start.empty()) return 0;
+  if (pieces.start.empty()) return false;
   pieces.start.push_back((int32_t)(pieces.xy.size() / 2));
+  return true;
+}
 
-  if (hair)
+// One open polyline, by the rasterizer its device width calls for.
+void stroke_polyline(const draw_target &into, const line_pen &pen, int32_t n, const float *x,
+                     const float *y) {
+  cairo_surface_t *s;
+  line_target t;
+  if (!open_backing_store(into.ctx, &s, &t)) return;
+
+  // User units to device: the context's transform (uniform scale, y down).
+  cairo_matrix_t m;
+  cairo_get_matrix(into.ctx, &m);
+  double scale = sqrt(fabs(m.xx * m.yy - m.xy * m.yx));
+  if (!(scale > 0) || !isfinite(scale)) return;  // a window with no width shows nothing
+
+  // Width 0 is the thinnest line the screen can show, one pixel, as
+  // PostScript has it.
+  double dw = pen.width == 0 ? 1.0 : pen.width * scale;
+  walker w;
+  double dash[6], ink;
+  start_walk(w, t, dw, *pen.dash, scale, dash, &ink);
+  if (!walk_points(w, into, m, n, x, y)) return;
+
+  uint32_t rgb = pixel_of(pen.r, pen.g, pen.b);
+  if (dw <= 1)
     hairline_pieces(t, rgb, ink, pieces);
   else if (dw <= kCapsuleWidth)
     capsule_pieces(t, rgb, dw, pieces);
   else
     stroke_pieces(t, rgb, dw, pieces);
   cairo_surface_mark_dirty(s);
+}
+
+}  // namespace
+
+int32_t pathop(const draw_target &into, const line_pen &pen, bool fill, int32_t n, const float *x,
+               const float *y) {
+  // Fewer than two points make no line and no area.
+  if (n < 2) return 0;
+  if (fill) {
+    cairo_set_source_rgba(into.ctx, pen.r, pen.g, pen.b, 1.0);
+    fill_polygon(into, n, x, y);
+  } else {
+    stroke_polyline(into, pen, n, x, y);
+  }
   return 0;
 }

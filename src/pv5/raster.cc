@@ -17,14 +17,15 @@
 // kPv5MaxImageSide (sizerule.h; said in a "pv5:" line), a grid larger than
 // 32 bits can count, a colour table outside 1..256.
 // Unpainted pixels stay transparent so the plot beneath shows through.
+#include "raster.h"
+
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "lookup.h"
-#include "pv5.h"
-#include "raster.h"
 #include "sizerule.h"
+#include "window.h"
 
 static uint8_t inactive = 1;
 static int32_t iw, ih;      // samples per grid row, grid rows
@@ -34,8 +35,6 @@ static uint32_t *bmap;      // the bitmap, reserved by the header, top row first
 static float xpmn, ypmn, xpmx, ypmx;  // where the image goes, user units
 static float xdmn, ydmn, xdmx, ydmx;  // where the grid lies, user units
 static int32_t bw, bh;                // bitmap size in pixels
-
-static_assert(sizeof(tab) == 16, "a colour table entry is four floats on the wire");
 
 static void release() {
   free(zdat);
@@ -49,32 +48,33 @@ void raster_reset() { release(); }
 
 static int32_t header(int32_t wnum, const raster_rec *p) {
   release();  // a raster still in progress is dropped without drawing
-  if (p->nctab < 1 || p->nctab > PV5_RH_MAXCOLORS) return 1;
-  ntab = p->nctab;
-  memcpy(ct, p->table, size_t(p->nctab) * sizeof(tab));
+  const pv5rh &h = *p->head;
+  if (h.nctab < 1 || h.nctab > PV5_RH_MAXCOLORS) return 1;
+  lookup_load(h.nctab, p->table);
 
-  iw = p->iw;
-  ih = p->ih;
+  iw = h.iw;
+  ih = h.ih;
   if (iw < 1 || ih < 1 || int64_t(iw) * ih > INT32_MAX) return 1;
   ndat = iw * ih;
-  xpmn = p->pxmn * sx;
-  ypmn = p->pymn * sy;
-  xpmx = p->pxmx * sx;
-  ypmx = p->pymx * sy;
-  float w = pv5_image_side(sx, p->pxmn, p->pxmx), h = pv5_image_side(sy, p->pymn, p->pymx);
-  xdmn = p->dxmn * sx;
-  ydmn = p->dymn * sy;
-  xdmx = p->dxmx * sx;
-  ydmx = p->dymx * sy;
-  if (!pv5_image_side_ok(w) || !pv5_image_side_ok(h)) {
+  float sx, sy;
+  window_plot_scale(&sx, &sy);
+  xpmn = h.pxmn * sx;
+  ypmn = h.pymn * sy;
+  xpmx = h.pxmx * sx;
+  ypmx = h.pymx * sy;
+  xdmn = h.dxmn * sx;
+  ydmn = h.dymn * sy;
+  xdmx = h.dxmx * sx;
+  ydmx = h.dymx * sy;
+  float bwf = pv5_image_side(sx, h.pxmn, h.pxmx), bhf = pv5_image_side(sy, h.pymn, h.pymx);
+  if (!pv5_image_side_ok(bwf) || !pv5_image_side_ok(bhf)) {
     char why[200];
-    pv5_rh_size_text(why, sizeof why, wnum, w, h);
+    pv5_rh_size_text(why, sizeof why, wnum, bwf, bhf);
     plat_diag("%s", why);
-    bw = bh = 0;
     return 1;
   }
-  bw = int32_t(w);
-  bh = int32_t(h);
+  bw = int32_t(bwf);
+  bh = int32_t(bhf);
 
   // calloc: pixels the image never paints must read as transparent.
   zdat = (float *)malloc(size_t(ndat) * sizeof(float));
@@ -184,7 +184,8 @@ static int32_t data(int32_t wix, const raster_rec *p) {
   nrem -= n;
   if (nrem > 0) return 0;
   // Only the completing record's window counts; a missing one gets nothing.
-  if (window_drawable(wix) && build()) raster_draw(gc[wix], bmap, bw, bh, xpmn, ypmn, xpmx, ypmx);
+  draw_target t;
+  if (window_target(wix, &t) && build()) raster_draw(t.ctx, bmap, bw, bh, xpmn, ypmn, xpmx, ypmx);
   release();
   return 0;
 }

@@ -1,14 +1,33 @@
-// The raster builder's drawing step, reachable from the benchmark so that it
-// measures the very code the server runs.
+// Raster images (raster.cc): the raster in progress between an "rh" and the
+// "rd" records that complete it is this module's alone.
 #ifndef PV5_RASTER_H
 #define PV5_RASTER_H
 
 #include <cairo.h>
 #include <stdint.h>
 
+#include "protocol.h"
+
+// An "rh" or "rd" record as the dispatcher decodes it, after proving that
+// the record lies inside the buffer.  The pointers lead into the transmit
+// buffer and are valid for the call only.
+struct raster_rec {
+  // "rh": its fixed part, decoded by name (the data area is never read
+  // through it), and the nctab entries of (level, r, g, b) that follow
+  const pv5rh *head;
+  const float *table;
+  // "rd"
+  int32_t npts;          // samples in this record
+  const float *samples;  // npts samples
+};
+int32_t raster(int32_t wix, bool hdr, const raster_rec *p);
+// Drops a raster in progress without drawing: back to start-up.
+void raster_reset();
+
 // Draws a w x h block of native-endian ARGB32 pixels, stored top row first,
 // into the rectangle (x0, y0) .. (x1, y1) of a y-up context, with no
-// smoothing: the block's row 0 goes to the top edge.
+// smoothing: the block's row 0 goes to the top edge.  Reachable from the
+// benchmark so that it measures the very code the server runs.
 void raster_draw(cairo_t *ctx, uint32_t *pixels, int32_t w, int32_t h, float x0, float y0, float x1,
                  float y1);
 

@@ -15,17 +15,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "pv5.h"
 #include "server.h"
+
+#include "cursor.h"
+#include "lookup.h"
+#include "orphan.h"
+#include "raster.h"
+#include "style.h"
+#include "window.h"
 #include "wxh.h"
 
-unsigned char *shmbuf;
-size_t shmsize;
-int32_t pid;
-sem_t *sem;
-int fd = -1;
-
 namespace {
+
+sem_t *sem;  // semaphore N, for the abandon path
 
 // The icon beside the executable (the build tree), else where install puts it.
 void set_icon() {
@@ -45,16 +47,20 @@ void set_icon() {
   plat_diag("Unable to locate icon");
 }
 
+// For display_lost, which has nothing but its reason to go on.
 const char *server_name;
+unsigned char *ended_buf;
+size_t ended_size;
 
 // The display is gone and the windows with it: the reason is left in the
 // transmit buffer for a client waiting on a command (it reads it once it
 // sees us gone), said in one line, the names removed, and a failure status.
 // Nothing is posted: a waiting client must not take this for a reply.
 void display_lost(const char *why) {
-  if (shmbuf && shmsize > PV5_ENDED_TEXT_OFF) {
-    memcpy(shmbuf, PV5_ENDED_MAGIC, 4);
-    snprintf(reinterpret_cast<char *>(shmbuf) + PV5_ENDED_TEXT_OFF, shmsize - PV5_ENDED_TEXT_OFF, "%s", why);
+  if (ended_buf && ended_size > PV5_ENDED_TEXT_OFF) {
+    memcpy(ended_buf, PV5_ENDED_MAGIC, 4);
+    snprintf(reinterpret_cast<char *>(ended_buf) + PV5_ENDED_TEXT_OFF, ended_size - PV5_ENDED_TEXT_OFF, "%s",
+             why);
   }
   plat_diag("%s", why);
   sem_close(sem);
@@ -68,6 +74,7 @@ void display_lost(const char *why) {
 void logic_init() {
   window_table_init();
   style_reset();
+  lookup_reset();
   raster_reset();
   cursor_reset();
   accounting_reset();
@@ -134,14 +141,14 @@ void server_run(const server_args *args) {
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
 
-  pid = (int32_t)atol(args->pid);
+  int32_t pid = (int32_t)atol(args->pid);
   sem = sem_open(name, 0);
   if (sem == SEM_FAILED) {
     plat_diag("Unable to link to semaphore %s: %s", name, strerror(errno));
     exit(1);
   }
   long size = atol(args->size);
-  fd = shm_open(name, O_RDWR, 0400);
+  int fd = shm_open(name, O_RDWR, 0400);
   if (fd < 0) {
     plat_diag("Unable to open shared memory transmit buffer %s: %s", name, strerror(errno));
     abandon(name);
@@ -151,15 +158,17 @@ void server_run(const server_args *args) {
     plat_diag("Unable to mmap shared memory transmit buffer size %ld: %s", size, strerror(errno));
     abandon(name);
   }
-  shmbuf = static_cast<unsigned char *>(m);
+  unsigned char *shmbuf = static_cast<unsigned char *>(m);
   // Bytes of the mapping past the object's end would fault when touched, so
   // records are checked against the smaller of the two.
-  shmsize = (size_t)size;
+  size_t shmsize = (size_t)size;
   struct stat st;
   if (fstat(fd, &st) == 0 && (size_t)st.st_size < shmsize) shmsize = (size_t)st.st_size;
 
   char err[256] = "";
   server_name = name;
+  ended_buf = shmbuf;
+  ended_size = shmsize;
   plat_options opt = args->opt;
   opt.display_lost = display_lost;
   if (plat_open(&opt, err, sizeof err) != 0) {
@@ -168,6 +177,7 @@ void server_run(const server_args *args) {
   }
   logic_init();
   set_icon();
+  dispatch_attach(shmbuf, shmsize, sem);
   plat_set_app_handler(AppEventHandler, nullptr);
   if (plat_msgport_open(name) != 0) {
     if (errno == EADDRINUSE)

@@ -1,6 +1,5 @@
-// Start-up, shutdown and the record executor: what pv5.h does not already
-// declare.  Tests drive dispatch() on a buffer of their own, without events or
-// a semaphore.
+// Start-up, shutdown and the record executor.  Tests drive dispatch() on a
+// buffer of their own, without events or a semaphore.
 #ifndef PV5_SERVER_H
 #define PV5_SERVER_H
 
@@ -11,9 +10,8 @@
 #include "platform/platform.h"
 
 // ------------------------------------------------ start-up (server.cc)
-extern int32_t pid;  // the client's process id; watched (orphan.cc)
-extern sem_t *sem;   // semaphore N; AppEventHandler posts it when not null
-extern int fd;       // descriptor of the shared-memory object N; -1 before
+// Owns the semaphore, the shared-memory object and the client's process id
+// (which the platform watches: plat_watch_client).
 
 // The command line, split: three positionals and the platform options.
 struct server_args {
@@ -27,8 +25,9 @@ struct server_args {
 int server_parse_args(int argc, char **argv, server_args *args, char *err, size_t errlen);
 
 // Puts every module's state as it is at start-up, each through the module's
-// own reset (window table, drawing state, raster in progress, cursor,
-// accounting), and builds the hidden window 0.  Needs the platform open.
+// own reset (window table, line state, raster colour table, raster in
+// progress, cursor, accounting, client's end: orphan_reset), and builds the
+// hidden window 0.  Needs the platform open.
 // server_run calls it once the display is open; the unit tests call it
 // before every case.
 void logic_init();
@@ -42,6 +41,19 @@ void logic_init();
 [[noreturn]] void abandon(const char *name);
 
 // ------------------------------------------------ dispatcher (dispatch.cc)
+// Owns the processor-time sums (dt, dtsys, tout) and the buffer and
+// semaphore AppEventHandler executes from and posts.
+//
+// Hands AppEventHandler the transmit buffer (size bytes) and the semaphore
+// it posts after each command (null: none).
+void dispatch_attach(unsigned char *buf, size_t size, sem_t *sem);
+// A WORK event with id 30 runs the record in the buffer, then posts; the
+// stopping signals end the loop; the client's end goes to client_lost.
+int32_t AppEventHandler(const plat_event *ev, void *user);
+// Back to start-up: all three sums zero.
+void accounting_reset();
+// The sums: command time, time between commands, total at the last command.
+void accounting_query(float *dt, float *dtsys, float *tout);
 // Executes the record at buf[0..size) and writes its reply there.  Every byte
 // the record and its reply use is checked against size first; a record that
 // does not fit is answered -1 with a "pv5:" line and changes nothing.

@@ -7,19 +7,24 @@
 //
 // The cursor overlay is tied to its plot window by the platform, so there are
 // no window groups here.
+#include "window.h"
+
 #include <stdio.h>
 
+#include "cursor.h"
+#include "orphan.h"
+#include "protocol.h"
 #include "sizerule.h"
-#include "pv5.h"
-
-plat_window *EventWindow[PV5_NWIN];
-cairo_t *gc[PV5_NWIN];
-uint8_t wvis[PV5_NWIN];
-int32_t cur;
-float width, height;
-float sx, sy;
+#include "winevents.h"
 
 namespace {
+
+plat_window *EventWindow[PV5_NWIN];  // null: slot empty
+cairo_t *gc[PV5_NWIN];               // context of the slot's window
+uint8_t wvis[PV5_NWIN];              // created shown
+int32_t cur;                         // current window number, any value
+float width, height;                 // main display size in pixels
+float sx, sy;                        // plot units to user units (= width)
 
 void gcprep(cairo_t *ctx) {
   cairo_set_antialias(ctx, CAIRO_ANTIALIAS_DEFAULT);  // antialiased on image surfaces
@@ -34,11 +39,11 @@ bool window_valid(int32_t wix) { return wix >= 0 && wix < PV5_NWIN && EventWindo
 
 int32_t slot_attach(int32_t wix, plat_window *win, float xsiz) {
   cairo_t *ctx = plat_context_create(win);
-  if (!ctx) return -1;
+  if (!ctx) return kSlotNoContext;
   EventWindow[wix] = win;
   cairo_destroy(gc[wix]);  // a no-op on a new slot's null
   gc[wix] = ctx;
-  int32_t status = cairo_status(ctx) == CAIRO_STATUS_SUCCESS ? 0 : -1;
+  int32_t status = cairo_status(ctx) == CAIRO_STATUS_SUCCESS ? kSlotAttached : kSlotBroken;
   gcprep(ctx);
   cairo_scale(ctx, xsiz / width, xsiz / width);
   return status;
@@ -110,8 +115,8 @@ int32_t create(int32_t wix, bool show, float xl, float yl, float xh, float yh) {
     return -1;
   }
   // Scaled by the requested width, whatever the window system made of it.
-  slot_attach(wix, w, (float)(r.right - r.left));
-  if (!EventWindow[wix]) {  // no context at all: nothing could be drawn
+  // A context in error still makes the window (drawing is refused later).
+  if (slot_attach(wix, w, (float)(r.right - r.left)) == kSlotNoContext) {
     plat_window_dispose(w);
     plat_diag("Unable to create window %d", wix + 1);
     return -1;
@@ -170,4 +175,41 @@ int32_t getratio(float *value) {
   value[0] = width;
   value[1] = height / width;
   return 0;
+}
+
+int32_t window_current() { return cur; }
+
+void window_make_current(int32_t wix) { cur = wix; }
+
+plat_window *window_at(int32_t wix) { return window_valid(wix) ? EventWindow[wix] : nullptr; }
+
+cairo_t *window_context(int32_t wix) { return window_valid(wix) ? gc[wix] : nullptr; }
+
+bool window_shown(int32_t wix) { return window_valid(wix) && wvis[wix]; }
+
+int32_t window_slot_of(const plat_window *win) {
+  if (!win) return -1;
+  for (int32_t k = 0; k < PV5_NWIN; k++)
+    if (EventWindow[k] == win) return k;
+  return -1;
+}
+
+int window_shown_count() {
+  int n = 0;
+  for (int32_t k = 0; k < PV5_NWIN; k++)
+    if (EventWindow[k] && wvis[k]) n++;
+  return n;
+}
+
+float window_display_width() { return width; }
+
+void window_plot_scale(float *x, float *y) {
+  *x = sx;
+  *y = sy;
+}
+
+bool window_target(int32_t wix, draw_target *t) {
+  if (!window_drawable(wix)) return false;
+  *t = {gc[wix], EventWindow[wix], sx, sy};
+  return true;
 }

@@ -7,6 +7,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -315,6 +316,102 @@ int spawn(pv5c *h, const pv5c_options *o) {
   return PV5C_OK;
 }
 
+// A start that has gone wrong: everything undone (abort_start), then the
+// reason.
+int start_failed(pv5c *h, int code, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+int start_failed(pv5c *h, int code, const char *fmt, ...) {
+  abort_start(h, 0);
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(h->err, sizeof h->err, fmt, ap);
+  va_end(ap);
+  return code;
+}
+
+// The server has ended during start-up: its status is the reason.
+int died_at_startup(pv5c *h) {
+  char st[320];
+  describe_status(h, st, sizeof st);
+  return start_failed(h, PV5C_EDIED, "pv5 failed at start-up (%s)", st);
+}
+
+// The options checked and taken into h; *start_ms the start-up bound.
+int take_options(pv5c *h, const pv5c_options *o, int *start_ms) {
+  if (o->size < 0 || (o->size > 0 && size_t(o->size) < sizeof(pv5hdr) + 8))
+    return pv5c_fail(h, PV5C_EARG, "buffer size %ld is too small", o->size);
+  if (o->name && (o->name[0] != '/' || strlen(o->name) >= 96 || strchr(o->name + 1, '/')))
+    return pv5c_fail(h, PV5C_EARG, "bad name \"%s\": one '/' first, at most 95 characters",
+                     o->name);
+  h->size = o->size ? size_t(o->size) : PV5C_DEFAULT_SIZE;
+  h->reply_timeout_ms = o->reply_timeout_ms ? o->reply_timeout_ms : PV5C_DEFAULT_REPLY_TIMEOUT_MS;
+  h->stop_timeout_ms = o->stop_timeout_ms > 0 ? o->stop_timeout_ms : PV5C_DEFAULT_STOP_TIMEOUT_MS;
+  *start_ms = o->start_timeout_ms > 0 ? o->start_timeout_ms : PV5C_DEFAULT_START_TIMEOUT_MS;
+  h->pending = false;
+  return PV5C_OK;
+}
+
+// The names, the socket and the server process.
+int launch(pv5c *h, const pv5c_options *o) {
+  int rc = create_names(h, o);
+  if (rc != PV5C_OK) return rc;
+  pv5c_guard_names(h);
+  h->sock = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (h->sock < 0) {
+    int e = errno;
+    return start_failed(h, PV5C_ESYS, "socket: %s", strerror(e));
+  }
+  rc = spawn(h, o);
+  if (rc != PV5C_OK) {
+    char keep[sizeof h->err];
+    memcpy(keep, h->err, sizeof keep);
+    abort_start(h, 0);
+    memcpy(h->err, keep, sizeof keep);
+  }
+  return rc;
+}
+
+// The ready post, within start_ms.
+int await_ready(pv5c *h, int start_ms) {
+  int rc = wait_post(h, start_ms);
+  if (rc == PV5C_ETIMEOUT)
+    return start_failed(h, PV5C_ETIMEOUT, "pv5 did not become ready within %d ms (killed)",
+                        start_ms);
+  if (rc == PV5C_EDIED) return died_at_startup(h);
+  if (rc != PV5C_OK) return abort_start(h, rc);
+  return PV5C_OK;
+}
+
+// A start-up that fails after opening the semaphore also posts once, then
+// removes the names and exits.  Only a server that has bound its endpoint
+// leaves the ready stamp with its pid (protocol.h): without it, whatever
+// answers at "pv5." N is not our server (it may be another process that
+// took the address first), and nothing is ever sent there.
+int check_stamp(pv5c *h) {
+  pv5ready stamp;
+  memcpy(&stamp, h->buf, sizeof stamp);
+  if (memcmp(stamp.magic, PV5_READY_MAGIC, sizeof stamp.magic) != 0 ||
+      stamp.pid != int32_t(h->pid)) {
+    if (reap(h, h->stop_timeout_ms)) return died_at_startup(h);
+    return start_failed(h, PV5C_ESYS, "pv5 posted without its ready stamp (killed)");
+  }
+  memset(h->buf, 0, PV5_READY_SIZE);
+  return PV5C_OK;
+}
+
+// Connected while the server lives, the socket is the server's: an
+// abstract address cannot be taken while it is bound.
+int connect_endpoint(pv5c *h) {
+  sockaddr_un a;
+  socklen_t len = pv5_endpoint_address(h->name, &a);  // h->name is short enough always
+  if (connect(h->sock, reinterpret_cast<sockaddr *>(&a), len) != 0 || child_gone(h)) {
+    int e = errno;
+    if (reap(h, h->stop_timeout_ms)) return died_at_startup(h);
+    return start_failed(h, PV5C_ESYS, "pv5 posted but its endpoint pv5.%s is unreachable: %s",
+                        h->name, strerror(e));
+  }
+  return PV5C_OK;
+}
+
 }  // namespace
 
 int pv5c_fail(pv5c *h, int code, const char *fmt, ...) {
@@ -360,79 +457,13 @@ int pv5c_start(pv5c *h, const pv5c_options *o) {
     o = &defaults;
   }
   h->err[0] = 0;
-  if (o->size < 0 || (o->size > 0 && size_t(o->size) < sizeof(pv5hdr) + 8))
-    return pv5c_fail(h, PV5C_EARG, "buffer size %ld is too small", o->size);
-  if (o->name && (o->name[0] != '/' || strlen(o->name) >= 96 || strchr(o->name + 1, '/')))
-    return pv5c_fail(h, PV5C_EARG, "bad name \"%s\": one '/' first, at most 95 characters", o->name);
-  h->size = o->size ? size_t(o->size) : PV5C_DEFAULT_SIZE;
-  h->reply_timeout_ms = o->reply_timeout_ms ? o->reply_timeout_ms : PV5C_DEFAULT_REPLY_TIMEOUT_MS;
-  h->stop_timeout_ms = o->stop_timeout_ms > 0 ? o->stop_timeout_ms : PV5C_DEFAULT_STOP_TIMEOUT_MS;
-  int start_ms = o->start_timeout_ms > 0 ? o->start_timeout_ms : PV5C_DEFAULT_START_TIMEOUT_MS;
-  h->pending = false;
-
-  int rc = create_names(h, o);
+  int start_ms = 0;
+  int rc = take_options(h, o, &start_ms);
+  if (rc == PV5C_OK) rc = launch(h, o);
+  if (rc == PV5C_OK) rc = await_ready(h, start_ms);
+  if (rc == PV5C_OK) rc = check_stamp(h);
+  if (rc == PV5C_OK) rc = connect_endpoint(h);
   if (rc != PV5C_OK) return rc;
-  pv5c_guard_names(h);
-  h->sock = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (h->sock < 0) {
-    int e = errno;
-    abort_start(h, 0);
-    return pv5c_fail(h, PV5C_ESYS, "socket: %s", strerror(e));
-  }
-  rc = spawn(h, o);
-  if (rc != PV5C_OK) {
-    char keep[sizeof h->err];
-    memcpy(keep, h->err, sizeof keep);
-    abort_start(h, 0);
-    memcpy(h->err, keep, sizeof keep);
-    return rc;
-  }
-
-  rc = wait_post(h, start_ms);
-  char st[320];
-  if (rc == PV5C_ETIMEOUT) {
-    abort_start(h, 0);
-    return pv5c_fail(h, PV5C_ETIMEOUT, "pv5 did not become ready within %d ms (killed)", start_ms);
-  }
-  if (rc == PV5C_EDIED) {
-    abort_start(h, 0);
-    describe_status(h, st, sizeof st);
-    return pv5c_fail(h, PV5C_EDIED, "pv5 failed at start-up (%s)", st);
-  }
-  if (rc != PV5C_OK) return abort_start(h, rc);
-
-  // A start-up that fails after opening the semaphore also posts once, then
-  // removes the names and exits.  Only a server that has bound its endpoint
-  // leaves the ready stamp with its pid (protocol.h): without it, whatever
-  // answers at "pv5." N is not our server (it may be another process that
-  // took the address first), and nothing is ever sent there.
-  pv5ready stamp;
-  memcpy(&stamp, h->buf, sizeof stamp);
-  if (memcmp(stamp.magic, PV5_READY_MAGIC, sizeof stamp.magic) != 0 || stamp.pid != int32_t(h->pid)) {
-    if (reap(h, h->stop_timeout_ms)) {
-      describe_status(h, st, sizeof st);
-      abort_start(h, 0);
-      return pv5c_fail(h, PV5C_EDIED, "pv5 failed at start-up (%s)", st);
-    }
-    abort_start(h, 0);
-    return pv5c_fail(h, PV5C_ESYS, "pv5 posted without its ready stamp (killed)");
-  }
-  memset(h->buf, 0, PV5_READY_SIZE);
-  sockaddr_un a;
-  socklen_t len = pv5_endpoint_address(h->name, &a);  // h->name is short enough always
-  // Connected while the server lives, the socket is the server's: an
-  // abstract address cannot be taken while it is bound.
-  if (connect(h->sock, reinterpret_cast<sockaddr *>(&a), len) != 0 || child_gone(h)) {
-    int e = errno;
-    if (reap(h, h->stop_timeout_ms)) {
-      describe_status(h, st, sizeof st);
-      abort_start(h, 0);
-      return pv5c_fail(h, PV5C_EDIED, "pv5 failed at start-up (%s)", st);
-    }
-    abort_start(h, 0);
-    return pv5c_fail(h, PV5C_ESYS, "pv5 posted but its endpoint pv5.%s is unreachable: %s", h->name,
-                     strerror(e));
-  }
   pv5c_note_reset(h);
   h->running = true;
   return PV5C_OK;

@@ -165,43 +165,47 @@ int points(Line &l, const std::vector<std::string> &w, size_t first, std::vector
   return 0;
 }
 
-int do_dr(Line &l, pv5c *h, FILE *out) {
+// A "dr" or "fi" line: groups of nhead integers and then points, each made
+// into the library's group G by make, all sent by send in one call.
+template <class G>
+int draw_groups(Line &l, pv5c *h, FILE *out, const char *op, size_t nhead, const char *usage,
+                G (*make)(const int *head, std::vector<float> &x, std::vector<float> &y),
+                int (*send)(pv5c *, int, const G *, int32_t *)) {
   auto gs = groups(l);
   std::vector<std::vector<float>> xs(gs.size()), ys(gs.size());
-  std::vector<pv5c_line> lines(gs.size());
+  std::vector<G> made(gs.size());
   for (size_t g = 0; g < gs.size(); g++) {
     const auto &w = gs[g];
     int v[3];
-    if (w.size() < 3) return bad(l, "usage: dr WIDTH STYLE COLOR X Y ... [; WIDTH STYLE COLOR X Y ...]");
-    for (int i = 0; i < 3; i++)
-      if (!to_int(w[size_t(i)], &v[i])) return bad(l, "bad integer '%s'", w[size_t(i)].c_str());
-    if (points(l, w, 3, &xs[g], &ys[g])) return -1;
-    lines[g] = {int(xs[g].size()), v[0], v[1], v[2], xs[g].data(), ys[g].data()};
+    if (w.size() < nhead) return bad(l, "%s", usage);
+    for (size_t i = 0; i < nhead; i++)
+      if (!to_int(w[i], &v[i])) return bad(l, "bad integer '%s'", w[i].c_str());
+    if (points(l, w, nhead, &xs[g], &ys[g])) return -1;
+    made[g] = make(v, xs[g], ys[g]);
   }
   int32_t r;
-  if (lib(l, h, pv5c_dr(h, int(lines.size()), lines.data(), &r))) return -1;
-  fprintf(out, "dr %d", r);
+  if (lib(l, h, send(h, int(made.size()), made.data(), &r))) return -1;
+  fprintf(out, "%s %d", op, r);
   end_reply(out, h, r);
   return 0;
 }
 
+int do_dr(Line &l, pv5c *h, FILE *out) {
+  return draw_groups<pv5c_line>(
+      l, h, out, "dr", 3, "usage: dr WIDTH STYLE COLOR X Y ... [; WIDTH STYLE COLOR X Y ...]",
+      [](const int *v, std::vector<float> &x, std::vector<float> &y) {
+        return pv5c_line{int(x.size()), v[0], v[1], v[2], x.data(), y.data()};
+      },
+      pv5c_dr);
+}
+
 int do_fi(Line &l, pv5c *h, FILE *out) {
-  auto gs = groups(l);
-  std::vector<std::vector<float>> xs(gs.size()), ys(gs.size());
-  std::vector<pv5c_poly> polys(gs.size());
-  for (size_t g = 0; g < gs.size(); g++) {
-    const auto &w = gs[g];
-    int c;
-    if (w.empty()) return bad(l, "usage: fi COLOR X Y ... [; COLOR X Y ...]");
-    if (!to_int(w[0], &c)) return bad(l, "bad integer '%s'", w[0].c_str());
-    if (points(l, w, 1, &xs[g], &ys[g])) return -1;
-    polys[g] = {c, int(xs[g].size()), xs[g].data(), ys[g].data()};
-  }
-  int32_t r;
-  if (lib(l, h, pv5c_fi(h, int(polys.size()), polys.data(), &r))) return -1;
-  fprintf(out, "fi %d", r);
-  end_reply(out, h, r);
-  return 0;
+  return draw_groups<pv5c_poly>(
+      l, h, out, "fi", 1, "usage: fi COLOR X Y ... [; COLOR X Y ...]",
+      [](const int *v, std::vector<float> &x, std::vector<float> &y) {
+        return pv5c_poly{v[0], int(x.size()), x.data(), y.data()};
+      },
+      pv5c_fi);
 }
 
 // The shared tail of "rh" and "grid": 8 rectangle numbers, then the table.

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "ctl_script.h"
-#include "wxh.h"
 #include "pv5client.h"
+#include "wxh.h"
 
 namespace {
 
@@ -71,86 +71,80 @@ std::string default_server() {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+namespace {
+
+// The command line, read.
+struct ctl_args {
   pv5c_options o;
-  pv5c_options_init(&o);
-  std::string server = "";
-  const char *script = nullptr;
+  std::string server;
+  const char *script = nullptr;  // null or "-": standard input
   bool persist = false;
+};
+
+// Reads the command line into *a.  Answers 0 to go on, 1 when --help or
+// --version has answered (exit 0), -1 on an unknown option (exit 1); other
+// mistakes end the program through die().
+int parse_args(int argc, char **argv, ctl_args *a) {
+  pv5c_options &o = a->o;
+  pv5c_options_init(&o);
   for (int i = 1; i < argc; i++) {
-    std::string a = argv[i];
+    std::string arg = argv[i];
     auto value = [&]() -> const char * {
       if (i + 1 >= argc) die("%s needs a value", argv[i]);
       return argv[++i];
     };
-    if (a == "--help" || a == "-h") {
+    if (arg == "--help" || arg == "-h") {
       usage(stdout);
-      return 0;
-    } else if (a == "--version") {
+      return 1;
+    } else if (arg == "--version") {
       printf("pv5ctl %s\n", PV5_VERSION);
-      return 0;
-    } else if (a == "--server") {
-      server = value();
-    } else if (a == "--headless") {
+      return 1;
+    } else if (arg == "--server") {
+      a->server = value();
+    } else if (arg == "--headless") {
       o.headless = 1;
-    } else if (a == "--snapshot-dir") {
+    } else if (arg == "--snapshot-dir") {
       o.snapshot_dir = value();
-    } else if (a == "--display-size") {
+    } else if (arg == "--display-size") {
       const char *v = value();
       if (!pv5_parse_wxh(v, &o.display_w, &o.display_h)) die("bad display size '%s' (WxH)", v);
-    } else if (a == "--input") {
+    } else if (arg == "--input") {
       o.input = value();
-    } else if (a == "--size") {
+    } else if (arg == "--size") {
       const char *v = value();
       char *end;
       o.size = strtol(v, &end, 10);
       if (*end || o.size < 1) die("bad size '%s'", v);
-    } else if (a == "--name") {
+    } else if (arg == "--name") {
       o.name = value();
-    } else if (a == "--timeout") {
+    } else if (arg == "--timeout") {
       const char *v = value();
       char *end;
-      double s = strtod(v, &end);
-      if (*end || !(s > 0 && s < 1e6)) die("bad timeout '%s'", v);
-      o.reply_timeout_ms = int(s * 1000);
+      double sec = strtod(v, &end);
+      if (*end || !(sec > 0 && sec < 1e6)) die("bad timeout '%s'", v);
+      o.reply_timeout_ms = int(sec * 1000);
       if (o.reply_timeout_ms < 1) o.reply_timeout_ms = 1;
       ctl_set_cursor_timeout(o.reply_timeout_ms);
-    } else if (a == "--persist") {
-      persist = true;
-    } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-      fprintf(stderr, "pv5ctl: unknown option '%s' (pv5ctl --help lists the options)\n", a.c_str());
-      return 1;
-    } else if (!script) {
-      script = argv[i];
+    } else if (arg == "--persist") {
+      a->persist = true;
+    } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+      fprintf(stderr, "pv5ctl: unknown option '%s' (pv5ctl --help lists the options)\n",
+              arg.c_str());
+      return -1;
+    } else if (!a->script) {
+      a->script = argv[i];
     } else {
       die("more than one script: '%s'", argv[i]);
     }
   }
-  if (server.empty()) server = default_server();
-  o.server = server.empty() ? nullptr : server.c_str();
-  // Snapshots are what a headless run is for: make their folder if need be.
-  if (o.snapshot_dir && mkdir(o.snapshot_dir, 0777) != 0 && errno != EEXIST) {
-    fprintf(stderr, "pv5ctl: cannot make the snapshot folder %s: %s\n", o.snapshot_dir, strerror(errno));
-    return 1;
-  }
+  if (a->server.empty()) a->server = default_server();
+  o.server = a->server.empty() ? nullptr : a->server.c_str();
+  return 0;
+}
 
-  FILE *in = stdin;
-  if (script && strcmp(script, "-") != 0) {
-    in = fopen(script, "r");
-    if (!in) {
-      fprintf(stderr, "pv5ctl: cannot open %s: %s\n", script, strerror(errno));
-      return 1;
-    }
-  }
-
-  pv5c *h = pv5c_open();
-  if (!h) die("%s", "out of memory");
-  if (pv5c_start(h, &o) != PV5C_OK) {
-    fprintf(stderr, "pv5ctl: %s\n", pv5c_error(h));
-    pv5c_close(h);
-    return 1;
-  }
-
+// Runs the script's lines from in until one fails; 0, or 1 after saying
+// which line failed and why.
+int run_script(pv5c *h, FILE *in) {
   int status = 0;
   char *line = nullptr;
   size_t cap = 0;
@@ -164,9 +158,13 @@ int main(int argc, char **argv) {
     }
   }
   free(line);
-  if (in != stdin) fclose(in);
   fflush(stdout);
+  return status;
+}
 
+// After the script: pv5 detached (--persist, script run through) or
+// stopped.  The program's exit status.
+int finish(pv5c *h, bool persist, int status) {
   if (persist && status == 0) {
     // Detached, pv5 sees its client end when we exit, and from then on
     // lives as long as a window of it is on screen.
@@ -183,4 +181,38 @@ int main(int argc, char **argv) {
   }
   pv5c_close(h);
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  ctl_args a;
+  int parsed = parse_args(argc, argv, &a);
+  if (parsed != 0) return parsed > 0 ? 0 : 1;
+  // Snapshots are what a headless run is for: make their folder if need be.
+  if (a.o.snapshot_dir && mkdir(a.o.snapshot_dir, 0777) != 0 && errno != EEXIST) {
+    fprintf(stderr, "pv5ctl: cannot make the snapshot folder %s: %s\n", a.o.snapshot_dir,
+            strerror(errno));
+    return 1;
+  }
+
+  FILE *in = stdin;
+  if (a.script && strcmp(a.script, "-") != 0) {
+    in = fopen(a.script, "r");
+    if (!in) {
+      fprintf(stderr, "pv5ctl: cannot open %s: %s\n", a.script, strerror(errno));
+      return 1;
+    }
+  }
+
+  pv5c *h = pv5c_open();
+  if (!h) die("%s", "out of memory");
+  if (pv5c_start(h, &a.o) != PV5C_OK) {
+    fprintf(stderr, "pv5ctl: %s\n", pv5c_error(h));
+    pv5c_close(h);
+    return 1;
+  }
+  int status = run_script(h, in);
+  if (in != stdin) fclose(in);
+  return finish(h, a.persist, status);
 }

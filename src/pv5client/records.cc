@@ -94,26 +94,29 @@ void explain_rh(pv5c *h, int wnum, const float pix[4]) {
   if (!pv5_image_side_ok(w) || !pv5_image_side_ok(ht)) pv5_rh_size_text(h->last.why, sizeof h->last.why, wnum, w, ht);
 }
 
-}  // namespace
-
-size_t pv5c_dr_size(int ngroups, const pv5c_line *lines) {
-  if (ngroups < 0 || ngroups > INT16_MAX || (ngroups > 0 && !lines)) return 0;
+// The bytes of a "dr" or "fi" record of ngroups groups gs (pv5c_line or
+// pv5c_poly), each a head of ghead bytes and 8 bytes a point; 0 when a count
+// does not fit the record.
+template <class G>
+size_t groups_size(int ngroups, const G *gs, size_t ghead) {
+  if (ngroups < 0 || ngroups > INT16_MAX || (ngroups > 0 && !gs)) return 0;
   size_t n = sizeof(pv5hdr);
   for (int g = 0; g < ngroups; g++) {
-    if (lines[g].npts < 0 || lines[g].npts > INT16_MAX) return 0;
-    n += PV5_DRG_SIZE(lines[g].npts);
+    int npts = gs[g].npts;
+    if (npts < 0 || npts > INT16_MAX) return 0;
+    n += ghead + 8 * size_t(npts);
   }
   return n;
 }
 
+}  // namespace
+
+size_t pv5c_dr_size(int ngroups, const pv5c_line *lines) {
+  return groups_size(ngroups, lines, sizeof(pv5drg));
+}
+
 size_t pv5c_fi_size(int ngroups, const pv5c_poly *polys) {
-  if (ngroups < 0 || ngroups > INT16_MAX || (ngroups > 0 && !polys)) return 0;
-  size_t n = sizeof(pv5hdr);
-  for (int g = 0; g < ngroups; g++) {
-    if (polys[g].npts < 0 || polys[g].npts > INT16_MAX) return 0;
-    n += PV5_FIG_SIZE(polys[g].npts);
-  }
-  return n;
+  return groups_size(ngroups, polys, sizeof(pv5fig));
 }
 
 int pv5c_cr(pv5c *h, int wnum, float top, float left, float right, float bottom, int32_t *reply) {

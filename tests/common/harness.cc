@@ -126,6 +126,23 @@ RunResult run_program(const std::vector<std::string> &argv, const std::string &s
   return r;
 }
 
+RunResult run_shell(const std::string &cmd, int timeout_ms) {
+  return run_program({"/bin/sh", "-c", cmd}, "", timeout_ms);
+}
+
+std::string shell_line(const std::string &cmd) {
+  std::string out = run_shell(cmd).out;
+  return out.substr(0, out.find_first_of("\r\n"));
+}
+
+std::string find_x_window(const std::string &title) {
+  std::string id;
+  wait_until([&] {
+    return !(id = shell_line("xdotool search --name '^" + title + "$' 2>/dev/null")).empty();
+  });
+  return id;
+}
+
 bool sem_exists(const std::string &n) {
   sem_t *s = sem_open(n.c_str(), 0);
   if (s == SEM_FAILED) return false;

@@ -68,5 +68,12 @@ struct RunResult {
 // (then SIGKILL), and collects its standard output and error.
 RunResult run_program(const std::vector<std::string> &argv, const std::string &stdin_text = "",
                       int timeout_ms = 60000);
+// The same for a shell command line (/bin/sh -c).
+RunResult run_shell(const std::string &cmd, int timeout_ms = 60000);
+// The first line a shell command prints, without its line end.
+std::string shell_line(const std::string &cmd);
+// The id of the X window titled title (xdotool), waiting up to kWaitMs for
+// it to appear; "" when it does not.
+std::string find_x_window(const std::string &title);
 
 #endif

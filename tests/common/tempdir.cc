@@ -29,6 +29,22 @@ TempDir::~TempDir() {
     ADD_FAILURE() << "cannot remove " << path << ": " << strerror(errno);
 }
 
+TempFile::TempFile(const std::string &data) {
+  char tmpl[] = "/tmp/pv5-file-XXXXXX";
+  int fd = mkstemp(tmpl);
+  if (fd < 0) {
+    ADD_FAILURE() << "cannot make a temporary file: " << strerror(errno);
+    return;
+  }
+  close(fd);
+  path = tmpl;
+  if (!write_file(path, data)) ADD_FAILURE() << "cannot write " << path;
+}
+
+TempFile::~TempFile() {
+  if (!path.empty()) unlink(path.c_str());
+}
+
 std::string read_file(const std::string &path) {
   std::string s;
   FILE *f = fopen(path.c_str(), "rb");

@@ -18,6 +18,16 @@ struct TempDir {
   std::string file(const std::string &name) const { return path + "/" + name; }
 };
 
+// A file of its own under /tmp holding data, removed when destroyed; for
+// a test that needs one file and no folder.
+struct TempFile {
+  std::string path;
+  explicit TempFile(const std::string &data = "");
+  ~TempFile();
+  TempFile(const TempFile &) = delete;
+  TempFile &operator=(const TempFile &) = delete;
+};
+
 // The whole file, or "" when it cannot be read.
 std::string read_file(const std::string &path);
 bool write_file(const std::string &path, const std::string &data);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/capture.h"
 #include "converter.h"
 
 namespace {
@@ -26,23 +27,11 @@ parsed parse(std::vector<std::string> args) {
   int argc = int(argv.size()) - 1;
   zargs(argc, argv.data());
 
-  char path[] = "/tmp/parserXXXXXX";
-  int fd = mkstemp(path);
-  fflush(stdout);
-  int saved = dup(1);
-  dup2(fd, 1);
+  OutputCapture out;
   char tokens[15][ptoklen];
   int lengths[15], count = -1;
   parser(tokens, lengths, count, 15);
-  fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  char buf[256];
-  ssize_t n = pread(fd, buf, sizeof buf, 0);
-  close(fd);
-  unlink(path);
-
-  parsed p{count, {}, {}, std::string(buf, n > 0 ? n : 0)};
+  parsed p{count, {}, {}, out.finish()};
   for (int i = 0; i < count && i < 15; i++) {
     p.tokens.emplace_back(tokens[i], ptoklen);
     p.lengths.push_back(lengths[i]);

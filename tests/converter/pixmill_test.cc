@@ -18,106 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "common/nobody.h"
-#include "common/tempdir.h"
+#include "pixmill_run.h"
 
 namespace {
-
-typedef std::vector<unsigned char> bytes;
-
-struct result {
-  int status;  // exit status, or -1 when it did not exit normally
-  std::string out;
-};
-
-const int kNoPlainUser = 77;
-
-// Runs pixmill with args; address_space (bytes) limits its memory when set,
-// file_size the size of the files it writes (SIGXFSZ ignored, so a write
-// beyond it fails instead of killing the process).  plain runs it without
-// root's power over file permissions: as root, it drops to the user nobody
-// first (exit status kNoPlainUser when it cannot).
-result run(const std::vector<std::string> &args, rlim_t address_space = 0, bool plain = false,
-           rlim_t file_size = 0) {
-  int fds[2];
-  if (pipe(fds) != 0) return {-1, ""};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
-    if (address_space) {
-      struct rlimit rl = {address_space, address_space};
-      setrlimit(RLIMIT_AS, &rl);
-    }
-    if (file_size) {
-      struct rlimit rl = {file_size, file_size};
-      signal(SIGXFSZ, SIG_IGN);
-      setrlimit(RLIMIT_FSIZE, &rl);
-    }
-    if (plain && !drop_root_to_nobody()) _exit(kNoPlainUser);
-    std::vector<char *> argv{const_cast<char *>(PIXMILL_BIN)};
-    for (auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(PIXMILL_BIN, argv.data());
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string out;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, n);
-  close(fds[0]);
-  int ws = 0;
-  waitpid(pid, &ws, 0);
-  return {WIFEXITED(ws) ? WEXITSTATUS(ws) : -1, out};
-}
-
-bytes be(const std::vector<float> &samples) {
-  bytes b;
-  for (float f : samples) {
-    uint32_t u;
-    memcpy(&u, &f, 4);
-    for (int s = 24; s >= 0; s -= 8) b.push_back((u >> s) & 255);
-  }
-  return b;
-}
-
-class Pixmill : public ::testing::Test {
- protected:
-  TempDir tmp;
-  const std::string dir = tmp.path;
-  std::string path(const std::string &name) { return dir + "/" + name; }
-  void put(const std::string &p, const bytes &b, mode_t mode = 0644) {
-    int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, b.data(), b.size()), ssize_t(b.size()));
-    close(fd);
-    chmod(p.c_str(), mode);
-  }
-  bool exists(const std::string &p) { return access(p.c_str(), F_OK) == 0; }
-  // The names in the folder, sorted: a stray temporary shows here.
-  std::vector<std::string> names() {
-    std::vector<std::string> all;
-    DIR *d = opendir(dir.c_str());
-    if (!d) return all;
-    while (struct dirent *e = readdir(d))
-      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) all.push_back(e->d_name);
-    closedir(d);
-    std::sort(all.begin(), all.end());
-    return all;
-  }
-  bytes get(const std::string &p) {
-    bytes b;
-    int fd = open(p.c_str(), O_RDONLY);
-    if (fd < 0) return b;
-    unsigned char buf[65536];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) b.insert(b.end(), buf, buf + n);
-    close(fd);
-    return b;
-  }
-};
 
 const float kNaN = NAN;
 
@@ -126,6 +29,7 @@ TEST_F(Pixmill, ExamplesByteForByte) {
     std::vector<float> samples;
     std::vector<std::string> args;  // width length imagetype power videotype [header]
     bytes want;
+    bool flat = false;  // no range: the data-look-wrong warning follows
   } cases[] = {
       {{0, 1}, {"2", "1", "x", "1", "n"}, {0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 255, 255, 255}},
       {{0, 1}, {"2", "1", "g", "1", "n"}, {0x00, 0xff, 0, 0}},
@@ -134,7 +38,7 @@ TEST_F(Pixmill, ExamplesByteForByte) {
       {{-3, 1, 0}, {"3", "1", "xwin", "2", "n"},
        {0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0, 255, 255, 255, 0, 31, 31, 31}},
       // all equal: 0/0 is NaN, which becomes level 0
-      {{5, 5}, {"2", "1", "g", "1", "n"}, {0, 0, 0, 0}},
+      {{5, 5}, {"2", "1", "g", "1", "n"}, {0, 0, 0, 0}, true},
       // all negative: hi stays 0.0
       {{-4, -2}, {"2", "1", "g", "1", "n"}, {0, 0x7f, 0, 0}},
       // whole powers of signed data and negative powers of positive data
@@ -153,7 +57,9 @@ TEST_F(Pixmill, ExamplesByteForByte) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     result r = run(args);
     EXPECT_EQ(r.status, 0) << c.args[2];
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out, c.flat ? " warning - data look wrong: the samples have no range (all equal, or none a number);"
+                              " is the byte order (--byte-order), header_length or sample type (float32) wrong?\n"
+                            : "");
     EXPECT_EQ(get(path("out")), c.want) << c.args[0] << "x" << c.args[1] << " " << c.args[2];
   }
 }
@@ -178,13 +84,8 @@ TEST_F(Pixmill, PngIsTheGreyImageWithoutPadding) {
       int wp = sz.w + (sz.w & 1);
       for (int row = 0; row < sz.l; row++)
         want.insert(want.end(), grey.begin() + row * wp, grey.begin() + row * wp + sz.w);
-      FILE *f = popen(("/usr/bin/python3 " PNGRAW " " + path("p")).c_str(), "r");
-      ASSERT_NE(f, nullptr);
       std::string decoded;
-      char buf[65536];
-      size_t n;
-      while ((n = fread(buf, 1, sizeof buf, f)) > 0) decoded.append(buf, n);
-      ASSERT_EQ(pclose(f), 0) << "the PNG does not decode";
+      ASSERT_TRUE(pngraw(path("p"), decoded)) << "the PNG does not decode";
       std::string head = w + " " + l + "\n";
       ASSERT_EQ(decoded.substr(0, head.size()), head);
       EXPECT_TRUE(bytes(decoded.begin() + head.size(), decoded.end()) == want) << w << "x" << l << video;
@@ -193,7 +94,7 @@ TEST_F(Pixmill, PngIsTheGreyImageWithoutPadding) {
   bytes old = get(path("p"));
   result r = run({path("in"), path("p"), "300", "201", "p", "1", "n"}, 0, false, 1024);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, " error - writing imagefile.\n");
+  EXPECT_EQ(r.out, " error - writing imagefile.\n " + path("p") + ": File too large.\n");
   EXPECT_EQ(get(path("p")), old);
   EXPECT_EQ(names(), (std::vector<std::string>{"g", "in", "p"}));
 }
@@ -210,7 +111,7 @@ TEST_F(Pixmill, HeaderLengthSkipsWords) {
   result r = run({path("in"), path("c"), "2", "1", "g", "1", "n", "4"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, " Error reading file " + path("in") + std::string(32 - path("in").size(), ' ') +
-                       "(pixmill).\n");
+                       "(pixmill).\n " + path("in") + " holds 20 bytes; 2 x 1 samples after 4 header words need 24.\n");
   EXPECT_FALSE(exists(path("c")));
 }
 
@@ -286,10 +187,14 @@ TEST_F(Pixmill, ErrorsPrintOneLineExitOneAndCreateNothing) {
       {{in, out, "2", "1", "g", "1", "n", "0", "extra"}, usage},
       {{}, usage},
       {{in, out, "2", "1", "G", "1", "n"},
-       " input error - imagetype options are g - for grey images or x - for x window images.\n"},
+       " input error - imagetype options are g - for grey images or x - for x window images.\n"
+       " or p - for PNG images, grey or in the colour map of --cmap.\n"},
       {{path("none"), out, "2", "1", "g", "1", "n"},
-       " Error reading file " + padded(path("none")) + "(pixmill).\n"},
-      {{in, out, "3", "2", "g", "1", "n"}, " Error reading file " + padded(in) + "(pixmill).\n"},
+       " Error reading file " + padded(path("none")) + "(pixmill).\n " + path("none") +
+           ": No such file or directory.\n"},
+      {{in, out, "3", "2", "g", "1", "n"},
+       " Error reading file " + padded(in) + "(pixmill).\n " + in +
+           " holds 16 bytes; 3 x 2 samples after 0 header words need 24.\n"},
       {{in, out, "abc", "1", "g", "1", "n"}, " input error - width must be a positive integer.\n"},
       {{in, out, "0", "1", "g", "1", "n"}, " input error - width must be a positive integer.\n"},
       {{in, out, "-2", "1", "g", "1", "n"}, " input error - width must be a positive integer.\n"},
@@ -301,7 +206,8 @@ TEST_F(Pixmill, ErrorsPrintOneLineExitOneAndCreateNothing) {
        " input error - header_length must be a non-negative integer.\n"},
       {{in, out, "100000", "100000", "x", "1", "n"}, " input error - width times length is too large.\n"},
       {{in, out, "46339", "46341", "g", "1", "n"}, " input error - width times length is too large.\n"},
-      {{in, path("no/dir/out"), "2", "1", "g", "1", "n"}, " error - opening imagefile.\n"},
+      {{in, path("no/dir/out"), "2", "1", "g", "1", "n"},
+       " error - opening imagefile.\n " + path("no/dir/out") + ": No such file or directory.\n"},
   };
   for (auto &c : cases) {
     result r = run(c.args);
@@ -333,8 +239,6 @@ TEST_F(Pixmill, RefusalsTouchNothing) {
   put(in, input);
   ASSERT_EQ(symlink(in.c_str(), path("lnk").c_str()), 0);
   ASSERT_EQ(link(in.c_str(), path("hard").c_str()), 0);
-  const std::string name33 = path(std::string(17, 'm'));
-  ASSERT_EQ(name33.size(), 33u);
   const std::string power = " input error - power must be a number.\n";
   struct {
     std::vector<std::string> args;
@@ -342,9 +246,11 @@ TEST_F(Pixmill, RefusalsTouchNothing) {
   } cases[] = {
       {{in, out, "2", "2", "g", "0", "n"}, " input error - power must not be 0.\n"},
       {{in, out, "2", "2", "x", "0.5", "n"},
-       " input error - power must be a whole number when samples are negative.\n"},
+       " input error - power must be a whole number when samples are negative.\n"
+       " the samples range from -1 to 3.\n"},
       {{in, out, "2", "2", "g", "100", "n"},
-       " input error - power has no finite value at the smallest or largest sample.\n"},
+       " input error - power has no finite value at the smallest or largest sample.\n"
+       " the samples range from -1 to 3.\n"},
       {{in, out, "2", "2", "g", "1e39", "n"}, power},
       {{in, out, "2", "2", "g", "-1e39", "n"}, power},
       {{in, out, "2", "2", "g", "4294967298", "n"}, power},  // would wrap to 2
@@ -355,10 +261,6 @@ TEST_F(Pixmill, RefusalsTouchNothing) {
        " input error - header_length must be a non-negative integer.\n"},
       {{in, out, "2", "2", "g", "1", "n", "2147483648"},
        " input error - header_length must be a non-negative integer.\n"},
-      {{name33, out, "2", "2", "g", "1", "n"},
-       " input error - input file name is longer than 32 characters.\n"},
-      {{in, name33, "2", "2", "g", "1", "n"},
-       " input error - output file name is longer than 32 characters.\n"},
       {{in, in, "2", "2", "g", "1", "n"}, " input error - output file is the input file.\n"},
       {{in, path("lnk"), "2", "2", "g", "1", "n"}, " input error - output file is the input file.\n"},
       {{path("hard"), in, "2", "2", "g", "1", "n"}, " input error - output file is the input file.\n"},
@@ -390,7 +292,7 @@ TEST_F(Pixmill, OutputIsReplacedOnlyWhenComplete) {
   for (const char *type : {"g", "x"}) {
     result r = run({path("in"), path("out"), "64", "64", type, "1", "n"}, 0, false, 2048);
     EXPECT_EQ(r.status, 1) << type;
-    EXPECT_EQ(r.out, " error - writing imagefile.\n");
+    EXPECT_EQ(r.out, " error - writing imagefile.\n " + path("out") + ": File too large.\n");
     EXPECT_EQ(get(path("out")), old) << type;
     EXPECT_EQ(names(), (std::vector<std::string>{"in", "out"})) << type;
   }
@@ -455,7 +357,7 @@ TEST_F(Pixmill, FailedWriteIsReported) {
   for (const char *type : {"g", "x"}) {
     result r = run({path("in"), "/dev/full", "2", "1", type, "1", "n"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, " error - writing imagefile.\n");
+    EXPECT_EQ(r.out, " error - writing imagefile.\n /dev/full: No space left on device.\n");
   }
 }
 
@@ -466,7 +368,7 @@ TEST_F(Pixmill, TooLittleMemoryIsReported) {
   put(path("in"), be({0, 1}));
   result r = run({path("in"), path("out"), "20000", "20000", "x", "1", "n"}, rlim_t(256) << 20);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, " error - not enough memory for the raster.\n");
+  EXPECT_EQ(r.out, " error - not enough memory for the raster.\n 20000 x 20000 samples need 1600000000 bytes.\n");
   EXPECT_FALSE(exists(path("out")));
 #endif
 }

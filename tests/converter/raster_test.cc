@@ -33,16 +33,16 @@ TEST(Raster, SwapAndRangeInOnePassMatchTheScalarSteps) {
   for (int n = 0; n <= 41; n++) {
     std::vector<float> x = samples(n), be = x;
     swap_bytes32(be.data(), n);  // file order
-    float lo, hi;
-    rswaprange(be.data(), n, lo, hi);
+    rstats s;
+    rscan(be.data(), n, endian_type() == 1, true, false, s);
     float l = 1.0e30f, h = 0.0f;
-    for (float s : x) {
-      if (s > h) h = s;
-      if (s < l) l = s;
+    for (float v : x) {
+      if (v > h) h = v;
+      if (v < l) l = v;
     }
     EXPECT_TRUE(be == x || (n > 0 && memcmp(be.data(), x.data(), size_t(n) * 4) == 0)) << n;
-    EXPECT_EQ(hi, h) << n;
-    EXPECT_EQ(lo, l) << n;
+    EXPECT_EQ(s.hi, h) << n;
+    EXPECT_EQ(s.lo, l) << n;
   }
 }
 
@@ -57,7 +57,8 @@ TEST(Raster, PixelsMatchTheScalarArithmetic) {
       for (int w : {1, 2, 3, 4, 5, 7, 8, 13}) {
         int l = 3, n = w * l;
         std::vector<float> x = samples(n), store = x;
-        rxwin(store.data(), n, c.p, c.lo, c.hi, rev);
+        int64_t bad;
+        rxwin(store.data(), n, rmap{c.p, c.lo, c.hi, rev, false, false}, bad);
         const unsigned char *got = reinterpret_cast<const unsigned char *>(store.data());
         for (int i = 0; i < n; i++) {
           unsigned char b = level(x[i], c.p, a, d, rev);
@@ -66,7 +67,7 @@ TEST(Raster, PixelsMatchTheScalarArithmetic) {
         }
         store = x;
         int gw = w, gl = l;
-        rgrey(store.data(), gw, gl, c.p, c.lo, c.hi, rev);
+        rgrey(store.data(), gw, gl, rmap{c.p, c.lo, c.hi, rev, false, false}, bad);
         got = reinterpret_cast<const unsigned char *>(store.data());
         unsigned char pad = rev ? 255 : 0;
         ASSERT_EQ(gw, w + (w & 1));
@@ -82,3 +83,31 @@ TEST(Raster, PixelsMatchTheScalarArithmetic) {
 }
 
 }  // namespace
+
+// The commonest level, found from a sample and counted over the pixels only
+// (rows stride bytes apart, step bytes between pixels; the bytes between them
+// hold other levels here): counted when nine in ten of the sample share it,
+// not at all when the pixels spread.
+TEST(Raster, CommonLevelIsCountedOnlyWhenTheSampleIsNearlyFlat) {
+  struct {
+    int w, l, step, spread;  // every spread-th pixel is at level 9 (0: none)
+    int level;
+    int64_t count;
+  } cases[] = {
+      {1, 1, 1, 0, 200, 1},          {7, 3, 1, 0, 200, 21},   {7, 3, 4, 11, 200, 19}, {7, 3, 4, 7, 200, 0},
+      {300, 50, 1, 20, 200, 14250},  {300, 50, 4, 5, 200, 0}, {300, 50, 1, 1, 9, 15000},
+      {101, 99, 4, 20, 200, 9499},   {101, 99, 1, 3, 200, 0},
+  };
+  for (auto &c : cases) {
+    const int64_t stride = int64_t(c.w) * c.step + 3;
+    std::vector<unsigned char> pix(size_t(stride * c.l), 77);
+    int64_t i = 0;
+    for (int r = 0; r < c.l; r++)
+      for (int k = 0; k < c.w; k++, i++) pix[size_t(r * stride + k * c.step)] = c.spread && i % c.spread == 0 ? 9 : 200;
+    int level = -1;
+    int64_t count = -1;
+    rcommon(pix.data(), c.w, c.l, stride, c.step, level, count);
+    EXPECT_EQ(level, c.level) << c.w << "x" << c.l << " " << c.spread;
+    EXPECT_EQ(count, c.count) << c.w << "x" << c.l << " " << c.spread;
+  }
+}

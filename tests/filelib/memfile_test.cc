@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "common/capture.h"
 #include "filelib.h"
 
 namespace {
@@ -74,26 +75,15 @@ TEST_F(MemFile, CreatedWrittenReadBackAndRemoved) {
 }
 
 TEST_F(MemFile, MissingObjectFailsWithTheCreateLine) {
-  fflush(stderr);
-  char path[] = "/tmp/memerrXXXXXX";
-  int fd = mkstemp(path);
-  int saved = dup(2);
-  dup2(fd, 2);
+  OutputCapture captured(2);
   int u = 0, err, len = 100;
   zopen(u, "|other", 6, "DATA", 4, len, err);
   int bad = -1, mode = 2;
   zopenm(u, "img", 3, mode, bad, err);  // cannot be sized: closed and removed
   int err2 = err;
-  fflush(stderr);
-  dup2(saved, 2);
-  close(saved);
-  char buf[512] = {};
-  ssize_t n = pread(fd, buf, sizeof buf - 1, 0);
-  close(fd);
-  unlink(path);
-  ASSERT_GT(n, 0);
+  std::string out = captured.finish();
+  ASSERT_FALSE(out.empty());
   EXPECT_EQ(std::string(kmmsg.message_lines[0], 19), "Number  101 |other ");
-  std::string out(buf, n);
   EXPECT_EQ(out,
             "**Unable to create shared memory file other: No such file or directory\n"
             "**Unable to size shared memory file img to -1: Invalid argument\n");

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "common/capture.h"
 #include "filelib.h"
 
 namespace {
@@ -136,12 +137,7 @@ TEST_F(Msg, TypeFromFirstLetterOfConfiguredNames) {
 TEST_F(Msg, OutmsgFormatsEachTypeAndLine) {
   blankall();
   // Standard output goes to a file for the duration of the test.
-  char path[] = "/tmp/msgoutXXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  fflush(stdout);
-  int saved = dup(1);
-  dup2(fd, 1);
+  OutputCapture out;
 
   namemsg(1, "ERROR", 5);
   namemsg(2, "WARNING", 7);
@@ -166,14 +162,7 @@ TEST_F(Msg, OutmsgFormatsEachTypeAndLine) {
   app("second");
   outmsg();
 
-  fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  std::string got(4096, '\0');
-  ssize_t n = pread(fd, &got[0], got.size(), 0);
-  close(fd);
-  unlink(path);
-  got.resize(n > 0 ? n : 0);
+  std::string got = out.finish();
   std::string want = std::string(" \aERROR    7: seven\n") + " \aERROR 1234: Number 1234 big\n" +
                      " WARNING: careful\n" + " ==> note\n" + " " + std::string(149, 'a') + "\n" +
                      " second\n";
@@ -183,12 +172,7 @@ TEST_F(Msg, OutmsgFormatsEachTypeAndLine) {
 
 TEST_F(Msg, AutoOutputWritesTheFullMessageAndRestarts) {
   blankall();
-  char path[] = "/tmp/msgautoXXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  fflush(stdout);
-  int saved = dup(1);
-  dup2(fd, 1);
+  OutputCapture out;
   namemsg(2, "WARNING", 7);
   int on[6] = {0, 1, 0, 0, 0, 0}, err;
   unitmsg(ulstdout, on, err);
@@ -196,43 +180,25 @@ TEST_F(Msg, AutoOutputWritesTheFullMessageAndRestarts) {
   set("WARNING", 77);
   for (int i = 0; i < 5; i++) app(std::string(149, char('a' + i)));
   app(std::string(155, 'f'));
-  fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
+  std::string got = out.finish();
   EXPECT_EQ(cmmsg.line_count, 1);
   EXPECT_EQ(cmmsg.error_number, 0);
   EXPECT_EQ(cmmsg.message_type, 2);
   EXPECT_EQ(line(1), std::string(155, 'f'));
-  struct stat st;
-  fstat(fd, &st);
-  close(fd);
-  unlink(path);
   // five lines: the prefix and the blanks make 10 + 149 and then 4 x (1 + 149)
   // characters, each with its line end
-  EXPECT_EQ(st.st_size, 10 + 149 + 1 + 4 * (1 + 149 + 1));
+  EXPECT_EQ(got.size(), size_t(10 + 149 + 1 + 4 * (1 + 149 + 1)));
 }
 
 TEST_F(Msg, NeverBlankedLineKeepsTheBlanksAfterItsText) {
-  char path[] = "/tmp/msgnulXXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  fflush(stdout);
-  int saved = dup(1);
-  dup2(fd, 1);
+  OutputCapture out;
   int on[6] = {1, 1, 1, 1, 1, 1}, err;
   unitmsg(ulstdout, on, err);
   set("X", 0);  // the first message: its lines were never blanked
   outmsg();     // an empty line: one blank character
   app("seven");
   outmsg();
-  fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  char buf[64];
-  ssize_t n = pread(fd, buf, sizeof buf, 0);
-  close(fd);
-  unlink(path);
-  EXPECT_EQ(std::string(buf, n > 0 ? n : 0), "  \n seven  \n");
+  EXPECT_EQ(out.finish(), "  \n seven  \n");
 }
 
 TEST(MsgText, CnvitaLjustModcase) {

@@ -51,6 +51,7 @@ int32_t s32(const unsigned char *p) {
 
 // The side create() would make of two fractions of the display width.
 double side_px(float lo, float hi) {
+  const float width = window_display_width();
   double a = double(width * lo), b = double(width * hi);
   if (!(a == a) || !(b == b)) return 0;
   a = a < -32768 ? -32768 : a > 32767 ? 32767 : trunc(a);
@@ -67,6 +68,8 @@ bool too_big(const unsigned char *r, size_t n) {
   if (n >= offsetof(pv5rh, data) && memcmp(r, "rh", 2) == 0) {
     int64_t iw = s32(r + offsetof(pv5rh, iw)), ih = s32(r + offsetof(pv5rh, ih));
     if (iw > 0 && ih > 0 && iw * ih > kMaxSamples) return true;
+    float sx, sy;
+    window_plot_scale(&sx, &sy);
     float bw = nearbyintf((f32(r + offsetof(pv5rh, pxmx)) - f32(r + offsetof(pv5rh, pxmn))) * sx + 1.0f);
     float bh = nearbyintf((f32(r + offsetof(pv5rh, pymx)) - f32(r + offsetof(pv5rh, pymn))) * sy + 1.0f);
     return bw > kMaxImageSide || bh > kMaxImageSide;
@@ -99,8 +102,10 @@ void check(int32_t reply) {
     abort();
   }
   for (int k = 0; k < PV5_NWIN; k++) {
-    if (EventWindow[k] && cairo_status(gc[k]) != CAIRO_STATUS_SUCCESS) {
-      fprintf(stdout, "dispatch_fuzz: window %d context: %s\n", k, cairo_status_to_string(cairo_status(gc[k])));
+    cairo_t *gc = window_context(k);
+    if (gc && cairo_status(gc) != CAIRO_STATUS_SUCCESS) {
+      fprintf(stdout, "dispatch_fuzz: window %d context: %s\n", k,
+              cairo_status_to_string(cairo_status(gc)));
       abort();
     }
   }

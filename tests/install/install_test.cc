@@ -10,8 +10,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -19,38 +17,15 @@
 #include <sstream>
 #include <string>
 
+#include "common/harness.h"
+
 namespace {
 
+TempDir *g_work;       // the parent folder of the prefix and of the builds
 std::string g_prefix;  // the temporary prefix, installed once for the suite
-std::string g_work;    // the parent folder of the prefix and of the builds
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-// Runs a shell command with its standard output and error captured.
-Result sh(const std::string &cmd) {
-  Result r;
-  std::string errfile = g_work + "/stderr.txt";
-  FILE *p = popen((cmd + " 2>'" + errfile + "'").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  std::ifstream f(errfile);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  r.err = ss.str();
-  return r;
-}
-
-bool exists(const std::string &path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
+// Shell commands here build and install: more time than a program run.
+constexpr int kShellMs = 300000;
 
 // The environment an installed user has: the prefix's programs first in
 // PATH, no server named, pkg-config looking in the prefix.
@@ -62,15 +37,15 @@ std::string user_env() {
 class Installed : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/pv5installXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    g_work = tmpl;
-    g_prefix = g_work + "/prefix";
-    Result r = sh("'" CMAKE_BIN "' --install '" BUILD_DIR "' --prefix '" + g_prefix + "'");
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    g_work = new TempDir;
+    g_prefix = g_work->file("prefix");
+    RunResult r = run_shell("'" CMAKE_BIN "' --install '" BUILD_DIR "' --prefix '" + g_prefix + "'",
+                            kShellMs);
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   }
   static void TearDownTestSuite() {
-    if (!g_work.empty()) sh("rm -rf '" + g_work + "'");
+    delete g_work;
+    g_work = nullptr;
   }
 };
 
@@ -86,9 +61,9 @@ TEST_F(Installed, HoldsProgramsLibraryHeadersPackagesDataAndManPages) {
       "share/man/man3/pv5client.3",
       "share/doc/pv5suite/protocol.md", "share/doc/pv5suite/examples/plot.c",
   };
-  for (const char *p : present) EXPECT_TRUE(exists(g_prefix + "/" + p)) << p;
+  for (const char *p : present) EXPECT_TRUE(file_exists(g_prefix + "/" + p)) << p;
   // Nothing of the tests, the benchmarks or the demo tools.
-  Result r = sh("cd '" + g_prefix + "' && find . -type f -o -type l");
+  RunResult r = run_shell("cd '" + g_prefix + "' && find . -type f -o -type l");
   std::istringstream files(r.out);
   for (std::string f; std::getline(files, f);) {
     for (const char *absent : {"xgrab", "xsendclose", "mkraster", "bench", "_test", "gtest"})
@@ -100,8 +75,8 @@ TEST_F(Installed, HoldsProgramsLibraryHeadersPackagesDataAndManPages) {
 // every function the header declares is exported.
 TEST_F(Installed, SharedLibraryExportsExactlyTheHeadersApi) {
   std::string lib = g_prefix + "/lib/libpv5client.so";
-  Result nm = sh("nm -D --defined-only '" + lib + "'");
-  ASSERT_EQ(nm.status, 0) << nm.err;
+  RunResult nm = run_shell("nm -D --defined-only '" + lib + "'");
+  ASSERT_EQ(nm.exit_code, 0) << nm.err;
   std::set<std::string> exported;
   std::istringstream lines(nm.out);
   for (std::string l; std::getline(lines, l);) {
@@ -133,30 +108,30 @@ TEST_F(Installed, SharedLibraryExportsExactlyTheHeadersApi) {
   EXPECT_FALSE(declared.empty());
   EXPECT_EQ(exported, declared);
 
-  Result so = sh("objdump -p '" + lib + "' | grep SONAME");
+  RunResult so = run_shell("objdump -p '" + lib + "' | grep SONAME");
   EXPECT_NE(so.out.find("libpv5client.so.1\n"), std::string::npos) << so.out;
 }
 
 TEST_F(Installed, ProgramsAnswerHelpAndVersion) {
   for (std::string prog : {"pv5", "pv5ctl", "pixmill"}) {
     std::string bin = "'" + g_prefix + "/bin/" + prog + "'";
-    Result help = sh(bin + " --help");
-    EXPECT_EQ(help.status, 0) << prog;
+    RunResult help = run_shell(bin + " --help");
+    EXPECT_EQ(help.exit_code, 0) << prog;
     EXPECT_EQ(help.out.rfind("usage: " + prog + " ", 0), 0u) << help.out;
     EXPECT_EQ(help.err, "") << prog;
-    Result version = sh(bin + " --version");
-    EXPECT_EQ(version.status, 0) << prog;
+    RunResult version = run_shell(bin + " --version");
+    EXPECT_EQ(version.exit_code, 0) << prog;
     EXPECT_EQ(version.out, prog + " " PV5_VERSION "\n");
     EXPECT_EQ(version.err, "") << prog;
   }
 }
 
 TEST_F(Installed, ManPagesRenderWithoutWarnings) {
-  if (!exists("/usr/bin/man")) GTEST_SKIP() << "man is not installed";
+  if (!file_exists("/usr/bin/man")) GTEST_SKIP() << "man is not installed";
   for (std::string page : {"man1/pv5.1", "man1/pv5ctl.1", "man1/pixmill.1", "man3/pv5client.3"}) {
-    Result r = sh("MANWIDTH=80 MAN_KEEP_FORMATTING=0 man --warnings -l '" + g_prefix + "/share/man/" + page +
-               "'");
-    EXPECT_EQ(r.status, 0) << page;
+    RunResult r = run_shell("MANWIDTH=80 MAN_KEEP_FORMATTING=0 man --warnings -l '" + g_prefix +
+                            "/share/man/" + page + "'");
+    EXPECT_EQ(r.exit_code, 0) << page;
     EXPECT_GT(r.out.size(), 500u) << page;
     EXPECT_EQ(r.err, "") << page;
   }
@@ -213,12 +188,12 @@ void check_snapshot(const std::string &png) {
 // Copies the installed examples to dir, builds them with build_cmd and runs
 // the result headless.
 void build_and_run(const std::string &dir, const std::string &build_cmd, const std::string &program) {
-  Result cp = sh("cp -r '" + g_prefix + "/share/doc/pv5suite/examples' '" + dir + "'");
-  ASSERT_EQ(cp.status, 0) << cp.err;
-  Result b = sh("cd '" + dir + "' && " + user_env() + build_cmd);
-  ASSERT_EQ(b.status, 0) << b.out << b.err;
-  Result r = sh("cd '" + dir + "' && " + user_env() + program + " --headless out");
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  RunResult cp = run_shell("cp -r '" + g_prefix + "/share/doc/pv5suite/examples' '" + dir + "'");
+  ASSERT_EQ(cp.exit_code, 0) << cp.err;
+  RunResult b = run_shell("cd '" + dir + "' && " + user_env() + build_cmd, kShellMs);
+  ASSERT_EQ(b.exit_code, 0) << b.out << b.err;
+  RunResult r = run_shell("cd '" + dir + "' && " + user_env() + program + " --headless out");
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(r.out, "cursor: x 0.300 y 0.300 key 'q'\n");
   check_snapshot(dir + "/out/window1.png");
 }
@@ -228,37 +203,41 @@ void build_and_run(const std::string &dir, const std::string &build_cmd, const s
 // comes before $PV5_SERVER.
 TEST_F(Installed, ServerNamedByEnvironmentComesFirst) {
   std::string ctl = "'" + g_prefix + "/bin/pv5ctl' --headless - </dev/null";
-  Result r = sh("PV5_SERVER=/nonexistent/pv5 " + ctl);
-  EXPECT_EQ(r.status, 1);
+  RunResult r = run_shell("PV5_SERVER=/nonexistent/pv5 " + ctl);
+  EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "pv5ctl: cannot run /nonexistent/pv5: No such file or directory\n");
-  r = sh("PV5_SERVER=/nonexistent/pv5 " + ctl + " --server '" + g_prefix + "/bin/pv5'");
-  EXPECT_EQ(r.status, 0) << r.err;
-  r = sh("env -u PV5_SERVER " + ctl);
-  EXPECT_EQ(r.status, 0) << r.err;
+  r = run_shell("PV5_SERVER=/nonexistent/pv5 " + ctl + " --server '" + g_prefix + "/bin/pv5'");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  r = run_shell("env -u PV5_SERVER " + ctl);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
 }
 
 TEST_F(Installed, ExampleBuiltWithPkgConfigDrawsHeadless) {
-  build_and_run(g_work + "/make", "make CFLAGS='-O2 -Wall -Wextra -Werror " EXAMPLE_CFLAGS "'", "./plot");
+  build_and_run(g_work->file("make"), "make CFLAGS='-O2 -Wall -Wextra -Werror " EXAMPLE_CFLAGS "'",
+                "./plot");
 }
 
 TEST_F(Installed, ExampleBuiltWithFindPackageDrawsHeadless) {
-  build_and_run(g_work + "/cmake",
+  build_and_run(g_work->file("cmake"),
                 "'" CMAKE_BIN "' -S . -B build -DCMAKE_PREFIX_PATH='" + g_prefix +
-                    "' -DCMAKE_C_FLAGS='" EXAMPLE_CFLAGS "' >/dev/null && '" CMAKE_BIN "' --build build",
+                    "' -DCMAKE_C_FLAGS='" EXAMPLE_CFLAGS "' >/dev/null && '" CMAKE_BIN
+                    "' --build build",
                 "build/plot");
 }
 
 // The Python package from outside any checkout, asked which library it
 // loaded and which server runs; PV5_LIBRARY and PV5_SERVER unset.
 std::string python_check(const std::string &python, const std::string &env) {
-  std::string script = g_work + "/check.py";
-  std::ofstream(script) << "import os, pv5, pv5._lib as l\n"
-                           "s = pv5.Server(headless=True)\n"
-                           "print(l.library_path())\n"
-                           "print(os.readlink('/proc/%d/exe' % s.pid))\n"
-                           "s.close()\n";
-  Result r = sh("cd '" + g_work + "' && env -u PV5_LIBRARY -u PV5_SERVER " + env + " '" + python + "' check.py");
-  EXPECT_EQ(r.status, 0) << r.err;
+  std::string script = g_work->file("check.py");
+  EXPECT_TRUE(write_file(script,
+                         "import os, pv5, pv5._lib as l\n"
+                         "s = pv5.Server(headless=True)\n"
+                         "print(l.library_path())\n"
+                         "print(os.readlink('/proc/%d/exe' % s.pid))\n"
+                         "s.close()\n"));
+  RunResult r = run_shell("cd '" + g_work->path + "' && env -u PV5_LIBRARY -u PV5_SERVER " + env + " '" + python +
+                          "' check.py");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
   return r.out;
 }
 
@@ -266,8 +245,8 @@ std::string python_check(const std::string &python, const std::string &env) {
 // server, whatever else is on the machine.
 TEST_F(Installed, PythonPackageRunsThePrefixsLibraryAndServer) {
   std::string site = g_prefix + "/" PV5_PYTHON_SITEDIR;
-  ASSERT_TRUE(exists(site + "/pv5/__init__.py"));
-  ASSERT_TRUE(exists(site + "/pv5/_installed.py"));
+  ASSERT_TRUE(file_exists(site + "/pv5/__init__.py"));
+  ASSERT_TRUE(file_exists(site + "/pv5/_installed.py"));
   EXPECT_EQ(python_check(PV5_PYTHON, "PYTHONPATH='" + site + "'"),
             g_prefix + "/lib/libpv5client.so\n" + g_prefix + "/bin/pv5\n");
 }
@@ -275,11 +254,12 @@ TEST_F(Installed, PythonPackageRunsThePrefixsLibraryAndServer) {
 // pip-installed into a venv from the checkout: with the prefix's bin on
 // PATH, the prefix's library and server come before the checkout's build.
 TEST_F(Installed, PipInstalledPackageFindsThePv5OnPath) {
-  std::string venv = g_work + "/venv";
-  Result r = sh("'" PV5_PYTHON "' -m venv --system-site-packages '" + venv + "'");
-  ASSERT_EQ(r.status, 0) << r.err;
-  r = sh("'" + venv + "/bin/python' -m pip install -q --no-index --no-build-isolation '" SOURCE_DIR "/python'");
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::string venv = g_work->file("venv");
+  RunResult r = run_shell("'" PV5_PYTHON "' -m venv --system-site-packages '" + venv + "'", kShellMs);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = run_shell("'" + venv + "/bin/python' -m pip install -q --no-index --no-build-isolation '" SOURCE_DIR "/python'",
+                kShellMs);
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(python_check(venv + "/bin/python", "PATH='" + g_prefix + "/bin':\"$PATH\""),
             g_prefix + "/lib/libpv5client.so\n" + g_prefix + "/bin/pv5\n");
 }

@@ -34,29 +34,16 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;  // bounds a wait for something that does happen
-
-long long now_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
-
-void nap(int ms) {
-  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
-  nanosleep(&ts, nullptr);
-}
-
 // Waits for process pid (our child, or an orphan we reap) to end; its wait
 // status, or -1 when it is still running after ms.
 int wait_end(pid_t pid, int ms) {
-  long long end = now_ms() + ms;
+  int64_t end = now_ms() + ms;
   for (;;) {
     int st;
     pid_t r = waitpid(pid, &st, WNOHANG);
     if (r == pid) return st;
     if (r < 0 || now_ms() >= end) return -1;
-    nap(5);
+    sleep_ms(5);
   }
 }
 
@@ -220,8 +207,7 @@ TEST_F(ClientLife, InterruptedPv5ctlRemovesTheNames) {
   }
   ASSERT_GT(c, 0);
   // The flushed snapshot: the script has reached its sleep.
-  long long end = now_ms() + kWaitMs;
-  while (now_ms() < end && !file_exists(d.path + "/window1.png")) nap(5);
+  wait_until([&] { return file_exists(d.path + "/window1.png"); });
   std::vector<pid_t> kids = children_of(c);
   ASSERT_EQ(kids.size(), 1u);
   pid_t server = kids[0];
@@ -383,7 +369,7 @@ TEST_F(ClientLife, PersistHeadlessEndsWithPv5ctl) {
                             "cr 1 0.1 0.1 0.3 0.3\nfl\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "cr 0\nfl 0\n");
-  long long end = now_ms() + 5000;
+  int64_t end = now_ms() + 5000;
   pid_t p;
   while ((p = adopted_pv5()) != 0 && now_ms() < end) {
     int st = wait_end(p, 100);
@@ -397,28 +383,6 @@ TEST_F(ClientLife, PersistHeadlessEndsWithPv5ctl) {
 }
 
 // ------------------------------------------------------------ under Xvfb
-
-std::string first_line(const std::string &cmd) {
-  FILE *f = popen(cmd.c_str(), "r");
-  if (!f) return "";
-  char line[256] = "";
-  if (!fgets(line, sizeof line, f)) line[0] = 0;
-  pclose(f);
-  std::string s = line;
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-  return s;
-}
-
-// The X window titled title, waiting for it to appear.
-std::string find_window(const std::string &title) {
-  std::string id;
-  long long end = now_ms() + kWaitMs;
-  while (id.empty() && now_ms() < end) {
-    id = first_line("xdotool search --name '^" + title + "$' 2>/dev/null");
-    if (id.empty()) nap(5);
-  }
-  return id;
-}
 
 class ClientLifeX11 : public ClientLife {
  protected:
@@ -457,11 +421,11 @@ TEST_F(ClientLifeX11, ShownWindowOutlivesTheClient) {
     o.server = PV5_BIN;
     Started s = start_client(o, cursor);
     ASSERT_GT(s.server, 0);
-    std::string xid = find_window("TQV 2 - active");
+    std::string xid = find_x_window("TQV 2 - active");
     ASSERT_FALSE(xid.empty());
     kill_client(s);
     EXPECT_EQ(wait_end(s.server, 1500), -1) << "pv5 ended with a window on screen";
-    EXPECT_EQ(find_window("TQV 2 - active"), xid);
+    EXPECT_EQ(find_x_window("TQV 2 - active"), xid);
     EXPECT_TRUE(sem_exists(s.name));
     close_and_expect_end(xid, s.server, s.name);
   }
@@ -506,7 +470,7 @@ TEST_F(ClientLifeX11, PersistKeepsThePlotOnScreen) {
   EXPECT_EQ(r.out, "cr 0\nfl 0\n");
   pid_t server = adopted_pv5();
   ASSERT_GT(server, 0);
-  std::string xid = find_window("TQV 2 - active");
+  std::string xid = find_x_window("TQV 2 - active");
   ASSERT_FALSE(xid.empty());
   EXPECT_EQ(wait_end(server, 1000), -1);
   EXPECT_TRUE(sem_exists(name));

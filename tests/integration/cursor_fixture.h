@@ -83,22 +83,7 @@ class HeadlessServer : public ::testing::Test {
 // ------------------------------------------------------------ under Xvfb
 
 // Runs a shell command; its exit status.
-inline int sh(const std::string &cmd) {
-  int st = system(cmd.c_str());
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
-// The first line a shell command prints.
-inline std::string sh_line(const std::string &cmd) {
-  FILE *f = popen(cmd.c_str(), "r");
-  if (!f) return "";
-  char line[256] = "";
-  if (!fgets(line, sizeof line, f)) line[0] = 0;
-  pclose(f);
-  std::string l = line;
-  while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-  return l;
-}
+inline int sh(const std::string &cmd) { return run_shell(cmd).exit_code; }
 
 // pv5 on the Xvfb display, with snapshots and the events log in dir.  Xvfb,
 // xdotool and the X helpers are part of the test set-up: one missing fails.
@@ -124,8 +109,7 @@ class X11Server : public HeadlessServer {
     EXPECT_EQ(pv5c_cr(h, 1, 0.1f, 0.2f, 0.6f, 0.4f, &reply), PV5C_OK) << pv5c_error(h);
     EXPECT_EQ(reply, 0);
     EXPECT_EQ(pv5c_fl(h, &reply), PV5C_OK);
-    std::string id;
-    wait_until([&] { return !(id = sh_line("xdotool search --name '^TQV 2 - active$' 2>/dev/null")).empty(); });
+    std::string id = find_x_window("TQV 2 - active");
     EXPECT_FALSE(id.empty());
     return id;
   }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/harness.h"
+#include "common/records.h"
 
 namespace {
 
@@ -40,11 +41,9 @@ struct Gen {
   }
 };
 
-void put16(std::vector<unsigned char> &b, size_t off, int16_t v) { memcpy(&b[off], &v, 2); }
-void put32(std::vector<unsigned char> &b, size_t off, int32_t v) { memcpy(&b[off], &v, 4); }
-void putf(std::vector<unsigned char> &b, size_t off, float v) { memcpy(&b[off], &v, 4); }
-
-// One record in b (b.size() is the buffer size); answers its length.
+// One record in b (b.size() is the buffer size), built with the test
+// encoder over random bytes and cut where the buffer ends; answers its
+// length.
 size_t make_record(Gen &g, std::vector<unsigned char> &b) {
   static const char *ops[] = {"cr", "de", "st", "er", "fl", "dr", "fi", "rh",
                               "rd", "cc", "ct", "gd", "gr", "ru", "xx", "c\0"};
@@ -54,62 +53,52 @@ size_t make_record(Gen &g, std::vector<unsigned char> &b) {
   for (size_t i = 0; i < fill; i++) b[i] = (unsigned char)g.rng();
   if (cap < 8) return cap;
   const char *op = ops[g.pick(16)];
-  memcpy(&b[0], op, 2);
-  put16(b, 4, g.wnum());
-  put16(b, 6, g.count(4));
-  size_t len = 8;
-  auto room = [&](size_t n) { return len + n <= cap; };
-  std::string o(op, 2);
-  if (o == "cr" && room(16)) {
-    for (int i = 0; i < 4; i++) putf(b, 8 + 4 * i, g.number());
-    len = 24;
-  } else if (o == "st" && room(8)) {
+  int16_t wnum = g.wnum(), npts = g.count(4);
+  Rec r(op, wnum, npts);
+  auto room = [&] { return r.size() < cap; };
+  std::string o = r.op();
+  if (o == "cr") {
+    for (int i = 0; i < 4; i++) r.f32(g.number());
+  } else if (o == "st") {
     int16_t n = g.count(8);
-    put16(b, 8, int16_t(g.pick(9) - 1));
-    put16(b, 10, int16_t(g.pick(6) - 1));
-    put16(b, 12, int16_t(g.pick(12) - 2));
-    put16(b, 14, n);
-    len = 16;
-    for (int i = 0; n > 0 && i < 3 * n && room(4); i++, len += 4) putf(b, len, g.number());
-  } else if ((o == "dr" || o == "fi") && room(8)) {
+    int16_t lstyle = int16_t(g.pick(9) - 1), lwidth = int16_t(g.pick(6) - 1),
+            lfcolor = int16_t(g.pick(12) - 2);
+    r.s16(lstyle).s16(lwidth).s16(lfcolor).s16(n);
+    for (int i = 0; n > 0 && i < 3 * n && room(); i++) r.f32(g.number());
+  } else if (o == "dr" || o == "fi") {
     int16_t groups = g.count(3);
-    put16(b, 6, groups);
-    for (int k = 0; k < groups && k < 8 && room(8); k++) {
+    r.put_s16(6, groups);
+    for (int k = 0; k < groups && k < 8 && room(); k++) {
       // Negative or plausible; a huge polyline only makes cairo busy.
       int16_t n = g.count(40);
       if (n > 4000) n = 4000;
-      size_t head = o == "dr" ? 8 : 4;
       if (o == "dr") {
-        put16(b, len, n);
-        put16(b, len + 2, int16_t(g.pick(6)));
-        put16(b, len + 4, int16_t(g.pick(8)));
-        put16(b, len + 6, int16_t(g.pick(6) - 1));
+        int16_t width = int16_t(g.pick(6)), style = int16_t(g.pick(8)),
+                color = int16_t(g.pick(6) - 1);
+        r.s16(n).s16(width).s16(style).s16(color);
       } else {
-        put16(b, len, int16_t(g.pick(6) - 1));
-        put16(b, len + 2, n);
+        r.s16(int16_t(g.pick(6) - 1)).s16(n);
       }
-      len += head;
-      for (int i = 0; n > 0 && i < 2 * n && room(4); i++, len += 4) putf(b, len, g.number());
+      for (int i = 0; n > 0 && i < 2 * n && room(); i++) r.f32(g.number());
     }
-  } else if (o == "rh" && room(48)) {
-    put32(b, 8, g.pick(4));
-    put32(b, 12, g.chance(90) ? 1 + g.pick(16) : int32_t(g.rng()));
-    put32(b, 16, g.chance(90) ? 1 + g.pick(16) : int32_t(g.rng()));
-    for (int i = 0; i < 8; i++) putf(b, 20 + 4 * i, g.number());
+  } else if (o == "rh") {
+    r.s32(g.pick(4));
+    r.s32(g.chance(90) ? 1 + g.pick(16) : int32_t(g.rng()));
+    r.s32(g.chance(90) ? 1 + g.pick(16) : int32_t(g.rng()));
+    for (int i = 0; i < 8; i++) r.f32(g.number());
     int32_t nctab = g.chance(90) ? 1 + g.pick(8) : int32_t(g.rng());
-    put32(b, 52, nctab);
-    len = 56;
-    for (int i = 0; nctab > 0 && i < 4 * int64_t(nctab) && i < 1024 && room(4); i++, len += 4) putf(b, len, g.number());
+    r.s32(nctab);
+    for (int i = 0; nctab > 0 && i < 4 * int64_t(nctab) && i < 1024 && room(); i++)
+      r.f32(g.number());
   } else if (o == "rd") {
     int16_t n = g.count(64);
-    put16(b, 6, n);
-    for (int i = 0; i < n && room(4); i++, len += 4) putf(b, len, g.number());
-  } else if ((o == "cc" || o == "ct") && room(12)) {
-    put32(b, 8, g.pick(4));
-    putf(b, 12, g.number());
-    putf(b, 16, g.number());
-    len = 20;
+    r.put_s16(6, n);
+    for (int i = 0; i < n && room(); i++) r.f32(g.number());
+  } else if (o == "cc" || o == "ct") {
+    r.s32(g.pick(4)).f32(g.number()).f32(g.number());
   }
+  size_t len = r.size() < cap ? r.size() : cap;
+  memcpy(b.data(), r.data(), len);
   // Now and then a length that cuts the record short or runs on.
   if (g.chance(10)) len = size_t(g.pick(int(len < cap ? len + 1 : cap)));
   if (g.chance(5)) len = cap < 65536 ? cap : 65536;

@@ -12,8 +12,8 @@ class BrokenContext : public Logic {};
 
 TEST_F(BrokenContext, NothingIsDrawnIntoIt) {
   ASSERT_EQ(run(cr(1, 0.1f, 0.1f, 0.3f, 0.3f)), 0);
-  cairo_scale(gc[1], 0, 0);  // a singular matrix: the context is in error for good
-  ASSERT_NE(cairo_status(gc[1]), CAIRO_STATUS_SUCCESS);
+  cairo_scale(window_context(1), 0, 0);  // a singular matrix: the context is in error for good
+  ASSERT_NE(cairo_status(window_context(1)), CAIRO_STATUS_SUCCESS);
   uint64_t before = picture_digest();
 
   Rec rh("rh", 1);

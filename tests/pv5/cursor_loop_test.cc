@@ -14,6 +14,7 @@
 #include "common/image.h"
 #include "common/tempdir.h"
 #include "cursor.h"
+#include "plot_scale.h"
 #include "pv5.h"
 
 namespace {
@@ -77,7 +78,7 @@ class CursorTest : public ::testing::Test {
     ASSERT_EQ(plat_open(&o, err, sizeof err), 0) << err;
     window_table_init();
     ASSERT_EQ(create(1, true, 0.1f, 0.2f, 0.6f, 0.4f), 0);
-    cur = 1;
+    window_make_current(1);
     capture_path = dir + "/window1.png";
     plat_set_app_handler(capture_on_mouse_up, nullptr);
   }
@@ -119,7 +120,7 @@ TEST_F(CursorTest, KeyAnswersCharacterAndPlotPosition) {
   EXPECT_EQ(a.key(), 113);
   EXPECT_FLOAT_EQ(a.x, 0.25f);   // 100 of 400 pixels from the left
   EXPECT_FLOAT_EQ(a.y, 0.375f);  // 150 pixels up, in units of the width
-  EXPECT_EQ(cgc, nullptr);
+  EXPECT_FALSE(cursor_up());
 }
 
 TEST_F(CursorTest, TextAnswers) {
@@ -223,13 +224,13 @@ TEST_F(CursorTest, BeepAndRubberBand) {
 TEST_F(CursorTest, NoWindowAnswersAtOnce) {
   Start("key q\n");
   for (int32_t w : {-1, 2, 5, 99}) {
-    cur = w;
+    window_make_current(w);
     Answer a = Run(false, 1);
     EXPECT_EQ(a.status, -1) << w;
     EXPECT_EQ(a.res[0], 0xee);
   }
   EXPECT_EQ(plat_headless_record()->beeps, 0);
-  cur = 1;
+  window_make_current(1);
   EXPECT_EQ(Run(false).key(), 'q');  // the key is still there for a real cursor
 }
 
@@ -248,9 +249,9 @@ TEST_F(CursorTest, ClosingTheCurrentWindowEndsTheInteraction) {
       EXPECT_EQ(a.res[0], 0);
     else
       EXPECT_EQ(a.key(), 0);
-    EXPECT_EQ(EventWindow[1], nullptr);
-    EXPECT_EQ(gc[1], nullptr);
-    EXPECT_EQ(cgc, nullptr);
+    EXPECT_EQ(window_at(1), nullptr);
+    EXPECT_EQ(window_context(1), nullptr);
+    EXPECT_FALSE(cursor_up());
     EXPECT_EQ(destroy(1), -1);
     EXPECT_EQ(Run(false).status, -1);
     plat_close();
@@ -261,12 +262,12 @@ TEST_F(CursorTest, ClosingTheCurrentWindowEndsTheInteraction) {
 TEST_F(CursorTest, ClosingAnotherWindowKeepsTheCursor) {
   Start("pointer 300 250\nclose 2\nkey y\n");
   ASSERT_EQ(create(2, true, 0.5f, 0.5f, 0.7f, 0.7f), 0);
-  cur = 1;
+  window_make_current(1);
   Answer a = Run(false);
   EXPECT_EQ(a.status, 0);
   EXPECT_EQ(a.key(), 'y');
-  EXPECT_EQ(EventWindow[2], nullptr);
-  EXPECT_NE(EventWindow[1], nullptr);
+  EXPECT_EQ(window_at(2), nullptr);
+  EXPECT_NE(window_at(1), nullptr);
 }
 
 // A resize of the current window moves the overlay onto the new content and
@@ -283,8 +284,8 @@ TEST_F(CursorTest, ResizeRedrawsTheCrossHair) {
   EXPECT_LT(p.darkest(450, 50), 128);   // horizontal line 150 up, across the new width
   EXPECT_GT(p.darkest(230, 125), 200);  // redrawn without the rubber band
   // The window's own context now scales plot x 1 to the new width.
-  double ux = sx, uy = 0;
-  cairo_user_to_device(gc[1], &ux, &uy);
+  double ux = plot_sx(), uy = 0;
+  cairo_user_to_device(window_context(1), &ux, &uy);
   EXPECT_NEAR(ux, 500, 1e-3);
 }
 
@@ -292,12 +293,12 @@ TEST_F(CursorTest, ResizeRedrawsTheCrossHair) {
 TEST_F(CursorTest, ResizeOfAnotherWindow) {
   Start("pointer 300 250\nresize 2 300 100\nclick 5 5\nkey r\n");
   ASSERT_EQ(create(2, true, 0.5f, 0.5f, 0.7f, 0.7f), 0);
-  cur = 1;
+  window_make_current(1);
   Answer a = Run(false);
   EXPECT_EQ(a.status, 0);
   EXPECT_FLOAT_EQ(a.x, 0.25f);
-  double ux = sx, uy = 0;
-  cairo_user_to_device(gc[2], &ux, &uy);
+  double ux = plot_sx(), uy = 0;
+  cairo_user_to_device(window_context(2), &ux, &uy);
   EXPECT_NEAR(ux, 300, 1e-3);
   Picture p;
   Captured(&p);
@@ -321,8 +322,8 @@ TEST_F(CursorTest, StopRequestEndsTheInteraction) {
   Answer a = Run(true);
   EXPECT_EQ(a.status, -1);
   EXPECT_EQ(a.res[0], 0);
-  EXPECT_EQ(cgc, nullptr);
-  EXPECT_NE(EventWindow[1], nullptr);
+  EXPECT_FALSE(cursor_up());
+  EXPECT_NE(window_at(1), nullptr);
 }
 
 }  // namespace

@@ -60,8 +60,9 @@ struct State {
 };
 
 State snapshot() {
-  State s{cur, linestyle, linewidth, linecolor, ncolor, 0, picture_digest()};
-  for (int k = 0; k < PV5_NWIN; k++) s.occupied |= EventWindow[k] ? 1 << k : 0;
+  State s{window_current(), 0, 0, 0, 0, 0, picture_digest()};
+  style_query(&s.linestyle, &s.linewidth, &s.linecolor, &s.ncolor);
+  for (int k = 0; k < PV5_NWIN; k++) s.occupied |= window_at(k) ? 1 << k : 0;
   return s;
 }
 
@@ -97,8 +98,8 @@ TEST_F(Dispatch, RecordsAndRepliesMustFitTheBuffer) {
     // Without a window the cursor answers -1 silently instead of waiting for
     // a key, so a missed check shows as a missing line, not as a hang.
     bool cursor = strncmp((const char *)c.rec.b.data(), "cc", 2) == 0;
-    int32_t saved = cur;
-    if (cursor) cur = -1;
+    int32_t saved = window_current();
+    if (cursor) window_make_current(-1);
     State before = snapshot();
     CaptureStderr();
     EXPECT_EQ(run(c.rec, c.need - 1), -1);
@@ -106,7 +107,7 @@ TEST_F(Dispatch, RecordsAndRepliesMustFitTheBuffer) {
     EXPECT_EQ(err.rfind("pv5:", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_TRUE(snapshot() == before);
-    cur = saved;
+    window_make_current(saved);
   }
   // Accepted at exactly the size it needs (the cursor is left out: it would
   // wait for a key).
@@ -151,7 +152,7 @@ TEST_F(Dispatch, NegativeCountsAndBigColourTablesAreRefused) {
   // 256 colours are the most a record carries, and are taken.
   Rec full = st(4, 3, 2, std::vector<float>(3 * 256, 1.0f));
   EXPECT_EQ(run(full), 0);
-  EXPECT_EQ(ncolor, 256);
+  EXPECT_EQ(snapshot().ncolor, 256);
 }
 
 TEST_F(Dispatch, TooSmallForAHeader) {
@@ -175,9 +176,9 @@ TEST_F(Dispatch, CommandsWithoutACurrentWindowAnswerMinusOne) {
   };
   ASSERT_EQ(run(cr(2, 0.3f, 0.3f, 0.5f, 0.5f)), 0);
   ASSERT_EQ(run(Rec("de", 2)), 0);  // cur stays 2, an empty slot
-  EXPECT_EQ(cur, 2);
+  EXPECT_EQ(window_current(), 2);
   for (int32_t c : {2, 9, -1}) {
-    cur = c;
+    window_make_current(c);
     for (const Rec &r : recs) {
       SCOPED_TRACE(std::string((const char *)r.b.data(), 2) + " with cur " + std::to_string(c));
       uint64_t before = picture_digest();
@@ -191,32 +192,36 @@ TEST_F(Dispatch, OperationsGetTheRecordsFields) {
   std::vector<unsigned char> out;
   // "cr" for a number outside the table answers -1 and still becomes current.
   EXPECT_EQ(run(cr(9, 0.1f, 0.1f, 0.2f, 0.2f)), -1);
-  EXPECT_EQ(cur, 9);
+  EXPECT_EQ(window_current(), 9);
   EXPECT_EQ(run(cr(3, 0.1f, 0.1f, 0.3f, 0.3f)), 0);
-  EXPECT_EQ(cur, 3);
+  EXPECT_EQ(window_current(), 3);
   EXPECT_EQ(run(Rec("fl")), 0);
   // "de" of the current window leaves cur alone.
   EXPECT_EQ(run(Rec("de", 3)), 0);
-  EXPECT_EQ(cur, 3);
+  EXPECT_EQ(window_current(), 3);
   // "er" makes current, then erases.
   EXPECT_EQ(run(Rec("er", 0)), 0);
-  EXPECT_EQ(cur, 0);
+  EXPECT_EQ(window_current(), 0);
   // "dr" groups pass style, width, colour; the last group's state stays.
   EXPECT_EQ(run(dr({{4, 2, 1, {0.0f, 0.1f}, {0.0f, 0.1f}}, {7, 3, 2, {0.0f, 0.1f}, {0.1f, 0.0f}}})), 0);
-  EXPECT_EQ(linecolor, 2);
-  EXPECT_EQ(linewidth, 7);
-  EXPECT_EQ(linestyle, 2);
+  State s = snapshot();
+  EXPECT_EQ(s.linecolor, 2);
+  EXPECT_EQ(s.linewidth, 7);
+  EXPECT_EQ(s.linestyle, 2);
   // "fi" sets only the colour index.
   EXPECT_EQ(run(fi({{1, 1, 5, {0.0f, 0.1f, 0.1f}, {0.0f, 0.0f, 0.1f}}})), 0);
-  EXPECT_EQ(linecolor, 5);
-  EXPECT_EQ(linewidth, 7);
+  s = snapshot();
+  EXPECT_EQ(s.linecolor, 5);
+  EXPECT_EQ(s.linewidth, 7);
   EXPECT_EQ(run(dr({})), 0);
   // "st" hands over the planar colour floats.
   EXPECT_EQ(run(st(2, 1, 0, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f})), 0);
-  ASSERT_EQ(ncolor, 2);
-  EXPECT_FLOAT_EQ(tcolor[1].r, 0.2f);
-  EXPECT_FLOAT_EQ(tcolor[1].g, 0.4f);
-  EXPECT_FLOAT_EQ(tcolor[1].b, 0.6f);
+  ASSERT_EQ(snapshot().ncolor, 2);
+  float rgb[3];
+  ASSERT_TRUE(style_color(1, rgb));
+  EXPECT_FLOAT_EQ(rgb[0], 0.2f);
+  EXPECT_FLOAT_EQ(rgb[1], 0.4f);
+  EXPECT_FLOAT_EQ(rgb[2], 0.6f);
   // "gd" and "gr" answer in the slots.
   EXPECT_EQ(run(Rec("gd"), 12, &out), 0);
   EXPECT_EQ(slot(out, 4), 1000.0f);
@@ -240,11 +245,11 @@ TEST_F(Dispatch, AccountingAroundEachCommand) {
   const Rec busy = dr({zig});
   std::vector<uint32_t> words(busy.size() / 4 + 1);
   unsigned char *buf = reinterpret_cast<unsigned char *>(words.data());
-  shmbuf = buf;
-  shmsize = words.size() * 4;
   sem_t s;
   ASSERT_EQ(sem_init(&s, 0, 0), 0);
-  sem = &s;
+  dispatch_attach(buf, words.size() * 4, &s);
+  float dt, dtsys, tout;
+  auto sums = [&] { accounting_query(&dt, &dtsys, &tout); };
   const plat_event work{kPlatClassWork, PV5_MSG_WORK, nullptr, 0, 0, 0};
 
   auto command = [&](const Rec &r) {
@@ -266,11 +271,13 @@ TEST_F(Dispatch, AccountingAroundEachCommand) {
   // The first command takes in all processor time since the process started.
   EXPECT_GT(a[2], 0.0f);
   // Draw until the command time moves (getrusage is not finely grained).
-  for (int i = 0; i < 100000 && dt <= a[1]; i++) command(busy);
+  sums();
+  for (int i = 0; i < 100000 && dt <= a[1]; i++, sums()) command(busy);
   ru(b);
   EXPECT_GT(b[1], a[1]);
   EXPECT_GE(b[2], a[2]);
   // Up to rounding, command time plus time between commands is all of it.
+  sums();
   EXPECT_NEAR(dt + dtsys, tout, 1e-3f * tout + 1e-4f);
   EXPECT_GE(b[0] + 1e-4f, b[1] + b[2]);
 
@@ -284,17 +291,15 @@ TEST_F(Dispatch, AccountingAroundEachCommand) {
   // The termination signal, and the terminal's interrupt, hang-up and quit,
   // end the loop, without a post.
   for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
-    plat.quit = false;
+    plat_loop_reset();  // the platform loop's own reset: no quit asked for
     other.kind = (uint32_t)sig;
     EXPECT_EQ(AppEventHandler(&other, nullptr), kPlatHandled) << sig;
     EXPECT_TRUE(plat_quit_requested()) << sig;
     EXPECT_NE(sem_trywait(&s), 0);
   }
 
-  sem = nullptr;
+  dispatch_attach(nullptr, 0, nullptr);
   sem_destroy(&s);
-  shmbuf = nullptr;
-  shmsize = 0;
 }
 
 }  // namespace

@@ -49,14 +49,14 @@ struct RefLine {
 
 // What cairo draws for a set of reference polylines in window k.
 Picture cairo_picture(int k, const std::vector<RefLine> &lines) {
-  cairo_surface_t *target = cairo_get_target(gc[k]);
+  cairo_surface_t *target = cairo_get_target(window_context(k));
   int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
   cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   cairo_t *c = cairo_create(s);
   cairo_set_source_rgb(c, 1, 1, 1);
   cairo_paint(c);
   cairo_matrix_t m;
-  cairo_get_matrix(gc[k], &m);
+  cairo_get_matrix(window_context(k), &m);
   double scale = sqrt(fabs(m.xx * m.yy - m.xy * m.yx));
   cairo_set_antialias(c, CAIRO_ANTIALIAS_DEFAULT);
   cairo_set_line_join(c, CAIRO_LINE_JOIN_ROUND);
@@ -83,8 +83,8 @@ Picture cairo_picture(int k, const std::vector<RefLine> &lines) {
 // The device point of a plot point in window k, in long double.
 void device(int k, float px, float py, long double *dx, long double *dy) {
   cairo_matrix_t m;
-  cairo_get_matrix(gc[k], &m);
-  long double ux = (long double)px * sx, uy = (long double)py * sy;
+  cairo_get_matrix(window_context(k), &m);
+  long double ux = (long double)px * plot_sx(), uy = (long double)py * plot_sy();
   *dx = m.xx * ux + m.xy * uy + m.x0;
   *dy = m.yx * ux + m.yy * uy + m.y0;
 }
@@ -96,7 +96,7 @@ void device(int k, float px, float py, long double *dx, long double *dy) {
 const long double kReach = 3000, kFar = 1e6;
 
 std::vector<RefLine> reference(int k, const std::vector<Group> &gs) {
-  cairo_surface_t *target = cairo_get_target(gc[k]);
+  cairo_surface_t *target = cairo_get_target(window_context(k));
   long double cx = cairo_image_surface_get_width(target) / 2.0L;
   long double cy = cairo_image_surface_get_height(target) / 2.0L;
   std::vector<RefLine> out;
@@ -215,9 +215,9 @@ class Lines : public Logic {
   // Draws the groups into window k with pv5, then with cairo, and judges.
   void compare(int k, const std::vector<Group> &gs) {
     ASSERT_EQ(run(Rec("er", int16_t(k))), 0);
-    cur = k;
+    window_make_current(k);
     ASSERT_EQ(run(dr(gs)), 0);
-    Picture mine = picture_of(cairo_get_target(gc[k]));
+    Picture mine = picture_of(cairo_get_target(window_context(k)));
     Picture ref = cairo_picture(k, reference(k, gs));
     Verdict v = judge(mine, ref);
     ASSERT_GT(v.ink_cairo, 0);
@@ -292,17 +292,18 @@ TEST_F(Lines, DenseHairlinesKeepTheirInk) {
 // large set in two bands on two threads: the same record gives the same
 // pixels every time.
 TEST_F(Lines, WideLinesAreDeterministic) {
-  cur = 1;
-  uint64_t first = 0;
-  for (int i = 0; i < 4; i++) {
+  window_make_current(1);
+  // Two pictures drawn in turn; every run of each is compared with its
+  // first, so work left over from the other one would show.
+  uint64_t first[2] = {0, 0};
+  for (int i = 0; i < 6; i++) {
     ASSERT_EQ(run(Rec("er", 1)), 0);
     ASSERT_EQ(run(dr(walks(10, 500, 0.05f, 0.5f, 40, int16_t(1 + i % 2), 5))), 0);
     ASSERT_EQ(run(dr(walks(10, 500, 0.05f, 0.5f, 3, int16_t(2 - i % 2), 6))), 0);
-    if (i == 0) {
-      first = picture_digest();
-    } else if (i == 2) {
-      EXPECT_EQ(picture_digest(), first);
-    }
+    if (i < 2)
+      first[i] = picture_digest();
+    else
+      EXPECT_EQ(picture_digest(), first[i % 2]) << "run " << i;
   }
 }
 
@@ -396,7 +397,7 @@ TEST_F(Lines, HugeWidths) {
 TEST_F(Lines, LinesAndFillsShareTheColour) {
   const std::vector<float> rgb = {0.5f, 0.3f, 1.7f, 0.1234f, 0.999f, 0.0f, 0.77f, -0.2f, 0.002f};
   ASSERT_EQ(run(st(1, 10, 0, rgb)), 0);
-  cur = 1;
+  window_make_current(1);
   for (int16_t colour = 0; colour < 3; colour++) {
     SCOPED_TRACE(colour);
     ASSERT_EQ(run(dr({{6, 1, colour, {0.1f, 0.2f}, {0.1f, 0.1f}}})), 0);
@@ -417,9 +418,9 @@ TEST_F(Lines, HugeDashedRecordsEndAndCoverTheWindow) {
     seed = seed * 1103515245u + 12345u;
     g.y.push_back(float((seed >> 8) & 0xffff) / 65535.0f * 0.9f - 0.2f);
   }
-  cur = 1;
+  window_make_current(1);
   ASSERT_EQ(run(dr({g})), 0);
-  Picture p = picture_of(cairo_get_target(gc[1]));
+  Picture p = picture_of(cairo_get_target(window_context(1)));
   size_t black = 0;
   for (int v : p.ink) black += v == 255;
   EXPECT_GT(double(black), 0.99 * double(p.ink.size()));

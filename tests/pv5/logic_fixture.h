@@ -14,6 +14,7 @@
 
 #include "common/image.h"
 #include "common/records.h"
+#include "plot_scale.h"
 #include "pv5.h"
 #include "server.h"
 
@@ -64,7 +65,7 @@ inline float slot(const std::vector<unsigned char> &b, size_t off) {
 // 0xRRGGBB of device pixel (x, y) of window k's backing store, y counted up
 // from the content's bottom row.
 inline uint32_t pixel(int k, int x, int y) {
-  cairo_surface_t *s = cairo_get_target(gc[k]);
+  cairo_surface_t *s = cairo_get_target(window_context(k));
   return surface_rgb(s, x, cairo_image_surface_get_height(s) - 1 - y);
 }
 
@@ -72,7 +73,7 @@ inline uint32_t pixel(int k, int x, int y) {
 inline uint64_t picture_digest() {
   uint64_t h = 0;
   for (int k = 0; k < PV5_NWIN; k++)
-    if (EventWindow[k]) h = h * 31 + surface_digest(cairo_get_target(gc[k]));
+    if (window_at(k)) h = h * 31 + surface_digest(cairo_get_target(window_context(k)));
   return h;
 }
 

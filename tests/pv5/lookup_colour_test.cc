@@ -14,8 +14,7 @@
 namespace {
 
 void load(const std::vector<tab> &t) {
-  ntab = (int32_t)t.size();
-  for (size_t i = 0; i < t.size(); i++) ct[i] = t[i];
+  lookup_load((int32_t)t.size(), reinterpret_cast<const float *>(t.data()));
 }
 
 struct Rgb {
@@ -136,6 +135,8 @@ TEST(Lookup, RowPathGivesTheBytesOfLookup) {
     bool ascending = kind != kShuffled;
     load(random_table(rng, n, kind));
     std::vector<float> z = probe_values(rng);
+    int32_t nt;
+    const tab *ct = lookup_table(&nt);
     for (int i = 0; i < n; i++) z.push_back(ct[i].v);  // every level exactly
     // A smooth stretch too, where the previous pixel's bracket is the guess.
     for (int i = 0; i < 200; i++) z.push_back(-11 + i * 0.11f);

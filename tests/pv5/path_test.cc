@@ -20,7 +20,7 @@ class Path : public Logic {
   }
   // Draws into window k (plot coordinates) and reads device pixels back.
   int32_t draw(int k, const Rec &r) {
-    cur = k;
+    window_make_current(k);
     return run(r);
   }
 };

@@ -194,14 +194,10 @@ TEST_F(Script, PartialLinesWaitForTheirEnd) {
 }
 
 TEST(InputFile, RegularFileIsReadToItsEndIncludingALastLineWithoutNewline) {
-  char path[] = "/tmp/plat_in_XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, "key a\nkey b", 11), 11);
-  close(fd);
+  TempFile input("key a\nkey b");
   plat_options o{};
   o.backend = PLAT_HEADLESS;
-  o.input_path = path;
+  o.input_path = input.path.c_str();
   char err[256];
   ASSERT_EQ(plat_open(&o, err, sizeof err), 0) << err;
   plat_event ev;
@@ -211,7 +207,6 @@ TEST(InputFile, RegularFileIsReadToItsEndIncludingALastLineWithoutNewline) {
   EXPECT_EQ(ev.ch, 'b');
   EXPECT_EQ(plat_receive_next_event(&ev, 20), 1);
   plat_close();
-  unlink(path);
 
   o.input_path = "/nonexistent/input";
   EXPECT_EQ(plat_open(&o, err, sizeof err), -1);

@@ -47,17 +47,17 @@ int32_t data(int16_t wnum, const std::vector<float> &z, size_t from = 0, int n =
 
 // 0xRRGGBB of device pixel (x, y) of window k, y counted up from the bottom.
 uint32_t pixel(int k, int x, int y) {
-  cairo_surface_t *s = cairo_get_target(gc[k]);
+  cairo_surface_t *s = cairo_get_target(window_context(k));
   return surface_rgb(s, x, cairo_image_surface_get_height(s) - 1 - y);
 }
 
-uint64_t digest(int k) { return surface_digest(cairo_get_target(gc[k])); }
+uint64_t digest(int k) { return surface_digest(cairo_get_target(window_context(k))); }
 
 uint32_t grey(int v) { return (uint32_t)(v << 16 | v << 8 | v); }
 
 void paint(int k, double r, double g, double b) {
-  cairo_set_source_rgb(gc[k], r, g, b);
-  cairo_paint(gc[k]);
+  cairo_set_source_rgb(window_context(k), r, g, b);
+  cairo_paint(window_context(k));
 }
 
 const std::vector<float> kBlackWhite30 = {0, 0, 0, 0, 30, 1, 1, 1};
@@ -259,6 +259,8 @@ struct Geometry {
 
 // lookup's colour for z, one rounding per operation.
 int64_t reference_colour(float z) {
+  int32_t ntab;
+  const tab *ct = lookup_table(&ntab);
   int32_t i = 1;
   while (i < ntab && !(ct[i].v >= z)) i++;
   int32_t j = i - 1;

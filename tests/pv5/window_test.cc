@@ -13,7 +13,7 @@ using Window = Logic;
 
 plat_rect bounds(int k) {
   plat_rect r;
-  plat_window_content_bounds(EventWindow[k], &r);
+  plat_window_content_bounds(window_at(k), &r);
   return r;
 }
 
@@ -38,14 +38,14 @@ TEST_F(Window, CreateTakesTopLeftRightBottomInDisplayWidths) {
     SCOPED_TRACE(c.wnum);
     EXPECT_EQ(run(cr(c.wnum, c.top, c.left, c.right, c.bottom)), 0);
     ASSERT_TRUE(window_valid(c.wnum));
-    EXPECT_EQ(wvis[c.wnum], 1);
+    EXPECT_TRUE(window_shown(c.wnum));
     plat_rect r = bounds(c.wnum);
     EXPECT_EQ(r.top, c.want.top);
     EXPECT_EQ(r.left, c.want.left);
     EXPECT_EQ(r.bottom, c.want.bottom);
     EXPECT_EQ(r.right, c.want.right);
     cairo_matrix_t m;
-    cairo_get_matrix(gc[c.wnum], &m);
+    cairo_get_matrix(window_context(c.wnum), &m);
     EXPECT_NEAR(std::fabs(m.xx), c.scale, 1e-6);
     EXPECT_NEAR(std::fabs(m.yy), c.scale, 1e-6);
     float v = -1;
@@ -56,9 +56,9 @@ TEST_F(Window, CreateTakesTopLeftRightBottomInDisplayWidths) {
 
 TEST_F(Window, AShownWindowStaysWhereItIs) {
   ASSERT_EQ(run(cr(2, 0.1f, 0.1f, 0.3f, 0.3f)), 0);
-  plat_window *w = EventWindow[2];
+  plat_window *w = window_at(2);
   EXPECT_EQ(run(cr(2, 0.2f, 0.3f, 0.6f, 0.7f)), 0);
-  EXPECT_EQ(EventWindow[2], w);
+  EXPECT_EQ(window_at(2), w);
   plat_rect r = bounds(2);
   EXPECT_EQ(r.left, 100);
   EXPECT_EQ(r.right, 300);
@@ -66,31 +66,31 @@ TEST_F(Window, AShownWindowStaysWhereItIs) {
 
 TEST_F(Window, TitlesFollowTheCurrentWindow) {
   ASSERT_EQ(run(cr(3, 0.1f, 0.1f, 0.3f, 0.3f)), 0);
-  EXPECT_STREQ(plat_window_title(EventWindow[0]), "TQV 1 - inactive");
-  EXPECT_STREQ(plat_window_title(EventWindow[3]), "TQV 4 - active");
+  EXPECT_STREQ(plat_window_title(window_at(0)), "TQV 1 - inactive");
+  EXPECT_STREQ(plat_window_title(window_at(3)), "TQV 4 - active");
   EXPECT_EQ(run(Rec("er", 0)), 0);
-  EXPECT_STREQ(plat_window_title(EventWindow[0]), "TQV 1 - active");
-  EXPECT_STREQ(plat_window_title(EventWindow[3]), "TQV 4 - inactive");
+  EXPECT_STREQ(plat_window_title(window_at(0)), "TQV 1 - active");
+  EXPECT_STREQ(plat_window_title(window_at(3)), "TQV 4 - inactive");
   // A second "cr" for a shown window retitles.
   EXPECT_EQ(run(cr(3, 0.5f, 0.5f, 0.6f, 0.6f)), 0);
-  EXPECT_STREQ(plat_window_title(EventWindow[3]), "TQV 4 - active");
+  EXPECT_STREQ(plat_window_title(window_at(3)), "TQV 4 - active");
   // A number naming no window leaves every window inactive.
   EXPECT_EQ(run(Rec("er", 7)), -1);
-  EXPECT_EQ(cur, 7);
-  EXPECT_STREQ(plat_window_title(EventWindow[0]), "TQV 1 - inactive");
-  EXPECT_STREQ(plat_window_title(EventWindow[3]), "TQV 4 - inactive");
+  EXPECT_EQ(window_current(), 7);
+  EXPECT_STREQ(plat_window_title(window_at(0)), "TQV 1 - inactive");
+  EXPECT_STREQ(plat_window_title(window_at(3)), "TQV 4 - inactive");
   // destroy does not retitle the others
   EXPECT_EQ(run(Rec("er", 3)), 0);
   EXPECT_EQ(run(Rec("de", 3)), 0);
-  EXPECT_STREQ(plat_window_title(EventWindow[0]), "TQV 1 - inactive");
+  EXPECT_STREQ(plat_window_title(window_at(0)), "TQV 1 - inactive");
 }
 
 TEST_F(Window, DestroyTwiceThenCreateAgain) {
   ASSERT_EQ(run(cr(1, 0.1f, 0.1f, 0.3f, 0.3f)), 0);
   EXPECT_EQ(run(Rec("de", 1)), 0);
   EXPECT_FALSE(window_valid(1));
-  EXPECT_EQ(gc[1], nullptr);
-  EXPECT_EQ(wvis[1], 0);
+  EXPECT_EQ(window_context(1), nullptr);
+  EXPECT_FALSE(window_shown(1));
   EXPECT_EQ(run(Rec("de", 1)), -1);
   EXPECT_EQ(run(cr(1, 0.2f, 0.2f, 0.4f, 0.4f)), 0);
   EXPECT_EQ(bounds(1).left, 200);
@@ -113,11 +113,11 @@ TEST_F(Window, EmptySlotsAndNumbersOutsideTheTableAnswerMinusOne) {
 
 TEST_F(Window, EraseWhitensTheWholeContent) {
   ASSERT_EQ(run(cr(1, 0.1f, 0.1f, 0.4f, 0.3f)), 0);  // 300 x 200
-  cairo_save(gc[1]);
-  cairo_identity_matrix(gc[1]);
-  cairo_set_source_rgb(gc[1], 0, 0, 0);
-  cairo_paint(gc[1]);
-  cairo_restore(gc[1]);
+  cairo_save(window_context(1));
+  cairo_identity_matrix(window_context(1));
+  cairo_set_source_rgb(window_context(1), 0, 0, 0);
+  cairo_paint(window_context(1));
+  cairo_restore(window_context(1));
   ASSERT_EQ(pixel(1, 299, 199), 0u);
   EXPECT_EQ(run(Rec("er", 1)), 0);
   for (auto p : {std::pair<int, int>{0, 0}, {299, 0}, {0, 199}, {299, 199}, {150, 100}})
@@ -129,14 +129,14 @@ TEST_F(Window, DisplaySize) {
   EXPECT_EQ(getratio(v), 0);
   EXPECT_EQ(v[0], 1000.0f);
   EXPECT_EQ(v[1], 0.8f);
-  EXPECT_EQ(sx, 1000.0f);
-  EXPECT_EQ(sy, 1000.0f);
+  EXPECT_EQ(plot_sx(), 1000.0f);
+  EXPECT_EQ(plot_sy(), 1000.0f);
 }
 
 TEST_F(Window, StartUpWindowIsHiddenAndCurrentUntilACrRebuildsIt) {
-  EXPECT_EQ(cur, 0);
+  EXPECT_EQ(window_current(), 0);
   ASSERT_TRUE(window_valid(0));
-  EXPECT_EQ(wvis[0], 0);
+  EXPECT_FALSE(window_shown(0));
   plat_rect r = bounds(0);
   EXPECT_EQ(r.right - r.left, 250);
   EXPECT_EQ(r.bottom - r.top, 250);
@@ -144,7 +144,7 @@ TEST_F(Window, StartUpWindowIsHiddenAndCurrentUntilACrRebuildsIt) {
   EXPECT_EQ(run(dr({{8, 1, 0, {0.0f, 1.0f}, {0.5f, 0.5f}}})), 0);  // 2 pixels wide
   EXPECT_EQ(pixel(0, 125, 125), 0u);
   EXPECT_EQ(run(cr(0, 0.1f, 0.2f, 0.3f, 0.4f)), 0);
-  EXPECT_EQ(wvis[0], 1);
+  EXPECT_TRUE(window_shown(0));
   r = bounds(0);
   EXPECT_EQ(r.left, 200);
   EXPECT_EQ(r.right, 300);

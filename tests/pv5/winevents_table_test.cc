@@ -10,6 +10,7 @@
 
 #include "common/image.h"
 #include "common/tempdir.h"
+#include "plot_scale.h"
 #include "pv5.h"
 
 namespace {
@@ -57,8 +58,8 @@ class WinEventsTest : public ::testing::Test {
 
   // Device x of plot x 1 in window k's context: the content width it fits.
   static double PlotWidth(int k) {
-    double x = sx, y = 0;
-    cairo_user_to_device(gc[k], &x, &y);
+    double x = plot_sx(), y = 0;
+    cairo_user_to_device(window_context(k), &x, &y);
     return x;
   }
 };
@@ -69,8 +70,8 @@ TEST_F(WinEventsTest, OtherEventsAreLeftAlone) {
   plat_rect r{10, 10, 60, 60};
   plat_window *stranger = plat_window_create(&r);
   plat_window_set_tag(stranger, 0);  // claims slot 0 but is not in it
-  plat_window *w0 = EventWindow[0];
-  cairo_t *g0 = gc[0];
+  plat_window *w0 = window_at(0);
+  cairo_t *g0 = window_context(0);
   struct {
     uint32_t cls, kind;
     plat_window *win;
@@ -90,8 +91,8 @@ TEST_F(WinEventsTest, OtherEventsAreLeftAlone) {
     ev.win = c.win;
     EXPECT_EQ(QuartzEventHandler(&ev, w0), kPlatNotHandled) << c.cls << " " << c.kind;
   }
-  EXPECT_EQ(EventWindow[0], w0);
-  EXPECT_EQ(gc[0], g0);
+  EXPECT_EQ(window_at(0), w0);
+  EXPECT_EQ(window_context(0), g0);
   plat_window_dispose(stranger);
 }
 
@@ -99,21 +100,21 @@ TEST_F(WinEventsTest, OtherEventsAreLeftAlone) {
 // goes on to the application handler, which may compare the pointer.
 TEST_F(WinEventsTest, CloseEmptiesTheSlot) {
   ASSERT_EQ(create(3, true, 0.2f, 0.2f, 0.4f, 0.4f), 0);
-  plat_window *w3 = EventWindow[3];
+  plat_window *w3 = window_at(3);
   EXPECT_EQ(Send(kPlatClassWindow, kPlatWindowClose, w3, w3), kPlatNotHandled);
   EXPECT_EQ(app_calls, 1);
   EXPECT_EQ(app_saw, w3);
-  EXPECT_EQ(EventWindow[3], nullptr);
-  EXPECT_EQ(gc[3], nullptr);
-  EXPECT_EQ(wvis[3], 0);
+  EXPECT_EQ(window_at(3), nullptr);
+  EXPECT_EQ(window_context(3), nullptr);
+  EXPECT_FALSE(window_shown(3));
 
   EXPECT_EQ(destroy(3), -1);
   setactive(0);  // retitling skips the empty slot
-  EXPECT_STREQ(plat_window_title(EventWindow[0]), "TQV 1 - active");
+  EXPECT_STREQ(plat_window_title(window_at(0)), "TQV 1 - active");
   ASSERT_EQ(create(3, true, 0.2f, 0.2f, 0.4f, 0.4f), 0);  // built anew
-  ASSERT_NE(EventWindow[3], nullptr);
-  EXPECT_STREQ(plat_window_title(EventWindow[3]), "TQV 4 - active");
-  EXPECT_STREQ(plat_window_title(EventWindow[0]), "TQV 1 - inactive");
+  ASSERT_NE(window_at(3), nullptr);
+  EXPECT_STREQ(plat_window_title(window_at(3)), "TQV 4 - active");
+  EXPECT_STREQ(plat_window_title(window_at(0)), "TQV 1 - inactive");
   EXPECT_EQ(destroy(3), 0);
 }
 
@@ -121,22 +122,22 @@ TEST_F(WinEventsTest, CloseEmptiesTheSlot) {
 // on the window the event names.
 TEST_F(WinEventsTest, CloseSentThroughAnotherWindow) {
   ASSERT_EQ(create(2, true, 0.2f, 0.2f, 0.4f, 0.4f), 0);
-  plat_window *w2 = EventWindow[2];
-  Send(kPlatClassWindow, kPlatWindowClose, w2, EventWindow[0]);
-  EXPECT_EQ(EventWindow[2], nullptr);
-  EXPECT_NE(EventWindow[0], nullptr);
+  plat_window *w2 = window_at(2);
+  Send(kPlatClassWindow, kPlatWindowClose, w2, window_at(0));
+  EXPECT_EQ(window_at(2), nullptr);
+  EXPECT_NE(window_at(0), nullptr);
   // A second close for the released window finds no slot.
   plat_event ev{kPlatClassWindow, kPlatWindowClose, nullptr, 0, 0, 0};
-  ev.win = EventWindow[0];
+  ev.win = window_at(0);
   EXPECT_EQ(QuartzEventHandler(&ev, nullptr), kPlatNotHandled);
-  EXPECT_EQ(EventWindow[0], nullptr);
+  EXPECT_EQ(window_at(0), nullptr);
   EXPECT_EQ(QuartzEventHandler(&ev, nullptr), kPlatNotHandled);
 }
 
 // Moves and resizes give the window a new context scaled to its new width:
 // plot x 1 lands on the right edge, and drawing reaches the screen.
 TEST_F(WinEventsTest, BoundsChangeRescalesTheContext) {
-  plat_window *w0 = EventWindow[0];
+  plat_window *w0 = window_at(0);
   EXPECT_NEAR(PlotWidth(0), 600, 1e-3);
   struct {
     plat_rect r;
@@ -150,9 +151,9 @@ TEST_F(WinEventsTest, BoundsChangeRescalesTheContext) {
   for (const auto &c : cases) {
     plat_window_set_content_bounds(w0, &c.r);
     EXPECT_EQ(Send(kPlatClassWindow, kPlatWindowBoundsChanged, w0, w0), 0);
-    EXPECT_EQ(EventWindow[0], w0);
+    EXPECT_EQ(window_at(0), w0);
     EXPECT_NEAR(PlotWidth(0), c.width, 1e-3);
-    EXPECT_EQ(cairo_status(gc[0]), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_status(window_context(0)), CAIRO_STATUS_SUCCESS);
   }
   EXPECT_EQ(app_calls, 0);
 
@@ -160,11 +161,11 @@ TEST_F(WinEventsTest, BoundsChangeRescalesTheContext) {
   plat_rect r{200, 300, 400, 600};
   plat_window_set_content_bounds(w0, &r);
   Send(kPlatClassWindow, kPlatWindowBoundsChanged, w0, w0);
-  cairo_set_source_rgb(gc[0], 0, 0, 0);
-  cairo_set_line_width(gc[0], 4 * sx / 300);
-  cairo_move_to(gc[0], 0, 0.1 * sy);
-  cairo_line_to(gc[0], sx, 0.1 * sy);
-  cairo_stroke(gc[0]);
+  cairo_set_source_rgb(window_context(0), 0, 0, 0);
+  cairo_set_line_width(window_context(0), 4 * plot_sx() / 300);
+  cairo_move_to(window_context(0), 0, 0.1 * plot_sy());
+  cairo_line_to(window_context(0), plot_sx(), 0.1 * plot_sy());
+  cairo_stroke(window_context(0));
   ASSERT_EQ(flush(0), 0);
   Image img;
   ASSERT_TRUE(load_png(dir + "/window0.png", &img));

@@ -25,12 +25,6 @@
 
 #include "internal.h"
 
-static long long now_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
-
 bool plat_process_alive(int32_t pid) {
   if (pid <= 0) return false;
   if (kill(pid, 0) != 0 && errno != EPERM) return false;
@@ -80,7 +74,7 @@ int plat_watch_client(int32_t pid, bool use_pidfd) {
 #else
   (void)use_pidfd;
 #endif
-  plat.client_next_check = now_ms();  // checked at once, then periodically
+  plat.client_next_check = plat_now_ms();  // checked at once, then periodically
   return 0;
 }
 
@@ -112,7 +106,7 @@ int plat_client_poll_fd() {
 int plat_client_timeout(int timeout_ms) {
   if (!plat.client_watched || plat.client_reported || plat.client_fd >= 0) return timeout_ms;
   if (plat.client_ended) return 0;
-  long long left = plat.client_next_check - now_ms();
+  long long left = plat.client_next_check - plat_now_ms();
   if (left < 0) left = 0;
   return timeout_ms < 0 || left < timeout_ms ? int(left) : timeout_ms;
 }
@@ -126,7 +120,7 @@ int plat_client_take(plat_event *ev) {
       if (!plat.client_fd_ready) return 0;
       plat.client_ended = true;
     } else {
-      long long t = now_ms();
+      long long t = plat_now_ms();
       if (t < plat.client_next_check) return 0;
       plat.client_next_check = t + kPlatClientCheckMs;
       if (plat_process_alive(plat.client_pid)) return 0;

@@ -98,6 +98,11 @@ extern plat_state plat;
 void plat_post(const plat_event *ev);
 void plat_purge_window(plat_window *win);
 void plat_loop_reset();
+// Frees the windows disposed of while a handler ran (plat.doomed).
+void plat_free_doomed();
+// The monotonic clock in milliseconds, for the loop's and the client
+// watch's deadlines.
+long long plat_now_ms();
 
 // window.cc
 // The window moved or was resized: new bounds, a new white backing store

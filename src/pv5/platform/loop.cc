@@ -49,7 +49,7 @@ void plat_set_app_handler(plat_handler fn, void *user) {
 void plat_quit_app_loop() { plat.quit = true; }
 bool plat_quit_requested() { return plat.quit; }
 
-static void free_doomed() {
+void plat_free_doomed() {
   while (plat.doomed) {
     plat_window *w = plat.doomed;
     plat.doomed = w->next;
@@ -64,7 +64,7 @@ int32_t plat_send_event_to_window(plat_window *win, const plat_event *ev) {
   // disposed of it must not reach it twice.
   if (win && !win->disposed && win->handler) st = win->handler(ev, win->user);
   if (st == kPlatNotHandled && plat.app) st = plat.app(ev, plat.app_user);
-  if (--plat.depth == 0) free_doomed();
+  if (--plat.depth == 0) plat_free_doomed();
   return st;
 }
 
@@ -181,21 +181,21 @@ void plat_run_app_loop() {
   plat.running = false;
 }
 
-static long long now_ms() {
+long long plat_now_ms() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
 }
 
 int plat_receive_next_event(plat_event *ev, int timeout_ms) {
-  long long deadline = timeout_ms >= 0 ? now_ms() + timeout_ms : 0;
+  long long deadline = timeout_ms >= 0 ? plat_now_ms() + timeout_ms : 0;
   for (;;) {
     if (plat.quit) return -1;
     if (plat_signal_take(ev) || plat_client_take(ev) || take_user_event(ev, true)) return 0;
     if (timeout_ms < 0 && plat_user_input_ended()) return 1;
     int left = -1;
     if (timeout_ms >= 0) {
-      long long rest = deadline - now_ms();
+      long long rest = deadline - plat_now_ms();
       if (rest <= 0) {
         plat_present_dirty();
         return 1;

@@ -50,7 +50,6 @@ int plat_open(const plat_options *opt, char *err, size_t errlen) {
     plat_close();
     return -1;
   }
-  if (opt->icon_path) plat_set_icon(opt->icon_path);
   return 0;
 }
 
@@ -58,11 +57,7 @@ void plat_close() {
   if (!plat.opened) return;
   plat_input_close();
   while (plat.windows) plat_window_dispose(plat.windows);
-  while (plat.doomed) {
-    plat_window *w = plat.doomed;
-    plat.doomed = w->next;
-    plat_window_free(w);
-  }
+  plat_free_doomed();
   if (plat.icon) cairo_surface_destroy(plat.icon);
   plat.icon = nullptr;
   plat_snapshot_close();

@@ -82,7 +82,6 @@ struct plat_options {
   int display_w, display_h;  // headless display size (0: 1280 x 1024)
   const char *snapshot_dir;  // headless or X11: write DIR/window<k>.png on flush; may be null
   const char *input_path;    // headless only: scripted user actions; may be null
-  const char *icon_path;     // PNG to set as the window icon; may be null
   // Called once when the display connection is lost (the X server ended or
   // dropped us), with a one-line reason; it must not return, as nothing
   // can be shown any more.  Null: the reason goes to standard error and

@@ -1,0 +1,12 @@
+// What the user does to plot windows (winevents.cc): close, move, resize.
+#ifndef PV5_WINEVENTS_H
+#define PV5_WINEVENTS_H
+
+#include <stdint.h>
+
+#include "platform/platform.h"
+
+// The handler create() installs on every plot window.
+int32_t QuartzEventHandler(const plat_event *ev, void *user);
+
+#endif  // PV5_WINEVENTS_H
