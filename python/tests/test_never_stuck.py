@@ -231,22 +231,17 @@ print("answered", flush=True)
 """
 
 
-def test_ctrl_c_interrupts_a_cursor_headless(tmp_path):
-    """A FIFO nobody writes: only Ctrl-C can end the wait."""
-    fifo = tmp_path / "input"
-    os.mkfifo(fifo)
-    sc = Script(tmp_path, CURSOR_BODY, input=str(fifo))
-    sc.cursor_up()
-    os.kill(sc.proc.pid, signal.SIGINT)
-    code, rest = sc.finish()
-    assert code != 0 and "answered" not in rest
-    assert "KeyboardInterrupt" in sc.stderr()
-    wait_for(lambda: server_gone(sc.pid), "the server's end")
-    assert not names_exist(sc.name)
-
-
-def test_ctrl_c_interrupts_a_cursor_on_x(tmp_path, on_x):
-    sc = Script(tmp_path, CURSOR_BODY, headless=False)
+@pytest.mark.parametrize("on_display", [False, True], ids=["headless", "x11"])
+def test_ctrl_c_interrupts_a_cursor(tmp_path, request, on_display):
+    """Headless the input is a FIFO nobody writes, and on X nobody clicks:
+    only Ctrl-C can end the wait."""
+    if on_display:
+        request.getfixturevalue("on_x")
+        sc = Script(tmp_path, CURSOR_BODY, headless=False)
+    else:
+        fifo = tmp_path / "input"
+        os.mkfifo(fifo)
+        sc = Script(tmp_path, CURSOR_BODY, input=str(fifo))
     sc.cursor_up()
     os.kill(sc.proc.pid, signal.SIGINT)
     code, rest = sc.finish()

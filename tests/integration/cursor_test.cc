@@ -235,30 +235,35 @@ TEST(CursorScript, RegularFileAnswersInOrder) {
     o.display_h = 800;
     o.input = in.c_str();
     ASSERT_EQ(srv.start(o), PV5C_OK) << pv5c_error(srv.h);
-    int32_t r = -9, ch = -9;
-    float x = -9, y = -9;
-    char text[16] = "";
+    int32_t r = -9;
     ASSERT_EQ(pv5c_cr(srv.h, 1, 0.1f, 0.2f, 0.6f, 0.4f, &r), PV5C_OK);
-    ASSERT_EQ(pv5c_dr(srv.h, 1, &line, &r), PV5C_OK);
-    ASSERT_EQ(pv5c_cc(srv.h, 0, 0, 0, kWaitMs, &x, &y, &ch, &r), PV5C_OK) << pv5c_error(srv.h);
-    EXPECT_EQ(r, 0);
-    EXPECT_EQ(ch, 'a');
-    EXPECT_FLOAT_EQ(x, 0.25f);
-    EXPECT_FLOAT_EQ(y, 0.5f);
-    ASSERT_EQ(pv5c_dr(srv.h, 1, &line, &r), PV5C_OK);
-    ASSERT_EQ(pv5c_fl(srv.h, &r), PV5C_OK);
-    ASSERT_EQ(pv5c_ct(srv.h, 0, 0, 0, kWaitMs, &x, &y, text, sizeof text, &r), PV5C_OK) << pv5c_error(srv.h);
-    EXPECT_EQ(r, 0);
-    EXPECT_STREQ(text, "hi");
-    EXPECT_FLOAT_EQ(x, 0.75f);
-    EXPECT_FLOAT_EQ(y, 0.375f);
-    ASSERT_EQ(pv5c_dr(srv.h, 1, &line, &r), PV5C_OK);
-    ASSERT_EQ(pv5c_cc(srv.h, 0, 0, 0, kWaitMs, &x, &y, &ch, &r), PV5C_OK) << pv5c_error(srv.h);
-    EXPECT_EQ(r, 0);
-    EXPECT_EQ(ch, 'X');
-    EXPECT_FLOAT_EQ(x, 0.5f);
-    EXPECT_FLOAT_EQ(y, 0.25f);
+    // Each cursor after a plot: "cc" answers a key code, "ct" a text.
+    const struct {
+      bool text;
+      const char *answer;
+      float x, y;
+    } cursors[] = {{false, "a", 0.25f, 0.5f}, {true, "hi", 0.75f, 0.375f}, {false, "X", 0.5f, 0.25f}};
+    for (const auto &c : cursors) {
+      SCOPED_TRACE(c.answer);
+      ASSERT_EQ(pv5c_dr(srv.h, 1, &line, &r), PV5C_OK);
+      float x = -9, y = -9;
+      int32_t ch = -9;
+      char text[16] = "";
+      int rc = c.text ? pv5c_ct(srv.h, 0, 0, 0, kWaitMs, &x, &y, text, sizeof text, &r)
+                      : pv5c_cc(srv.h, 0, 0, 0, kWaitMs, &x, &y, &ch, &r);
+      ASSERT_EQ(rc, PV5C_OK) << pv5c_error(srv.h);
+      EXPECT_EQ(r, 0);
+      if (c.text) {
+        EXPECT_STREQ(text, c.answer);
+      } else {
+        EXPECT_EQ(ch, c.answer[0]);
+      }
+      EXPECT_FLOAT_EQ(x, c.x);
+      EXPECT_FLOAT_EQ(y, c.y);
+    }
     // The file is used up now: nobody can answer a fourth.
+    float x, y;
+    int32_t ch;
     ASSERT_EQ(pv5c_cc(srv.h, 0, 0, 0, 1000, &x, &y, &ch, &r), PV5C_OK) << pv5c_error(srv.h);
     EXPECT_EQ(r, -1);
     std::string err = srv.stderr_text();
