@@ -6,7 +6,8 @@
 // msgport.cc and signal.cc are two of its sources, input.cc (headless) and
 // the X11 backend the others.  window.cc implements the window API over the
 // backend table below; headless.cc and x11.cc fill that table in.
-// snapshot.cc writes the PNG snapshots and the events log.
+// snapshot.cc writes the PNG snapshots and the events log.  diag.cc prints
+// every "pv5:" line of the server, the platform's and the logic's alike.
 #ifndef PV5_PLATFORM_INTERNAL_H
 #define PV5_PLATFORM_INTERNAL_H
 
