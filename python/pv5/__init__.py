@@ -164,6 +164,9 @@ class Server:
             o.display_w, o.display_h = (int(v) for v in display_size)
         if timeout is not None:
             o.reply_timeout_ms = max(1, int(timeout * 1000))
+        # Ctrl-C in the terminal then reaches the script only: its windows
+        # stay, as persist promises.
+        o.own_process_group = 1 if persist else 0
         h = lib.pv5c_open()
         if not h:
             raise MemoryError("pv5c_open")

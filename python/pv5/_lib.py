@@ -39,6 +39,7 @@ class Options(ctypes.Structure):
         ("start_timeout_ms", ctypes.c_int),
         ("reply_timeout_ms", ctypes.c_int),
         ("stop_timeout_ms", ctypes.c_int),
+        ("own_process_group", ctypes.c_int),
         ("_reserve", ctypes.c_char * 256),
     ]
 

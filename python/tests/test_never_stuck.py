@@ -181,7 +181,7 @@ class Script:
     """A Python script run in a child process as a user runs one; the first
     line it prints is its server's pid and name."""
 
-    def __init__(self, tmp_path, body, headless=True, input=None, persist=False, env=None):
+    def __init__(self, tmp_path, body, headless=True, input=None, persist=False, env=None, session=False):
         self.out = tmp_path / "out"
         text = PRELUDE.format(headless=headless, out=str(self.out), input=input, persist=persist)
         path = tmp_path / "script.py"
@@ -190,7 +190,7 @@ class Script:
         e = dict(os.environ, PYTHONPATH=PACKAGE, **(env or {}))
         with open(self.err, "w") as err:
             self.proc = subprocess.Popen([sys.executable, str(path)], stdout=subprocess.PIPE, stderr=err,
-                                         env=e, text=True)
+                                         env=e, text=True, start_new_session=session)
         first = self.proc.stdout.readline().split()
         assert len(first) == 2, self.stderr()
         self.pid, self.name = int(first[0]), first[1]
@@ -306,9 +306,11 @@ def test_persist_leaves_the_window_until_the_user_closes_it(tmp_path, on_x):
 
 
 def test_persist_keeps_the_window_after_ctrl_c_in_a_cursor(tmp_path, on_x):
-    sc = Script(tmp_path, CURSOR_BODY, headless=False, persist=True)
+    """Ctrl-C in a terminal goes to the whole foreground process group: the
+    script's own session stands for the terminal here."""
+    sc = Script(tmp_path, CURSOR_BODY, headless=False, persist=True, session=True)
     sc.cursor_up()
-    os.kill(sc.proc.pid, signal.SIGINT)
+    os.killpg(sc.proc.pid, signal.SIGINT)
     code, rest = sc.finish()
     assert code != 0 and "KeyboardInterrupt" in sc.stderr()
     assert not server_gone(sc.pid) and names_exist(sc.name)

@@ -268,6 +268,7 @@ int spawn(pv5c *h, const pv5c_options *o) {
   if (child == 0) {
     close(fds[0]);
     if (o->stderr_fd >= 0 && o->stderr_fd != 2) dup2(o->stderr_fd, 2);
+    if (o->own_process_group) setpgid(0, 0);
     // pv5 reads and writes neither: a server left running (pv5c_detach)
     // must not hold the client's pipes open, or `script | tee log` would
     // wait until the user closes the last window.

@@ -70,6 +70,9 @@ typedef struct pv5c_options {
   int start_timeout_ms;     /* wait for the ready post; 0: default */
   int reply_timeout_ms;     /* wait for a reply; 0: default, < 0: forever */
   int stop_timeout_ms;      /* wait for the exit after SIGTERM (then SIGKILL); 0: default */
+  int own_process_group;    /* start pv5 in a process group of its own, so that Ctrl-C in the
+                               terminal reaches only the client: for a server meant to outlive
+                               it (pv5c_detach) */
 } pv5c_options;
 
 /* What pv5c_stop found. */

@@ -127,6 +127,8 @@ int parse_args(int argc, char **argv, ctl_args *a) {
       ctl_set_cursor_timeout(o.reply_timeout_ms);
     } else if (arg == "--persist") {
       a->persist = true;
+      // Ctrl-C meant for the script must not take the windows with it.
+      o.own_process_group = 1;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
       fprintf(stderr, "pv5ctl: unknown option '%s' (pv5ctl --help lists the options)\n",
               arg.c_str());
