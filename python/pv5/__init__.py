@@ -140,6 +140,7 @@ class Server:
         self._h = None
         self._cur = 0  # the server's current window, as our commands set it
         self._persist = bool(persist)
+        self._ended = False  # a command has already said that the server ended
         self._windows = {}  # number -> the Window made last for it
         self._drawn = set()  # windows drawn into since their last flush
         o = Options()
@@ -208,7 +209,9 @@ class Server:
         rc = self._lib.pv5c_stop(h, ctypes.byref(info))
         msg = self._lib.pv5c_error(h).decode(errors="replace")
         self._lib.pv5c_close(h)
-        if rc != _lib.OK and rc != _lib.ESTATE:
+        # A server whose end a command has already reported is not reported
+        # again (a lost display would otherwise raise twice in a with block).
+        if rc not in (_lib.OK, _lib.ESTATE) and not (rc == _lib.EDIED and self._ended):
             raise Pv5Error("stop", msg, status=rc)
 
     def detach(self):
@@ -266,13 +269,19 @@ class Server:
 
     # ---------------------------------------------------------- commands
 
+    def _failed(self, command, rc):
+        """The error of a library call that answered rc."""
+        if rc == _lib.EDIED:
+            self._ended = True
+        return Pv5Error(command, self._lib.pv5c_error(self._h).decode(errors="replace"), status=rc)
+
     def _call(self, command, fn, *args):
         """Runs one library call whose last argument is the reply word."""
         reply = ctypes.c_int32(0)
         h = self._handle()
         rc = fn(h, *args, ctypes.byref(reply))
         if rc != _lib.OK:
-            raise Pv5Error(command, self._lib.pv5c_error(h).decode(errors="replace"), status=rc)
+            raise self._failed(command, rc)
         if reply.value != 0:
             raise Pv5Error(command, self._lib.pv5c_reason(h).decode(errors="replace"), reply=reply.value)
 
@@ -492,7 +501,7 @@ class Window:
         opts = (2 if band else 0) | (1 if beep else 0)
         rc = send(h, opts, float(anchor[0]), float(anchor[1]))
         if rc != _lib.OK:
-            raise Pv5Error(command, self._lib.pv5c_error(h).decode(errors="replace"), status=rc)
+            raise self.server._failed(command, rc)
         end = None if timeout is None else time.monotonic() + max(0.001, timeout)
         reply = ctypes.c_int32(0)
         try:
@@ -507,6 +516,6 @@ class Window:
             server._abandon()
             raise
         if rc != _lib.OK:
-            raise Pv5Error(command, self._lib.pv5c_error(h).decode(errors="replace"), status=rc)
+            raise self.server._failed(command, rc)
         if reply.value != 0:
             raise Pv5Error(command, self._lib.pv5c_reason(h).decode(errors="replace"), reply=reply.value)

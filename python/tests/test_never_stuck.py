@@ -326,6 +326,8 @@ def test_a_lost_display_ends_a_waiting_cursor_with_the_reason(tmp_path, own_x):
         w.cursor()
     except pv5.Pv5Error as e:
         print(e.command, e.status, e.reason, flush=True)
+    s.close()  # the end was said once: closing says nothing more
+    print("closed", flush=True)
     """
     sc = Script(tmp_path, body, headless=False, env={"DISPLAY": display})
     sc.cursor_up()
@@ -334,6 +336,6 @@ def test_a_lost_display_ends_a_waiting_cursor_with_the_reason(tmp_path, own_x):
     code, rest = sc.finish()
     assert code == 0, sc.stderr()
     why = "Lost the X display %s: the X server ended or closed the connection" % display
-    assert rest == "cc -2 pv5 ended (exit status 1: %s) while a command was pending\n" % why
+    assert rest == "cc -2 pv5 ended (exit status 1: %s) while a command was pending\nclosed\n" % why
     assert "pv5:%s\n" % why in sc.stderr()
     assert server_gone(sc.pid) and not names_exist(sc.name)
