@@ -237,7 +237,7 @@ int plat_input_open(const char *path, char *err, size_t errlen) {
   in_fd = fd;
   in_eof = false;
   in_skip = false;
-  in_regular = !S_ISFIFO(st.st_mode);
+  in_regular = S_ISREG(st.st_mode);
   in_held = false;
   in_buf.clear();
   return 0;
