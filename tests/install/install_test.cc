@@ -247,6 +247,7 @@ TEST_F(Installed, PythonPackageRunsThePrefixsLibraryAndServer) {
   std::string site = g_prefix + "/" PV5_PYTHON_SITEDIR;
   ASSERT_TRUE(file_exists(site + "/pv5/__init__.py"));
   ASSERT_TRUE(file_exists(site + "/pv5/_installed.py"));
+  if (!PYTHON_LOADS_LIBRARY) GTEST_SKIP() << "a sanitized library cannot be loaded into Python";
   EXPECT_EQ(python_check(PV5_PYTHON, "PYTHONPATH='" + site + "'"),
             g_prefix + "/lib/libpv5client.so\n" + g_prefix + "/bin/pv5\n");
 }
@@ -254,6 +255,7 @@ TEST_F(Installed, PythonPackageRunsThePrefixsLibraryAndServer) {
 // pip-installed into a venv from the checkout: with the prefix's bin on
 // PATH, the prefix's library and server come before the checkout's build.
 TEST_F(Installed, PipInstalledPackageFindsThePv5OnPath) {
+  if (!PYTHON_LOADS_LIBRARY) GTEST_SKIP() << "a sanitized library cannot be loaded into Python";
   std::string venv = g_work->file("venv");
   RunResult r = run_shell("'" PV5_PYTHON "' -m venv --system-site-packages '" + venv + "'", kShellMs);
   ASSERT_EQ(r.exit_code, 0) << r.err;
