@@ -1,5 +1,6 @@
-"""pv5 from Python: plot windows, curves, filled areas, false-colour images
-and the graphic cursor, drawn by a pv5 display server.
+"""pv5 from Python: plot windows, curves, filled areas, false-colour images,
+text and the graphic cursor, drawn by a pv5 display server; each window
+redraws itself when resized and saves itself as PNG, SVG or PDF.
 
     import numpy as np, pv5
     with pv5.Server(headless=True, snapshot_dir="out") as s:
@@ -7,7 +8,9 @@ and the graphic cursor, drawn by a pv5 display server.
         w.erase()
         w.colors([(0, 0, 0), (0.85, 0.1, 0.1)])
         w.plot(x, y, color=1, width=2, style="solid")
+        w.text(0.3, 0.62, "a label", height=0.04, align=0.5)
         w.flush()
+        w.save("plot.pdf")
         x, y, key = w.cursor()
 
 Positions are plot coordinates: the window's content width is 1 on both
@@ -481,14 +484,43 @@ class Window:
                      ctypes.byref(x), ctypes.byref(y), ctypes.byref(ch))
         return x.value, y.value, chr(ch.value & 0xFF)
 
-    def text(self, band=False, anchor=(0.0, 0.0), beep=False, timeout=None):
-        """The cross-hair cursor answered by a line of text (return or escape
-        ends it); clicks only move the cross hair.  Answers (x, y, text)."""
+    def text(self, x=None, y=None, s=None, height=0.03, angle=0.0, align=0.0, color=0, *,
+             band=False, anchor=(0.0, 0.0), beep=False, timeout=None):
+        """Two uses.  text(x, y, s, height=0.03, angle=0, align=0.0, color=0)
+        draws the string s with its baseline through (x, y) in plot
+        coordinates, at the fraction align of its width (0 left, 0.5 centre,
+        1 right), turned angle degrees counter-clockwise; height is the font
+        size in plot units, so the text scales with the window.
+
+        text() without x, y and s is the cross-hair cursor answered by a
+        line of text (return or escape ends it; band, anchor, beep and
+        timeout as for cursor()); clicks only move the cross hair.  Answers
+        (x, y, text)."""
+        if x is not None or y is not None or s is not None:
+            if x is None or y is None or s is None:
+                raise TypeError("text: drawing takes x, y and s")
+            self._drew()
+            self._call("tx", self._lib.pv5c_tx, float(x), float(y), float(angle), float(height),
+                       float(align), _i16(color, "color"), str(s).encode())
+            return None
         x, y = ctypes.c_float(), ctypes.c_float()
         buf = ctypes.create_string_buffer(max(16, self.server.size))
         self._cursor("ct", self._lib.pv5c_ct_send, self._lib.pv5c_ct_wait, band, anchor, beep, timeout,
                      ctypes.byref(x), ctypes.byref(y), buf, len(buf))
         return x.value, y.value, buf.value.decode("latin-1")
+
+    def text_size(self, s, height=0.03):
+        """(width, height) of s drawn by text() at this height, in plot units."""
+        w, h, d = ctypes.c_float(), ctypes.c_float(), ctypes.c_float()
+        self.server._call("tm", self._lib.pv5c_tm, float(height), str(s).encode(), ctypes.byref(w),
+                          ctypes.byref(h), ctypes.byref(d))
+        return w.value, h.value
+
+    def save(self, path, scale=1):
+        """Saves the window to path: .png (scale 1 to 4 pixels a window
+        pixel, the picture drawn anew at that size), .svg or .pdf (vectors,
+        text as text); written whole or not at all."""
+        self.server._call("sv", self._lib.pv5c_sv, self.k, int(scale), os.fsencode(path))
 
     def _cursor(self, command, send, wait, band, anchor, beep, timeout, *results):
         """Sends a cursor command and waits for the user in short slices, so

@@ -104,6 +104,9 @@ _SIGNATURES = {
     "pv5c_gd": (_I, [_H, c_float_p, c_float_p, c_int32_p]),
     "pv5c_gr": (_I, [_H, _I, c_float_p, c_int32_p]),
     "pv5c_ru": (_I, [_H, c_float_p, c_float_p, c_float_p, c_int32_p]),
+    "pv5c_tx": (_I, [_H, _F, _F, _F, _F, _F, _I, ctypes.c_char_p, c_int32_p]),
+    "pv5c_tm": (_I, [_H, _F, ctypes.c_char_p, c_float_p, c_float_p, c_float_p, c_int32_p]),
+    "pv5c_sv": (_I, [_H, _I, _I, ctypes.c_char_p, c_int32_p]),
 }
 
 

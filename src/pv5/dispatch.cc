@@ -7,14 +7,16 @@
 // then does it read fields and call the operation.  A record that fails the
 // proof changes nothing and is answered -1.  The buffer is page-aligned (or,
 // in tests, 4-byte aligned), so float arrays are handed on in place.
+#include <math.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/resource.h>
 
 #include "cursor.h"
+#include "figure/figure.h"
 #include "orphan.h"
-#include "path.h"
 #include "raster.h"
 #include "server.h"
 #include "style.h"
@@ -87,11 +89,15 @@ bool groups_fit(const char *op, const pv5hdr &h, const unsigned char *buf, size_
   return each_group<G>(op, h, buf, size, [](const G &, const float *, const float *) {});
 }
 
-// One group into the current window with pen.  Fewer than two points make
-// no line and no area, and ask nothing of the window.
-void draw_group(const line_pen &pen, bool fill, int32_t n, const float *x, const float *y) {
-  draw_target t;
-  if (n >= 2 && window_target(window_current(), &t)) pathop(t, pen, fill, n, x, y);
+// The pen of a text in colour number color: the line colour table's entry,
+// entry 0 for a number outside it, black without a table.  The line state
+// itself is left as it is.
+line_pen text_pen(int32_t color) {
+  line_pen p = style_pen();
+  float rgb[3] = {0, 0, 0};
+  if (!style_color(color, rgb)) style_color(0, rgb);
+  p.r = rgb[0], p.g = rgb[1], p.b = rgb[2];
+  return p;
 }
 
 int32_t do_cr(const pv5hdr &, unsigned char *buf, size_t size) {
@@ -131,7 +137,7 @@ int32_t do_dr(const pv5hdr &h, unsigned char *buf, size_t size) {
   if (!window_valid(window_current())) return -1;
   each_group<pv5drg>("dr", h, buf, size, [](const pv5drg &g, const float *x, const float *y) {
     style(g.style, g.width, g.color, 0, nullptr);
-    draw_group(style_pen(), false, g.npts, x, y);
+    fig_line(window_current(), style_pen(), g.npts, x, y);
   });
   return 0;
 }
@@ -140,9 +146,87 @@ int32_t do_fi(const pv5hdr &h, unsigned char *buf, size_t size) {
   if (!groups_fit<pv5fig>("fi", h, buf, size)) return -1;
   if (!window_valid(window_current())) return -1;
   each_group<pv5fig>("fi", h, buf, size, [](const pv5fig &g, const float *x, const float *y) {
-    draw_group(style_fill(g.color), true, g.npts, x, y);
+    fig_fill(window_current(), style_fill(g.color), g.npts, x, y);
   });
   return 0;
+}
+
+// The text of a "tx", "tm" or "sv" record runs from off to its 0 byte, which
+// must lie inside the buffer.  Answers the text's length, or -1 with a
+// "pv5:" line.
+ssize_t text_at(const char *op, const unsigned char *buf, size_t off, size_t size) {
+  const void *end = off < size ? memchr(buf + off, 0, size - off) : nullptr;
+  if (!end) {
+    plat_diag("Record \"%s\" has no 0 byte ending its text within the %zu-byte transmit buffer", op,
+              size);
+    return -1;
+  }
+  // A label or a path, not a book: a text the size of a large buffer would
+  // hold the server in the font machinery for a long time.
+  ssize_t len = static_cast<const unsigned char *>(end) - (buf + off);
+  const ssize_t kMaxText = 65536;
+  if (len <= kMaxText) return len;
+  plat_diag("Record \"%s\" has a text of %zd bytes, more than %zd", op, len, kMaxText);
+  return -1;
+}
+
+// A text height the font machinery can take: above 0 and at most ten
+// window widths (beyond that nothing of a glyph could show).
+bool height_ok(const char *op, float height) {
+  if (height > 0 && height <= 10) return true;
+  plat_diag("Record \"%s\" has height %g: it must be above 0 and at most 10", op, double(height));
+  return false;
+}
+
+int32_t do_tx(const pv5hdr &, unsigned char *buf, size_t size) {
+  ssize_t len = text_at("tx", buf, offsetof(pv5tx, text), size);
+  if (len < 0) return -1;
+  int32_t wix = window_current();
+  if (!window_valid(wix)) return -1;
+  pv5tx r = decode<pv5tx>(buf, offsetof(pv5tx, text));
+  if (!height_ok("tx", r.height)) return -1;
+  // Far out, a glyph's outline would leave cairo's fixed-point range.
+  const float kFar = 1e4f;
+  if (!(fabsf(r.x) <= kFar && fabsf(r.y) <= kFar && fabsf(r.angle) <= 1e6f && fabsf(r.just) <= kFar)) {
+    plat_diag("Record \"tx\" has a position, angle or justification too large or not finite");
+    return -1;
+  }
+  if (len == 0) return 0;
+  fig_text *t = static_cast<fig_text *>(calloc(1, sizeof(fig_text)));
+  if (!t) return -1;
+  t->x = r.x, t->y = r.y, t->angle = r.angle, t->height = r.height, t->just = r.just;
+  t->pen = text_pen(r.color);
+  t->s = fig_text_valid(reinterpret_cast<const char *>(buf + offsetof(pv5tx, text)), size_t(len));
+  if (!t->s) {
+    fig_free_text(t);
+    return -1;
+  }
+  fig_put_text(wix, t);
+  return 0;
+}
+
+int32_t do_tm(const pv5hdr &, unsigned char *buf, size_t size) {
+  if (!fits("tm", PV5_SLOT3_OFF + 4, size)) return -1;
+  ssize_t len = text_at("tm", buf, offsetof(pv5tm, text), size);
+  if (len < 0) return -1;
+  pv5tm r = decode<pv5tm>(buf, offsetof(pv5tm, text));
+  if (!height_ok("tm", r.height)) return -1;
+  char *s = fig_text_valid(reinterpret_cast<const char *>(buf + offsetof(pv5tm, text)), size_t(len));
+  if (!s) return -1;
+  float w, th, d;
+  fig_text_measure(r.height, s, &w, &th, &d);
+  free(s);
+  put_f32(buf + PV5_SLOT1_OFF, w);
+  put_f32(buf + PV5_SLOT2_OFF, th);
+  put_f32(buf + PV5_SLOT3_OFF, d);
+  return 0;
+}
+
+int32_t do_sv(const pv5hdr &h, unsigned char *buf, size_t size) {
+  ssize_t len = text_at("sv", buf, offsetof(pv5sv, path), size);
+  if (len < 0) return -1;
+  pv5sv r = decode<pv5sv>(buf, offsetof(pv5sv, path));
+  return fig_save(h.wnum, r.scale, reinterpret_cast<const char *>(buf + offsetof(pv5sv, path)));
 }
 
 int32_t do_rh(const pv5hdr &, unsigned char *buf, size_t size) {
@@ -213,6 +297,8 @@ const op_row ops[] = {
     {"cr", do_cr}, {"de", do_de}, {"st", do_st}, {"er", do_er}, {"fl", do_fl},
     {"dr", do_dr}, {"fi", do_fi}, {"rh", do_rh}, {"rd", do_rd}, {"cc", do_cc},
     {"ct", do_ct}, {"gd", do_gd}, {"gr", do_gr}, {"ru", do_ru},
+    // Since windows became figures: text, its measure, saving.
+    {"tx", do_tx}, {"tm", do_tm}, {"sv", do_sv},
 };
 
 // T(r): user plus system time in seconds, the integer parts summed first.

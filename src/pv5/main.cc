@@ -35,6 +35,7 @@
 
 static const char kUsage[] =
     "usage: pv5 N S P [--headless] [--display-size WxH] [--snapshot-dir DIR] [--input PATH]\n"
+    "                 [--keep MIB] [--save-dir DIR]\n"
     "A plot display server, started by its client (the pv5client library, pv5ctl), not by hand.\n"
     "  N                   name of the client's semaphore and shared memory (/NAME)\n"
     "  S                   size of the shared-memory transmit buffer in bytes\n"
@@ -43,6 +44,11 @@ static const char kUsage[] =
     "  --display-size WxH  headless display size (default 1280x1024)\n"
     "  --snapshot-dir DIR  write DIR/window<k>.png on every flush\n"
     "  --input PATH        headless: a file or FIFO of simulated user actions\n"
+    "  --keep MIB          memory for all windows' pictures, which are redrawn on\n"
+    "                      resize and saved (default 256); past it a window keeps\n"
+    "                      only its pixels until its next erase\n"
+    "  --save-dir DIR      where Ctrl+S saves a window as PDF and PNG (default\n"
+    "                      $PV5_SAVE_DIR, else the working directory)\n"
     "  --help, --version   this text; the version\n"
     "The protocol: pv5(1), pv5client(3).\n";
 
@@ -59,7 +65,9 @@ int main(int argc, char **argv) {
   server_args args;
   char err[256];
   if (server_parse_args(argc, argv, &args, err, sizeof err) != 0) {
-    plat_diag("%s; usage: pv5 N S P [--headless] [--display-size WxH] [--snapshot-dir DIR] [--input PATH]", err);
+    plat_diag("%s; usage: pv5 N S P [--headless] [--display-size WxH] [--snapshot-dir DIR] "
+              "[--input PATH] [--keep MIB] [--save-dir DIR]",
+              err);
     return 1;
   }
   server_run(&args);

@@ -24,27 +24,59 @@
 #include <string.h>
 
 #include "lookup.h"
+#include "figure/figure.h"
 #include "sizerule.h"
 #include "window.h"
 
+// A grid ready to be resampled: the rectangles in user units and the bitmap
+// size they give.
+struct grid {
+  int32_t iw, ih;                       // samples per grid row, grid rows
+  const float *z;                       // the samples, row 0 (the bottom) first
+  float xpmn, ypmn, xpmx, ypmx;         // where the image goes
+  float xdmn, ydmn, xdmx, ydmx;         // where the grid lies
+  int32_t bw, bh;                       // bitmap size in pixels
+};
+
 static uint8_t inactive = 1;
-static int32_t iw, ih;      // samples per grid row, grid rows
 static int32_t ndat, nrem;  // samples in the grid, samples still to come
 static float *zdat;         // the sample store, row 0 (the bottom) first
-static uint32_t *bmap;      // the bitmap, reserved by the header, top row first
-static float xpmn, ypmn, xpmx, ypmx;  // where the image goes, user units
-static float xdmn, ydmn, xdmx, ydmx;  // where the grid lies, user units
-static int32_t bw, bh;                // bitmap size in pixels
+static uint32_t *bmap;      // the bitmap's reservation, made by the header
+static fig_raster *cur_r;   // the raster in progress, as its records give it
 
 static void release() {
   free(zdat);
   free(bmap);
+  fig_free_raster(cur_r);
   zdat = nullptr;
   bmap = nullptr;
+  cur_r = nullptr;
   inactive = 1;
 }
 
 void raster_reset() { release(); }
+
+// A bitmap side from pv5_image_side (sizerule.h), or 0 when it is below 2
+// (the steps divide by side - 1), above the limit, or NaN.
+static int32_t side(float n) { return pv5_image_side_ok(n) ? int32_t(n) : 0; }
+
+// The grid of r in user units (sx, sy); false when its bitmap is refused.
+static bool grid_of(const fig_raster &r, float sx, float sy, grid *g) {
+  g->iw = r.iw;
+  g->ih = r.ih;
+  g->z = r.z;
+  g->xpmn = r.pxmn * sx;
+  g->ypmn = r.pymn * sy;
+  g->xpmx = r.pxmx * sx;
+  g->ypmx = r.pymx * sy;
+  g->xdmn = r.dxmn * sx;
+  g->ydmn = r.dymn * sy;
+  g->xdmx = r.dxmx * sx;
+  g->ydmx = r.dymx * sy;
+  g->bw = side(pv5_image_side(sx, r.pxmn, r.pxmx));
+  g->bh = side(pv5_image_side(sy, r.pymn, r.pymx));
+  return g->bw != 0 && g->bh != 0;
+}
 
 static int32_t header(int32_t wnum, const raster_rec *p) {
   release();  // a raster still in progress is dropped without drawing
@@ -52,33 +84,33 @@ static int32_t header(int32_t wnum, const raster_rec *p) {
   if (h.nctab < 1 || h.nctab > PV5_RH_MAXCOLORS) return 1;
   lookup_load(h.nctab, p->table);
 
-  iw = h.iw;
-  ih = h.ih;
-  if (iw < 1 || ih < 1 || int64_t(iw) * ih > INT32_MAX) return 1;
-  ndat = iw * ih;
+  if (h.iw < 1 || h.ih < 1 || int64_t(h.iw) * h.ih > INT32_MAX) return 1;
+  cur_r = (fig_raster *)calloc(1, sizeof(fig_raster));
+  if (!cur_r) return 1;
+  fig_raster &r = *cur_r;
+  r.iw = h.iw;
+  r.ih = h.ih;
+  r.pxmn = h.pxmn, r.pymn = h.pymn, r.pxmx = h.pxmx, r.pymx = h.pymx;
+  r.dxmn = h.dxmn, r.dymn = h.dymn, r.dxmx = h.dxmx, r.dymx = h.dymx;
+  r.ntab = h.nctab;
+  memcpy(r.ct, p->table, size_t(h.nctab) * sizeof(tab));
+  ndat = r.iw * r.ih;
   float sx, sy;
   window_plot_scale(&sx, &sy);
-  xpmn = h.pxmn * sx;
-  ypmn = h.pymn * sy;
-  xpmx = h.pxmx * sx;
-  ypmx = h.pymx * sy;
-  xdmn = h.dxmn * sx;
-  ydmn = h.dymn * sy;
-  xdmx = h.dxmx * sx;
-  ydmx = h.dymx * sy;
-  float bwf = pv5_image_side(sx, h.pxmn, h.pxmx), bhf = pv5_image_side(sy, h.pymn, h.pymx);
-  if (!pv5_image_side_ok(bwf) || !pv5_image_side_ok(bhf)) {
+  grid g;
+  if (!grid_of(r, sx, sy, &g)) {
     char why[200];
-    pv5_rh_size_text(why, sizeof why, wnum, bwf, bhf);
+    pv5_rh_size_text(why, sizeof why, wnum, pv5_image_side(sx, h.pxmn, h.pxmx), pv5_image_side(sy, h.pymn, h.pymx));
     plat_diag("%s", why);
+    release();
     return 1;
   }
-  bw = int32_t(bwf);
-  bh = int32_t(bhf);
 
-  // calloc: pixels the image never paints must read as transparent.
+  // The bitmap is built at completion (and again at every redraw); its
+  // storage is reserved here, so a grid whose image cannot be had is
+  // refused at once.
   zdat = (float *)malloc(size_t(ndat) * sizeof(float));
-  bmap = (uint32_t *)calloc(size_t(bw) * size_t(bh), sizeof(uint32_t));
+  bmap = (uint32_t *)calloc(size_t(g.bw) * size_t(g.bh), sizeof(uint32_t));
   if (!zdat || !bmap) {
     release();
     return 1;
@@ -88,8 +120,13 @@ static int32_t header(int32_t wnum, const raster_rec *p) {
   return 0;
 }
 
-// Fills bmap.  Answers false when the scratch storage cannot be had.
-static bool build() {
+// Fills out (gr.bw x gr.bh, cleared) from gr through the raster colour
+// table.  Answers false when the scratch storage cannot be had.
+static bool build(const grid &gr, uint32_t *out) {
+  const int32_t iw = gr.iw, ih = gr.ih, bw = gr.bw, bh = gr.bh;
+  const float xpmn = gr.xpmn, ypmn = gr.ypmn, xpmx = gr.xpmx, ypmx = gr.ypmx;
+  const float xdmn = gr.xdmn, ydmn = gr.ydmn, xdmx = gr.xdmx, ydmx = gr.ydmx;
+  const float *z = gr.z;
   // fint has one padding zero after the row so the last column can share the
   // two-point formula with weights 1 and 0; cix/cw0/cw1 are per column.
   float *fint = (float *)malloc((size_t(iw) + 1) * sizeof(float));
@@ -128,7 +165,7 @@ static bool build() {
       if (!(y > -1.0f && y < 2147483648.0f)) continue;
       int32_t r = int32_t(y);
       if (r > ih - 1) continue;
-      const float *z0 = zdat + size_t(r) * size_t(iw);
+      const float *z0 = z + size_t(r) * size_t(iw);
       if (r == ih - 1) {
         // At or above the top grid row but within one spacing: the top row
         // alone, as columns on the right take the last sample of their row.
@@ -143,7 +180,7 @@ static bool build() {
         zrow[ic - c0] = cw0[ic] * fint[ix] + fint[ix + 1] * cw1[ic];
       }
       // Bitmap row ir counts from the bottom; memory keeps the top row first.
-      lookup_row(zrow, c1 - c0, bmap + size_t(bh - 1 - ir) * size_t(bw) + c0);
+      lookup_row(zrow, c1 - c0, out + size_t(bh - 1 - ir) * size_t(bw) + c0);
     }
   }
   free(fint);
@@ -175,6 +212,26 @@ void raster_draw(cairo_t *ctx, uint32_t *pixels, int32_t w, int32_t h, float x0,
   cairo_surface_destroy(img);
 }
 
+void fig_draw_raster(const fig_canvas &c, const fig_raster &r) {
+  grid g;
+  if (!grid_of(r, c.t.sx, c.t.sy, &g)) return;
+  uint32_t *px = (uint32_t *)calloc(size_t(g.bw) * size_t(g.bh), sizeof(uint32_t));
+  if (!px) return;
+  // Coloured through the table the raster came with; the current one (the
+  // last header's) is put back after.
+  int32_t keepn;
+  const tab *now = lookup_table(&keepn);
+  static tab keep[PV5_RH_MAXCOLORS];
+  memcpy(keep, now, size_t(keepn) * sizeof(tab));
+  lookup_load(r.ntab, &r.ct[0].v);
+  if (build(g, px)) raster_draw(c.t.ctx, px, g.bw, g.bh, g.xpmn, g.ypmn, g.xpmx, g.ypmx);
+  if (keepn >= 1)
+    lookup_load(keepn, &keep[0].v);
+  else
+    lookup_reset();
+  free(px);
+}
+
 static int32_t data(int32_t wix, const raster_rec *p) {
   if (inactive) return 1;
   if (p->npts < 0) return 1;
@@ -184,8 +241,14 @@ static int32_t data(int32_t wix, const raster_rec *p) {
   nrem -= n;
   if (nrem > 0) return 0;
   // Only the completing record's window counts; a missing one gets nothing.
-  draw_target t;
-  if (window_target(wix, &t) && build()) raster_draw(t.ctx, bmap, bw, bh, xpmn, ypmn, xpmx, ypmx);
+  // The samples go over to the window's picture, which draws them.
+  if (window_valid(wix)) {
+    fig_raster *r = cur_r;
+    cur_r = nullptr;
+    r->z = zdat;
+    zdat = nullptr;
+    fig_put_raster(wix, r);
+  }
   release();
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "server.h"
 
 #include "cursor.h"
+#include "figure/figure.h"
 #include "lookup.h"
 #include "orphan.h"
 #include "raster.h"
@@ -76,6 +77,7 @@ void logic_init() {
   style_reset();
   lookup_reset();
   raster_reset();
+  fig_reset();
   cursor_reset();
   accounting_reset();
   orphan_reset();
@@ -109,6 +111,19 @@ int server_parse_args(int argc, char **argv, server_args *args, char *err, size_
       i++;
     } else if (strcmp(a, "--input") == 0 && val) {
       args->opt.input_path = val;
+      i++;
+    } else if (strcmp(a, "--keep") == 0 && val) {
+      char *end;
+      errno = 0;
+      long mib = strtol(val, &end, 10);
+      if (end == val || *end || errno || mib < 0 || mib > (1L << 20)) {
+        snprintf(err, errlen, "bad --keep %s (want MiB, 0 to 1048576)", val);
+        return -1;
+      }
+      args->keep_mib = mib;
+      i++;
+    } else if (strcmp(a, "--save-dir") == 0 && val) {
+      args->save_dir = val;
       i++;
     } else {
       snprintf(err, errlen, "bad option %s", a);
@@ -175,6 +190,9 @@ void server_run(const server_args *args) {
     plat_diag("%s", err[0] ? err : "Unable to open the display");
     abandon(name);
   }
+  if (args->keep_mib >= 0) fig_keep = size_t(args->keep_mib) << 20;
+  const char *save_dir = args->save_dir ? args->save_dir : getenv("PV5_SAVE_DIR");
+  if (save_dir && *save_dir) fig_save_dir = save_dir;
   logic_init();
   set_icon();
   dispatch_attach(shmbuf, shmsize, sem);

@@ -12,6 +12,7 @@
 #include <stdio.h>
 
 #include "cursor.h"
+#include "figure/figure.h"
 #include "orphan.h"
 #include "protocol.h"
 #include "sizerule.h"
@@ -53,6 +54,7 @@ void slot_release(int32_t wix) {
   plat_window *win = EventWindow[wix];
   if (!win) return;
   cursor_window_gone(win);
+  fig_clear(wix);
   EventWindow[wix] = nullptr;
   wvis[wix] = 0;
   // Context before window: it holds the window's backing store.
@@ -147,6 +149,7 @@ void setactive(int32_t wix) {
 
 int32_t erase(int32_t wix) {
   if (!window_valid(wix)) return -1;
+  fig_clear(wix);  // the picture starts again here
   if (!window_drawable(wix)) return 0;
   // Painting covers the whole backing store, the content area exactly,
   // whatever size the window system gave the window.

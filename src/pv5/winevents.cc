@@ -7,17 +7,20 @@
 #include "winevents.h"
 
 #include "cursor.h"
+#include "figure/figure.h"
 #include "orphan.h"
 #include "window.h"
 
-// The new backing store starts without the plot; the client redraws it.
-// The cursor's overlay, when it is up on this window, is fitted to the new
+// The new backing store gets the window's picture drawn anew at its size
+// (or, once the window has forgotten it, what of the old pixels fits, on
+// white).  The cursor's overlay, when it is up on this window, is fitted to the new
 // content and gets its cross hair again.
 static int32_t rescale_slot(int32_t slot) {
   plat_window *win = window_at(slot);
   plat_rect r;
   plat_window_content_bounds(win, &r);
   int32_t status = slot_attach(slot, win, float(r.right - r.left));
+  if (status == kSlotAttached) fig_redraw(slot);
   cursor_window_rescaled(slot, win);
   return status;
 }
@@ -39,6 +42,9 @@ int32_t QuartzEventHandler(const plat_event *ev, void *) {
       return kPlatNotHandled;
     case kPlatWindowBoundsChanged:
       return rescale_slot(slot);
+    case kPlatWindowSave:
+      fig_save_both(slot);
+      return kPlatHandled;
     default:
       return kPlatNotHandled;
   }

@@ -20,6 +20,8 @@ int cursor_timeout_ms = -1;
 
 struct Line {
   std::vector<std::string> words;  // words[0] is the command
+  std::vector<size_t> at;          // where each word starts in text
+  const char *text;                // the whole line, comment and all
   char *err;
   size_t errlen;
 };
@@ -342,6 +344,52 @@ int do_raw(Line &l, pv5c *h, FILE *out) {
   return 0;
 }
 
+// The rest of the line from word k on, as typed ('#' included), without
+// the line end.
+std::string rest(const Line &l, size_t k) {
+  std::string t(l.text + l.at[k]);
+  while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+  return t;
+}
+
+int do_tx(Line &l, pv5c *h, FILE *out) {
+  float f[5];
+  int color;
+  if (l.words.size() < 8) return bad(l, "usage: tx X Y ANGLE HEIGHT JUST COLOR TEXT...");
+  if (floats(l, 1, 5, f) || ints(l, 6, 1, &color)) return -1;
+  int32_t r;
+  if (lib(l, h, pv5c_tx(h, f[0], f[1], f[2], f[3], f[4], color, rest(l, 7).c_str(), &r))) return -1;
+  fprintf(out, "tx %d", r);
+  end_reply(out, h, r);
+  return 0;
+}
+
+int do_tm(Line &l, pv5c *h, FILE *out) {
+  float height, w = 0, th = 0, d = 0;
+  if (l.words.size() < 3) return bad(l, "usage: tm HEIGHT TEXT...");
+  if (floats(l, 1, 1, &height)) return -1;
+  int32_t r;
+  if (lib(l, h, pv5c_tm(h, height, rest(l, 2).c_str(), &w, &th, &d, &r))) return -1;
+  if (r == 0)
+    fprintf(out, "tm %d %g %g %g\n", r, w, th, d);
+  else {
+    fprintf(out, "tm %d", r);
+    end_reply(out, h, r);
+  }
+  return 0;
+}
+
+int do_save(Line &l, pv5c *h, FILE *out) {
+  int w, scale = 1;
+  if (l.words.size() != 3 && l.words.size() != 4) return bad(l, "usage: save W PATH [SCALE]");
+  if (ints(l, 1, 1, &w) || (l.words.size() == 4 && ints(l, 3, 1, &scale))) return -1;
+  int32_t r;
+  if (lib(l, h, pv5c_sv(h, w, scale, l.words[2].c_str(), &r))) return -1;
+  fprintf(out, "save %d", r);
+  end_reply(out, h, r);
+  return 0;
+}
+
 int do_send(Line &l, pv5c *h, FILE *out) {
   int id;
   if (arity(l, 1, "send ID") || ints(l, 1, 1, &id) || lib(l, h, pv5c_send_id(h, id))) return -1;
@@ -369,7 +417,8 @@ const Command kCommands[] = {
     {"cr", do_cr},    {"de", do_window}, {"st", do_st},     {"er", do_window}, {"fl", do_fl},
     {"dr", do_dr},    {"fi", do_fi},     {"rh", do_rh},     {"rd", do_rd},     {"grid", do_grid},
     {"cc", do_cursor}, {"ct", do_cursor}, {"gd", do_gd},    {"gr", do_window}, {"ru", do_ru},
-    {"raw", do_raw},  {"send", do_send}, {"sleep", do_sleep},
+    {"raw", do_raw},  {"send", do_send}, {"sleep", do_sleep}, {"tx", do_tx},     {"tm", do_tm},
+    {"save", do_save},
 };
 
 }  // namespace
@@ -387,6 +436,9 @@ const char kCtlScriptHelp[] =
     "                                  a whole grid from a file of native float32 samples\n"
     "  cc OPTS AX AY | ct OPTS AX AY   graphic cursor: prints x, y and the key or \"text\"\n"
     "  gd | gr W | ru                  display size, window aspect ratio, processor times\n"
+    "  tx X Y ANGLE HEIGHT JUST COLOR TEXT...  text in the current window (the rest of the\n"
+    "                                  line, '#' included); tm HEIGHT TEXT... measures it\n"
+    "  save W PATH [SCALE]             window W to PATH: .png (SCALE 1..4), .svg or .pdf\n"
     "  raw HEX...                      the bytes of any record\n"
     "  send ID                         a bare datagram with message id ID (no reply)\n"
     "  sleep SECONDS                   pause\n"
@@ -399,6 +451,7 @@ int ctl_run_line(pv5c *h, const char *text, FILE *out, char *err, size_t errlen)
   Line l;
   l.err = err;
   l.errlen = errlen;
+  l.text = text;
   std::string s(text);
   size_t hash = s.find('#');
   if (hash != std::string::npos) s.erase(hash);
@@ -406,6 +459,7 @@ int ctl_run_line(pv5c *h, const char *text, FILE *out, char *err, size_t errlen)
   for (size_t i = s.find_first_not_of(sep); i != std::string::npos;) {
     size_t e = s.find_first_of(sep, i);
     l.words.push_back(s.substr(i, e == std::string::npos ? std::string::npos : e - i));
+    l.at.push_back(i);
     i = e == std::string::npos ? e : s.find_first_not_of(sep, e);
   }
   if (l.words.empty()) return 0;

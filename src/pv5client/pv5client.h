@@ -212,6 +212,20 @@ PV5C_API int pv5c_ct_wait(pv5c *h, int timeout_ms, float *x, float *y, char *tex
 PV5C_API int pv5c_gd(pv5c *h, float *width, float *ratio, int32_t *reply);
 PV5C_API int pv5c_gr(pv5c *h, int wnum, float *ratio, int32_t *reply);
 PV5C_API int pv5c_ru(pv5c *h, float *total, float *dt, float *dtsys, int32_t *reply);
+/* Text in the current window, as "dr" draws there: anchor (x, y) in plot units lies on the text's
+   baseline, at the fraction `just` of its width (0 left, 0.5 centre, 1 right); the text is turned
+   by `angle` degrees counter-clockwise about the anchor; `height` is the character height in plot
+   units (the font size), so text scales with the window as lines do; `color` indexes the line
+   colour table; text is UTF-8, NUL-terminated. */
+PV5C_API int pv5c_tx(pv5c *h, float x, float y, float angle, float height, float just, int color,
+                     const char *text, int32_t *reply);
+/* Measures text as "tx" would draw it, without drawing: width and height (ascent + descent of
+   its logical extent) and descent (the part of height below the baseline), all in plot units.
+   Any pointer may be null. */
+PV5C_API int pv5c_tm(pv5c *h, float height, const char *text, float *width, float *textheight,
+                     float *descent, int32_t *reply);
+/* Saves window wnum to path (.png at scale 1..4, .svg, .pdf), written whole or not at all. */
+PV5C_API int pv5c_sv(pv5c *h, int wnum, int scale, const char *path, int32_t *reply);
 
 /* Byte sizes of single records, as the helpers compute them (0 for bad
    counts, including a group of more than 32767 points). */

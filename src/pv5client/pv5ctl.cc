@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "ctl_script.h"
 #include "pv5client.h"
@@ -34,6 +35,8 @@ void usage(FILE *f) {
           "  --name /N            name of the semaphore, buffer and endpoint\n"
           "  --timeout SECONDS    reply timeout, also for the cursor commands cc and ct\n"
           "                       (without it they wait for the user as long as it takes)\n"
+          "  --keep MIB           memory for the windows' pictures (pv5 --keep)\n"
+          "  --save-dir DIR       where Ctrl+S saves windows (pv5 --save-dir)\n"
           "  --persist            at the end of the script leave pv5 running: its windows\n"
           "                       stay on screen until the user closes them (headless, or\n"
           "                       with no window shown, pv5 simply stops)\n"
@@ -79,6 +82,7 @@ struct ctl_args {
   std::string server;
   const char *script = nullptr;  // null or "-": standard input
   bool persist = false;
+  std::vector<const char *> passed;  // options pv5 takes itself, null-terminated
 };
 
 // Reads the command line into *a.  Answers 0 to go on, 1 when --help or
@@ -129,6 +133,10 @@ int parse_args(int argc, char **argv, ctl_args *a) {
       a->persist = true;
       // Ctrl-C meant for the script must not take the windows with it.
       o.own_process_group = 1;
+    } else if (arg == "--keep" || arg == "--save-dir") {
+      // Passed to pv5 as they are; pv5 checks them.
+      a->passed.push_back(argv[i]);
+      a->passed.push_back(value());
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
       fprintf(stderr, "pv5ctl: unknown option '%s' (pv5ctl --help lists the options)\n",
               arg.c_str());
@@ -139,6 +147,8 @@ int parse_args(int argc, char **argv, ctl_args *a) {
       die("more than one script: '%s'", argv[i]);
     }
   }
+  a->passed.push_back(nullptr);
+  o.extra_args = a->passed.data();
   if (a->server.empty()) a->server = default_server();
   o.server = a->server.empty() ? nullptr : a->server.c_str();
   return 0;

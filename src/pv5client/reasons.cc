@@ -61,6 +61,8 @@ void pv5c_note_sent(pv5c *h) {
     h->last.f[0] = field32(h, offsetof(pv5rh, iw));
     h->last.f[1] = field32(h, offsetof(pv5rh, ih));
     h->last.f[2] = field32(h, offsetof(pv5rh, nctab));
+  } else if (is(h, "sv")) {
+    h->last.f[0] = field32(h, offsetof(pv5sv, scale));
   }
   h->last.why[0] = 0;
 }
@@ -103,6 +105,20 @@ void pv5c_note_reply(pv5c *h, int32_t reply) {
       snprintf(why, cap, "negative sample count %d", h->last.npts);
     else
       snprintf(why, cap, "no raster header");
+  } else if (is(h, "tx") || is(h, "tm")) {
+    if (is(h, "tx") && !in_table(cur))
+      snprintf(why, cap, "current window %d is outside 0..%d", cur, PV5_NWIN - 1);
+    else
+      snprintf(why, cap, "%sheight outside (0, 10], a value not finite, or no 0 byte ending the text",
+               is(h, "tx") ? "no current window, " : "");
+  } else if (is(h, "sv")) {
+    int32_t scale = h->last.f[0];
+    if (!in_table(w))
+      snprintf(why, cap, "window %d is outside 0..%d", w, PV5_NWIN - 1);
+    else if (scale < 1 || scale > 4)
+      snprintf(why, cap, "scale %d is outside 1..4", scale);
+    else
+      snprintf(why, cap, "no window %d, no .png, .svg or .pdf extension, or the file cannot be written (see pv5's message)", w);
   } else if (is(h, "gd") || is(h, "ru")) {
     snprintf(why, cap, "the reply does not fit the buffer");
   } else {

@@ -362,3 +362,56 @@ int pv5c_ru(pv5c *h, float *total, float *dt, float *dtsys, int32_t *reply) {
   if (dtsys) *dtsys = slot_f(h, PV5_SLOT3_OFF);
   return PV5C_OK;
 }
+
+// "tx", "tm" and "sv" end in a text that runs to its 0 byte.
+namespace {
+int with_text(pv5c *h, size_t off, const char *what, const char *text, size_t *len) {
+  if (!text) return pv5c_fail(h, PV5C_EARG, "no %s", what);
+  *len = off + strlen(text) + 1;
+  int rc = pv5c_check_room(h, *len);
+  if (rc != PV5C_OK) return rc;
+  put(h, off, text, *len - off);
+  return PV5C_OK;
+}
+}  // namespace
+
+int pv5c_tx(pv5c *h, float x, float y, float angle, float height, float just, int color,
+            const char *text, int32_t *reply) {
+  size_t len;
+  int rc = with_text(h, offsetof(pv5tx, text), "text", text, &len);
+  if (rc != PV5C_OK) return rc;
+  put_hdr(h, "tx", 0, 0);
+  float f[5] = {x, y, angle, height, just};
+  put(h, offsetof(pv5tx, x), f, sizeof f);
+  int32_t c = color;
+  put(h, offsetof(pv5tx, color), &c, sizeof c);
+  return pv5c_command(h, len, reply);
+}
+
+int pv5c_tm(pv5c *h, float height, const char *text, float *width, float *textheight,
+            float *descent, int32_t *reply) {
+  size_t len;
+  int rc = with_text(h, offsetof(pv5tm, text), "text", text, &len);
+  if (rc != PV5C_OK) return rc;
+  put_hdr(h, "tm", 0, 0);
+  put(h, offsetof(pv5tm, height), &height, sizeof height);
+  int32_t r;
+  rc = pv5c_command(h, len, &r);
+  if (rc != PV5C_OK) return rc;
+  if (reply) *reply = r;
+  if (width) *width = slot_f(h, PV5_SLOT1_OFF);
+  if (textheight) *textheight = slot_f(h, PV5_SLOT2_OFF);
+  if (descent) *descent = slot_f(h, PV5_SLOT3_OFF);
+  return PV5C_OK;
+}
+
+int pv5c_sv(pv5c *h, int wnum, int scale, const char *path, int32_t *reply) {
+  if (!fits16(wnum)) return pv5c_fail(h, PV5C_EARG, "window number %d does not fit 16 bits", wnum);
+  size_t len;
+  int rc = with_text(h, offsetof(pv5sv, path), "path", path, &len);
+  if (rc != PV5C_OK) return rc;
+  put_hdr(h, "sv", wnum, 0);
+  int32_t s = scale;
+  put(h, offsetof(pv5sv, scale), &s, sizeof s);
+  return pv5c_command(h, len, reply);
+}

@@ -85,6 +85,33 @@ typedef struct pv5cc {
 } pv5cc;
 typedef pv5cc pv5ct;
 
+/* "tx": text in the current window.  The UTF-8 text runs from text[0] to
+   its 0 byte, which must lie inside the buffer. */
+typedef struct pv5tx {
+  pv5hdr hdr;
+  float x, y;    /* anchor on the baseline, plot coordinates */
+  float angle;   /* degrees, counter-clockwise about the anchor */
+  float height;  /* character height (the font size), plot units */
+  float just;    /* where the anchor lies along the width: 0 left .. 1 right */
+  int32_t color; /* index into the line colour table */
+  char text[4];  /* runs on to its 0 byte */
+} pv5tx;
+
+/* "tm": measures text as "tx" would draw it at height; answers width,
+   height and descent in result slots 1, 2 and 3. */
+typedef struct pv5tm {
+  pv5hdr hdr;
+  float height;
+  char text[4]; /* runs on to its 0 byte */
+} pv5tm;
+
+/* "sv": saves window hdr.wnum to path; the format follows its extension. */
+typedef struct pv5sv {
+  pv5hdr hdr;
+  int32_t scale; /* PNG: 1..4 pixels a window pixel */
+  char path[4];  /* runs on to its 0 byte */
+} pv5sv;
+
 /* Reply: word at offset 0, result slots at 4, 8 and 12 ("ct" text runs on
    from 12 to its terminating 0 byte). */
 #define PV5_REPLY_OFF 0
@@ -182,5 +209,19 @@ PV5_STATIC_ASSERT(offsetof(pv5ready, pid) == 4, "ready pid at 4");
 PV5_STATIC_ASSERT(sizeof(pv5cc) == 20, "pv5cc is 20 bytes");
 PV5_STATIC_ASSERT(offsetof(pv5cc, opts) == 8, "cursor opts at 8");
 PV5_STATIC_ASSERT(offsetof(pv5cc, pos) == 12, "cursor pos at 12");
+
+PV5_STATIC_ASSERT(offsetof(pv5tx, x) == 8, "tx x at 8");
+PV5_STATIC_ASSERT(offsetof(pv5tx, y) == 12, "tx y at 12");
+PV5_STATIC_ASSERT(offsetof(pv5tx, angle) == 16, "tx angle at 16");
+PV5_STATIC_ASSERT(offsetof(pv5tx, height) == 20, "tx height at 20");
+PV5_STATIC_ASSERT(offsetof(pv5tx, just) == 24, "tx just at 24");
+PV5_STATIC_ASSERT(offsetof(pv5tx, color) == 28, "tx color at 28");
+PV5_STATIC_ASSERT(offsetof(pv5tx, text) == 32, "tx text at 32");
+
+PV5_STATIC_ASSERT(offsetof(pv5tm, height) == 8, "tm height at 8");
+PV5_STATIC_ASSERT(offsetof(pv5tm, text) == 12, "tm text at 12");
+
+PV5_STATIC_ASSERT(offsetof(pv5sv, scale) == 8, "sv scale at 8");
+PV5_STATIC_ASSERT(offsetof(pv5sv, path) == 12, "sv path at 12");
 
 #endif /* PV5_PROTOCOL_H */

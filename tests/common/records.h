@@ -102,4 +102,21 @@ inline Rec rd(int16_t wnum, const float *z, int16_t n) {
   return r;
 }
 
+// "tx", "tm" and "sv": their fixed fields, then the text (or path) and its
+// 0 byte.
+inline Rec tx_rec(float x, float y, float angle, float height, float just, int32_t color,
+              const std::string &text) {
+  Rec r("tx");
+  r.f32(x).f32(y).f32(angle).f32(height).f32(just).s32(color);
+  return r.raw(text.c_str(), text.size() + 1);
+}
+
+inline Rec tm_rec(float height, const std::string &text) {
+  return Rec("tm").f32(height).raw(text.c_str(), text.size() + 1);
+}
+
+inline Rec sv_rec(int16_t wnum, int32_t scale, const std::string &path) {
+  return Rec("sv", wnum).s32(scale).raw(path.c_str(), path.size() + 1);
+}
+
 #endif

@@ -17,14 +17,22 @@
 // are skipped: they run the same code as smaller ones, and the fuzzer would
 // report the memory, not a fault.
 //
+// "sv" writes files: the harness runs each one in a folder of its own,
+// turns every '/' of its path into '_' (so a save can only name a file in
+// that folder), keeps scales to 1 and 2, and empties the folder after each
+// input.
+//
 // Built two ways: with libFuzzer (PV5_FUZZ, clang) as the fuzzer itself, and
 // with a main() of its own (the replay test) that runs every file named on
 // its command line, or every file in the directories named, once.
+#include <dirent.h>
+#include <fcntl.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "pv5.h"
 #include "server.h"
@@ -65,6 +73,7 @@ bool too_big(const unsigned char *r, size_t n) {
     double w = side_px(f32(r + 12), f32(r + 16)), h = side_px(f32(r + 8), f32(r + 20));
     return w > 0 && h > 0 && w * h > kMaxWindowPixels;
   }
+  if (n >= offsetof(pv5sv, path) && memcmp(r, "sv", 2) == 0) return s32(r + offsetof(pv5sv, scale)) > 2;
   if (n >= offsetof(pv5rh, data) && memcmp(r, "rh", 2) == 0) {
     int64_t iw = s32(r + offsetof(pv5rh, iw)), ih = s32(r + offsetof(pv5rh, ih));
     if (iw > 0 && ih > 0 && iw * ih > kMaxSamples) return true;
@@ -77,11 +86,46 @@ bool too_big(const unsigned char *r, size_t n) {
   return false;
 }
 
+// The folder saves go to, and the working directory to come back to (the
+// fuzzer reads and writes its corpus by relative paths).
+char save_dir[] = "/tmp/pv5fuzz.XXXXXX";
+int home_fd = -1;
+
+bool is_save(const unsigned char *r, size_t n) {
+  return n >= offsetof(pv5sv, path) && memcmp(r, "sv", 2) == 0;
+}
+
+// Keeps an "sv" record's saves inside save_dir: its path names a file there.
+void confine(unsigned char *r, size_t n) {
+  if (!is_save(r, n)) return;
+  for (size_t i = offsetof(pv5sv, path); i < n; i++)
+    if (r[i] == '/') r[i] = '_';
+}
+
+// Removes what the saves of one input left.
+void empty_folder() {
+  DIR *d = opendir(save_dir);
+  while (dirent *e = d ? readdir(d) : nullptr)
+    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) unlinkat(dirfd(d), e->d_name, 0);
+  if (d) closedir(d);
+}
+
+void remove_folder() {
+  empty_folder();
+  rmdir(save_dir);
+}
+
 // The start-up state, through the server's own start-up path: every
 // module reset, the hidden window 0 built.
 void reset() {
   static bool opened = false;
   if (!opened) {
+    home_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (home_fd < 0 || !mkdtemp(save_dir)) {
+      fprintf(stderr, "dispatch_fuzz: no folder of its own for saves\n");
+      abort();
+    }
+    atexit(remove_folder);
     plat_options o{};
     o.backend = PLAT_HEADLESS;
     o.display_w = kDisplayW;
@@ -127,11 +171,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       // Exactly len bytes, so a read or write past the record is caught.
       unsigned char *buf = static_cast<unsigned char *>(malloc(len ? len : 1));
       if (len) memcpy(buf, data + at, len);
+      confine(buf, len);
+      bool save = is_save(buf, len);
+      if (save && chdir(save_dir) != 0) abort();
       check(dispatch(buf, len));
+      if (save && fchdir(home_fd) != 0) abort();
       free(buf);
     }
     at += len;
   }
+  empty_folder();
   return 0;
 }
 
@@ -145,6 +194,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 #ifdef PV5_FUZZ_REPLAY
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <string>

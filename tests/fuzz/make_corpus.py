@@ -54,6 +54,18 @@ def cursor(op, opts=0, ax=0.0, ay=0.0):
     return hdr(op) + struct.pack("=i2f", opts, ax, ay)
 
 
+def tx(x, y, angle, height, just, color, text):
+    return hdr("tx") + struct.pack("=5fi", x, y, angle, height, just, color) + text + b"\0"
+
+
+def tm(height, text):
+    return hdr("tm") + struct.pack("=f", height) + text + b"\0"
+
+
+def sv(w, scale, path):
+    return hdr("sv", w) + struct.pack("=i", scale) + path + b"\0"
+
+
 def simple(op, w=0):
     return hdr(op, w)
 
@@ -76,6 +88,14 @@ SEEDS = {
                       rh(1, 4, 4, [0.0, 0.0, 1.0, 0.7], [0.1, 0.1, 0.9, 0.6], TABLE),
                       rd(1, [i / 16.0 for i in range(8)]), rd(1, [i / 16.0 for i in range(8, 20)])],
     "cursor": [cr(1, 0.05, 0.05, 0.45, 0.35), cursor("cc", 3, 0.2, 0.2), cursor("ct", 0)],
+    "text": [cr(1, 0.05, 0.05, 0.45, 0.35), st(1, 1, 0, RED_BLUE),
+             tx(0.5, 0.2, 30.0, 0.05, 0.5, 1, "Pressure (kPa) \u03b1\u00b2".encode()),
+             tx(0.1, 0.1, 0.0, 0.03, 0.0, 9, b"bad \xff\xfe utf-8"), tx(0.1, 0.1, 0.0, 0.03, 0.0, 0, b""),
+             tm(0.05, b"Label 7"), tm(0.0, b"x"), simple("fl")],
+    "save": [cr(1, 0.05, 0.05, 0.45, 0.35), dr([(1, 1, 0, [0.1, 0.9], [0.1, 0.3])]),
+             tx(0.2, 0.2, 0.0, 0.05, 0.0, 0, b"saved"), sv(1, 1, b"fig.png"), sv(1, 2, b"fig.png"),
+             sv(1, 1, b"fig.svg"), sv(1, 1, b"fig.pdf"), sv(1, 1, b"fig.txt"), sv(4, 1, b"none.png"),
+             sv(1, 0, b"fig.png")],
     "queries": [simple("gd"), simple("gr", 0), simple("gr", 7), simple("ru")],
     "edges": [b"", b"cr", hdr("xx", 3, 7), hdr("dr", 0, -1), hdr("st") + struct.pack("=4h", 0, 0, 0, 300),
               rd(0, [1.0]), hdr("rd", 0, -5), cr(1, 0, 0, 640, 480), cr(1, 0.1, 0.1, 0.1, 0.3)],

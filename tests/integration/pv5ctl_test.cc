@@ -219,3 +219,45 @@ TEST(Pv5ctl, RegularInputFileAnswersInOrder) {
 }
 
 }  // namespace
+
+// Text, its measure and saving from a script: the text is the rest of the
+// line as typed, '#' and spaces included; --keep and --save-dir reach pv5.
+TEST(Pv5ctl, TextAndSave) {
+  TempDir t;
+  std::string script =
+      "cr 1 0 0 0.5 0.4\n"
+      "tx 0.1 0.2 0 0.05 0 0 Peak  #3 (kPa)\n"
+      "tm 0.05 Peak  #3 (kPa)\n"
+      "tm 0 x\n"
+      "save 1 " + t.path + "/f.pdf\n"
+      "save 1 " + t.path + "/f.png 2\n"
+      "save 1 " + t.path + "/f.gif\n"
+      "save 1 " + t.path + "/f.png 7\n";
+  RunResult r = run_program({PV5CTL_BIN, "--headless", "--display-size", "1000x800", "--keep", "16",
+                             "--save-dir", t.path, "-"},
+                            script);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> lines;
+  for (size_t i = 0, e; (e = r.out.find('\n', i)) != std::string::npos; i = e + 1) lines.push_back(r.out.substr(i, e - i));
+  ASSERT_EQ(lines.size(), 8u) << r.out;
+  EXPECT_EQ(lines[1], "tx 0");
+  float w = 0, h = 0, d = 0;
+  ASSERT_EQ(sscanf(lines[2].c_str(), "tm 0 %f %f %f", &w, &h, &d), 3) << lines[2];
+  EXPECT_GT(w, 0.2f);
+  EXPECT_GT(h, 0.05f);
+  EXPECT_EQ(lines[3].rfind("tm -1  ", 0), 0u) << lines[3];
+  EXPECT_EQ(lines[4], "save 0");
+  EXPECT_EQ(lines[5], "save 0");
+  EXPECT_EQ(lines[6].rfind("save -1  ", 0), 0u) << lines[6];
+  EXPECT_EQ(lines[7], "save -1  scale 7 is outside 1..4");
+  RunResult tt = run_program({"/usr/bin/pdftotext", t.path + "/f.pdf", "-"});
+  EXPECT_NE(tt.out.find("Peak #3 (kPa)"), std::string::npos) << tt.out;
+  Image img;
+  ASSERT_TRUE(load_png(t.path + "/f.png", &img));
+  EXPECT_EQ(img.w, 1000);
+  EXPECT_EQ(img.h, 800);
+
+  RunResult bad = run_program({PV5CTL_BIN, "--headless", "--keep", "lots", "-"}, "gd\n");
+  EXPECT_EQ(bad.exit_code, 1);
+  EXPECT_NE(bad.err.find("bad --keep lots"), std::string::npos) << bad.err;
+}

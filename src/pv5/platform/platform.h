@@ -33,6 +33,7 @@ constexpr uint32_t kPlatClassClient = plat_fourcc('C', 'L', 'N', 'T');  // the w
 // Kinds of window, keyboard and mouse events.
 constexpr uint32_t kPlatWindowBoundsChanged = 27;  // moved or resized by the user
 constexpr uint32_t kPlatWindowClose = 72;          // the user asked to close it
+constexpr uint32_t kPlatWindowSave = 1001;         // Ctrl+S in the window (X11)
 constexpr uint32_t kPlatKeyRawKeyDown = 1;         // ch holds the character
 constexpr uint32_t kPlatMouseDown = 1;
 constexpr uint32_t kPlatMouseUp = 2;

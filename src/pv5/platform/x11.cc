@@ -10,6 +10,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -291,22 +292,28 @@ static bool release_is_repeat(const XKeyEvent &e) {
   return next.type == KeyPress && next.xkey.keycode == e.keycode && next.xkey.time == e.time;
 }
 
-static void on_key(XKeyEvent &e) {
+static void on_key(XKeyEvent &e, plat_window *win) {
   unsigned kc = e.keycode & 255;
   if (keydown[kc]) return;  // auto-repeat
   keydown[kc] = true;
   char buf[8];
   KeySym ks;
+  int n = XLookupString(&e, buf, sizeof buf, &ks, nullptr);
+  // Ctrl+S saves the window it is typed in; it is never a key down, so the
+  // cursor never takes it for an answer.
+  if ((e.state & ControlMask) && (ks == XK_s || ks == XK_S)) {
+    if (win) post(kPlatClassWindow, kPlatWindowSave, win, 0, 0, 0);
+    return;
+  }
   // Modifier keys alone give no characters and so no key down.
-  if (XLookupString(&e, buf, sizeof buf, &ks, nullptr) > 0)
-    post(kPlatClassKeyboard, kPlatKeyRawKeyDown, nullptr, 0, 0, (unsigned char)buf[0]);
+  if (n > 0) post(kPlatClassKeyboard, kPlatKeyRawKeyDown, nullptr, 0, 0, (unsigned char)buf[0]);
 }
 
 static void translate(XEvent &e) {
   plat_window *win = lookup(e.xany.window);
   switch (e.type) {
     case KeyPress:
-      on_key(e.xkey);
+      on_key(e.xkey, win);
       return;
     case KeyRelease:
       if (!release_is_repeat(e.xkey)) keydown[e.xkey.keycode & 255] = false;
