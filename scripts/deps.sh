@@ -5,7 +5,7 @@ set -euo pipefail
 pkgs=(build-essential cmake pkg-config libcairo2-dev libx11-dev libgtest-dev
       libagg-dev libpango1.0-dev fonts-dejavu-core
       poppler-utils librsvg2-bin
-      xvfb xdotool x11-utils libpng-dev python3 python3-numpy python3-pytest
+      xvfb xdotool x11-utils libpng-dev python3 python3-numpy python3-pytest python3-venv
       clang libclang-rt-14-dev
       gdal-bin
       man-db)

@@ -3,7 +3,9 @@
 # libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer (in build-fuzz/)
 # and runs it for SECONDS (default 60), starting from the seed corpus in
 # tests/fuzz/corpus.  Any finding fails the run; its input is left in
-# build-fuzz/findings/ (copy it to tests/fuzz/crashes/ once mended).
+# build-fuzz/findings/ (copy it to tests/fuzz/crashes/ once mended).  An
+# input may take 5 s at most, sanitizers and all: one record that holds the
+# server longer is a finding (a client would wait on it), not a pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-60}
@@ -14,7 +16,7 @@ mkdir -p "$dir/corpus" "$dir/findings"
 log="$dir/fuzz.log"
 status=0
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
-  "$dir/tests/fuzz/dispatch_fuzz" -max_total_time="$secs" -max_len=8192 -timeout=30 \
+  "$dir/tests/fuzz/dispatch_fuzz" -max_total_time="$secs" -max_len=8192 -timeout=5 \
   -rss_limit_mb=3072 -print_final_stats=1 -artifact_prefix="$dir/findings/" \
   "$dir/corpus" tests/fuzz/corpus >"$log" 2>&1 || status=$?
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

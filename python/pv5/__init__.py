@@ -7,7 +7,7 @@ redraws itself when resized and saves itself as PNG, SVG or PDF.
         w = s.window(1, left=0.05, top=0.05, right=0.55, bottom=0.42)
         w.erase()
         w.colors([(0, 0, 0), (0.85, 0.1, 0.1)])
-        w.plot(x, y, color=1, width=2, style=1)
+        w.plot(x, y, color=1, width=2, style="solid")
         w.text(0.3, 0.62, "a label", height=0.04, align=0.5)
         w.flush()
         w.save("plot.pdf")
@@ -18,21 +18,56 @@ axes, the origin is its lower-left corner and y grows upward (to
 height / width at the top edge, see Window.ratio).  Window edges are
 fractions of the display width.
 
+Shown windows are flushed before a cursor waits and when the server is
+closed, so a picture drawn without flush() is still seen (and written to
+its snapshot).  Ctrl-C interrupts a cursor and a long plot within a tenth
+of a second; an interrupted cursor closes the server (or, with persist,
+leaves its windows to the user), since the server cannot take it back.
+With Server(persist=True), or after detach(), the shown windows stay on the
+display when the script ends, until the user closes them.
+
 The work is done by the C client library libpv5client.so (through ctypes);
-it and the server are found through PV5_LIBRARY and PV5_SERVER, then the
-installed ones, then the build of the checkout this package comes from.
+where it and the server are looked for is in _lib.library_candidates and
+_lib.server_candidates: PV5_LIBRARY and PV5_SERVER, what was installed
+with the package, the pv5 on PATH, the system's library paths, and last
+the build of the checkout this package comes from.
 """
 
+import atexit
 import ctypes
 import os
+import time
+import warnings
+import weakref
 
 import numpy as np
 
-from . import _lib
+from . import _checks, _lib
 from . import colors as _colors
+from ._checks import STYLES
 from ._lib import Line, Options, Poly, StopInfo
 
-__all__ = ["Server", "Window", "Axes", "Pv5Error", "COLORMAPS", "colormap", "plot", "show"]
+__all__ = ["Server", "Window", "Axes", "Pv5Error", "COLORMAPS", "STYLES", "colormap", "plot", "show"]
+
+# A wait for the server lasts at most this long before Python looks at its
+# signals again: Ctrl-C is seen within it.
+_SLICE_MS = 100
+# Points a plot hands the library a call, about: Ctrl-C is seen between calls.
+_PLOT_CHUNK = 1 << 20
+
+# Servers still open at the interpreter's end are closed (or detached) then,
+# so their windows are flushed and their names removed whatever the script
+# did.
+_open_servers = weakref.WeakSet()
+
+
+@atexit.register
+def _close_all():
+    for s in list(_open_servers):
+        try:
+            s.close()
+        except Exception:
+            pass
 
 
 class Pv5Error(Exception):
@@ -67,19 +102,11 @@ def _floats(a, what, ndim=1):
     return np.ascontiguousarray(arr, dtype=np.float32)
 
 
-def _wait_ms(timeout):
-    return -1 if timeout is None else max(1, int(timeout * 1000))
-
-
 def _fptr(arr):
     return arr.ctypes.data_as(_lib.c_float_p)
 
 
-def _i16(v, what):
-    v = int(v)
-    if not -32768 <= v <= 32767:
-        raise ValueError("%s %d does not fit 16 bits" % (what, v))
-    return v
+_i16 = _checks.i16
 
 
 class Server:
@@ -92,15 +119,22 @@ class Server:
     run (default: found as the module says).  size: transmit buffer bytes.
     display_size: (width, height) of the headless display.  input: headless
     scripted user actions (a file or FIFO).  timeout: seconds to wait for a
-    reply (cursors wait for the user without limit).
+    reply (cursors wait for the user without limit).  persist: close() and
+    the script's end detach instead of stopping the server, so the shown
+    windows stay until the user closes them (headless nobody can: the
+    server stops).
     """
 
     def __init__(self, headless=False, snapshot_dir=None, server=None, size=None, display_size=None,
-                 input=None, name=None, timeout=None):
+                 input=None, name=None, timeout=None, persist=False):
         lib = _lib.load()
         self._lib = lib
         self._h = None
         self._cur = 0  # the server's current window, as our commands set it
+        self._persist = bool(persist)
+        self._ended = False  # a command has already said that the server ended
+        self._windows = {}  # number -> the Window made last for it
+        self._drawn = set()  # windows drawn into since their last flush
         o = Options()
         lib.pv5c_options_init(ctypes.byref(o))
         self._keep = []  # the bytes the options point to
@@ -123,6 +157,9 @@ class Server:
             o.display_w, o.display_h = (int(v) for v in display_size)
         if timeout is not None:
             o.reply_timeout_ms = max(1, int(timeout * 1000))
+        # Ctrl-C in the terminal then reaches the script only: its windows
+        # stay, as persist promises.
+        o.own_process_group = 1 if persist else 0
         h = lib.pv5c_open()
         if not h:
             raise MemoryError("pv5c_open")
@@ -132,6 +169,7 @@ class Server:
             lib.pv5c_close(h)
             raise Pv5Error("start", msg, status=rc)
         self._h = h
+        _open_servers.add(self)
 
     # ---------------------------------------------------------- lifetime
 
@@ -149,20 +187,67 @@ class Server:
             pass
 
     def close(self):
-        """Stops the server (SIGTERM) and releases everything; again: no-op."""
+        """Flushes the windows drawn since their last flush, then stops the
+        server (SIGTERM) and releases everything; with persist, detach()
+        instead.  Again: no-op."""
         if self._h is None:
             return
+        if self._persist:
+            self.detach()
+            return
+        self._flush_drawn(quiet=True)
         h, self._h = self._h, None
         info = StopInfo()
         rc = self._lib.pv5c_stop(h, ctypes.byref(info))
         msg = self._lib.pv5c_error(h).decode(errors="replace")
         self._lib.pv5c_close(h)
-        if rc != _lib.OK and rc != _lib.ESTATE:
+        # A server whose end a command has already reported is not reported
+        # again (a lost display would otherwise raise twice in a with block).
+        if rc not in (_lib.OK, _lib.ESTATE) and not (rc == _lib.EDIED and self._ended):
             raise Pv5Error("stop", msg, status=rc)
+
+    def detach(self):
+        """Flushes the windows drawn since their last flush and leaves the
+        server to the user: its shown windows stay until the user closes
+        the last one, then it ends and removes its names.  This object
+        cannot draw any more.  Again: no-op."""
+        if self._h is None:
+            return
+        self._flush_drawn(quiet=True)
+        h, self._h = self._h, None
+        rc = self._lib.pv5c_detach(h)
+        if rc != _lib.OK:
+            raise Pv5Error("detach", self._lib.pv5c_strerror(rc).decode(errors="replace"), status=rc)
+
+    def _abandon(self):
+        """A command that cannot be taken back was interrupted: the server
+        is closed (or detached, with persist) at once."""
+        try:
+            self.close()
+        except Pv5Error:
+            pass
+
+    def _flush_drawn(self, quiet=False):
+        """Flushes every window drawn into since its last flush.  A window
+        the user has closed is skipped; quiet: nothing is raised at all."""
+        for k in sorted(self._drawn):
+            win = self._windows.get(k)
+            try:
+                if win is not None:
+                    win.flush()
+            except Pv5Error as e:
+                if not quiet and e.status is not None:
+                    raise
+            self._drawn.discard(k)
 
     @property
     def pid(self):
         return self._lib.pv5c_pid(self._handle())
+
+    @property
+    def name(self):
+        """The name of the server's semaphore and shared memory ("/pv5-...")."""
+        return self._lib.pv5c_name(self._handle()).decode()
 
     @property
     def size(self):
@@ -176,13 +261,19 @@ class Server:
 
     # ---------------------------------------------------------- commands
 
+    def _failed(self, command, rc):
+        """The error of a library call that answered rc."""
+        if rc == _lib.EDIED:
+            self._ended = True
+        return Pv5Error(command, self._lib.pv5c_error(self._h).decode(errors="replace"), status=rc)
+
     def _call(self, command, fn, *args):
         """Runs one library call whose last argument is the reply word."""
         reply = ctypes.c_int32(0)
         h = self._handle()
         rc = fn(h, *args, ctypes.byref(reply))
         if rc != _lib.OK:
-            raise Pv5Error(command, self._lib.pv5c_error(h).decode(errors="replace"), status=rc)
+            raise self._failed(command, rc)
         if reply.value != 0:
             raise Pv5Error(command, self._lib.pv5c_reason(h).decode(errors="replace"), reply=reply.value)
 
@@ -190,9 +281,11 @@ class Server:
         """Creates (or shows again) window k, 0..4, with its content at the
         given edges, fractions of the display width; it becomes current."""
         k = _i16(k, "window number")
+        self._cur = k  # "cr" makes k current whatever its reply
         self._call("cr", self._lib.pv5c_cr, k, float(top), float(left), float(right), float(bottom))
-        self._cur = k
-        return Window(self, k, (left, top, right, bottom))
+        win = Window(self, k, (left, top, right, bottom))
+        self._windows[k] = win
+        return win
 
     def display_size(self):
         """(width in pixels, height / width) of the display."""
@@ -207,13 +300,16 @@ class Server:
         self._call("ru", self._lib.pv5c_ru, ctypes.byref(t), ctypes.byref(dt), ctypes.byref(dts))
         return t.value, dt.value, dts.value
 
-    def _select(self, win):
+    def _select(self, win, command):
         """Makes win the current window without erasing it: "cr" of a shown
-        window only makes it current."""
+        window only makes it current.  A window that is gone (the user
+        closed it) is not made again: command fails with "no window k", as
+        it does when that window was current already."""
         if self._cur != win.k:
+            self._call(command, self._lib.pv5c_gr, win.k, ctypes.byref(ctypes.c_float()))
             left, top, right, bottom = win.edges
-            self._call("cr", self._lib.pv5c_cr, win.k, float(top), float(left), float(right), float(bottom))
             self._cur = win.k
+            self._call("cr", self._lib.pv5c_cr, win.k, float(top), float(left), float(right), float(bottom))
 
 
 class Window:
@@ -225,8 +321,11 @@ class Window:
         self.edges = edges
 
     def _call(self, command, fn, *args):
-        self.server._select(self)
+        self.server._select(self, command)
         self.server._call(command, fn, *args)
+
+    def _drew(self):
+        self.server._drawn.add(self.k)
 
     @property
     def _lib(self):
@@ -234,8 +333,9 @@ class Window:
 
     def erase(self):
         """Erases the window to white."""
+        self.server._cur = self.k  # "er" makes it current whatever its reply
         self.server._call("er", self._lib.pv5c_er, self.k)
-        self.server._cur = self.k
+        self._drew()
 
     def flush(self):
         """Shows what was drawn (headless: writes the snapshot); axes whose
@@ -243,6 +343,7 @@ class Window:
         for ax in self.__dict__.get("_axes", ()):
             ax._frame_if_ready()
         self._call("fl", self._lib.pv5c_fl)
+        self.server._drawn.discard(self.k)
 
     def axes(self, xlim=None, ylim=None, xlabel="", ylabel="", title="", xlog=False, ylog=False, box=None):
         """Axes in this window for drawing in data units: see pv5.axes.Axes."""
@@ -251,6 +352,7 @@ class Window:
 
     def close(self):
         """Destroys the window."""
+        self.server._drawn.discard(self.k)
         self.server._call("de", self._lib.pv5c_de, self.k)
 
     def ratio(self):
@@ -261,26 +363,44 @@ class Window:
 
     def colors(self, rgb, style=1, width=1, color=0):
         """Loads the line colour table: (red, green, blue) triples, 0..1, at
-        most 256; lines and fills name their colour by its index here."""
+        most 256; lines and fills name their colour by its index here.
+        style and width as in plot()."""
         table = _floats(rgb, "colors", ndim=2)
         if table.shape[1:] != (3,) or not 0 < len(table) <= 256:
             raise ValueError("colors: expected 1 to 256 (r, g, b) triples, got shape %s" % (table.shape,))
         planar = np.ascontiguousarray(table.T)
         self.server._palette = None  # the named colours start their table afresh
-        self._call("st", self._lib.pv5c_st, _i16(style, "style"), _i16(width, "width"), _i16(color, "color"),
+        self._call("st", self._lib.pv5c_st, _checks.style(style), _checks.width(width), _i16(color, "color"),
                    len(table), _fptr(planar))
 
-    def plot(self, x, y, color=0, width=1, style=1):
+    def plot(self, x, y, color=0, width=1, style="solid"):
         """A polyline of any length (split into records, the pieces joined;
-        a dash pattern restarts at each piece).  style 1 is solid, 2..6
-        dashed."""
+        a dash pattern restarts at each piece).  style: "solid", "dashed",
+        "dotted", "dashdot" (STYLES), or the server's number 1 to 6.  width:
+        a whole number of user units (0 the thinnest line); 2.5 is refused,
+        not rounded."""
         x, y = _floats(x, "plot x"), _floats(y, "plot y")
         if len(x) != len(y):
             raise ValueError("plot: x has %d values, y %d" % (len(x), len(y)))
         if len(x) > 2**31 - 1:
             raise ValueError("plot: more than 2**31 - 1 points")
-        line = Line(len(x), _i16(width, "width"), _i16(style, "style"), _i16(color, "color"), _fptr(x), _fptr(y))
-        self._call("dr", self._lib.pv5c_dr, 1, ctypes.byref(line))
+        width, style, color = _checks.width(width), _checks.style(style), _i16(color, "color")
+        self._drew()
+        # Handed over in pieces of whole records (the library cuts a line
+        # into records of `per` points that share their ends), so the
+        # records are the ones one call would send, and Ctrl-C is seen
+        # between pieces.
+        n = len(x)
+        per = min((self.server.size - 16) // 8, 32767)
+        step = max(1, _PLOT_CHUNK // (per - 1)) * (per - 1) if per > 1 else n
+        start = 0
+        while True:
+            end = min(n, start + step + 1)
+            line = Line(end - start, width, style, color, _fptr(x[start:]), _fptr(y[start:]))
+            self._call("dr", self._lib.pv5c_dr, 1, ctypes.byref(line))
+            if end >= n:
+                return
+            start = end - 1
 
     def fill(self, x, y, color=0):
         """A filled polygon (closed implicitly; non-zero winding)."""
@@ -290,6 +410,7 @@ class Window:
         if len(x) > 2**31 - 1:
             raise ValueError("fill: more than 2**31 - 1 points")
         poly = Poly(_i16(color, "color"), len(x), _fptr(x), _fptr(y))
+        self._drew()
         self._call("fi", self._lib.pv5c_fi, 1, ctypes.byref(poly))
 
     def image(self, z, extent, levels=None, colors="grey", origin="lower"):
@@ -300,7 +421,8 @@ class Window:
         arrays stored top row first.  levels: ascending data levels of the
         colour table, or their number, or None (64 or as many as colors,
         spread over the data's range).  colors: a named map (COLORMAPS), or
-        (r, g, b) triples, one per level."""
+        (r, g, b) triples, one per level.  NaN samples are drawn in the
+        colour of the lowest level, with a RuntimeWarning saying how many."""
         z = _floats(z, "image", ndim=2)
         if origin not in ("lower", "upper"):
             raise ValueError('image: origin must be "lower" or "upper", not %r' % (origin,))
@@ -335,9 +457,15 @@ class Window:
             cmap = colormap(colors, n)
         elif len(cmap) != n:
             raise ValueError("image: %d levels but %d colours" % (n, len(cmap)))
+        nan = np.isnan(z)
+        if nan.any():
+            z = np.ascontiguousarray(np.where(nan, np.float32(lv[0]), z), dtype=np.float32)
+            warnings.warn("image: %d NaN samples drawn in the colour of the lowest level" % int(nan.sum()),
+                          RuntimeWarning, stacklevel=2)
         ctab = np.ascontiguousarray(np.column_stack([lv, cmap]), dtype=np.float32)
         rect = np.asarray([float(v) for v in extent], dtype=np.float32)
-        self.server._select(self)
+        self.server._select(self, "rh/rd")
+        self._drew()
         self.server._call("rh/rd", self._lib.pv5c_grid, self.k, 0, iw, ih, _fptr(rect), _fptr(rect), n,
                           _fptr(ctab), _fptr(z))
 
@@ -347,11 +475,11 @@ class Window:
         "A" (left button), "D" (middle) or "X" (right).  band draws a rubber
         band from anchor to the cross hair; beep sounds the alert.  timeout:
         seconds to wait for the user (None: no limit); after a timeout the
-        server still waits, so only close() is left."""
+        server still waits, so only close() is left.  The windows drawn
+        since their last flush are flushed first."""
         x, y, ch = ctypes.c_float(), ctypes.c_float(), ctypes.c_int32()
-        self._call("cc", self._lib.pv5c_cc, self._opts(band, beep), float(anchor[0]), float(anchor[1]),
-                   _wait_ms(timeout),
-                   ctypes.byref(x), ctypes.byref(y), ctypes.byref(ch))
+        self._cursor("cc", self._lib.pv5c_cc_send, self._lib.pv5c_cc_wait, band, anchor, beep, timeout,
+                     ctypes.byref(x), ctypes.byref(y), ctypes.byref(ch))
         return x.value, y.value, chr(ch.value & 0xFF)
 
     def text(self, x=None, y=None, s=None, height=0.03, angle=0.0, align=0.0, color=0, *,
@@ -369,14 +497,14 @@ class Window:
         if x is not None or y is not None or s is not None:
             if x is None or y is None or s is None:
                 raise TypeError("text: drawing takes x, y and s")
+            self._drew()
             self._call("tx", self._lib.pv5c_tx, float(x), float(y), float(angle), float(height),
                        float(align), _i16(color, "color"), str(s).encode())
             return None
         x, y = ctypes.c_float(), ctypes.c_float()
         buf = ctypes.create_string_buffer(max(16, self.server.size))
-        self._call("ct", self._lib.pv5c_ct, self._opts(band, beep), float(anchor[0]), float(anchor[1]),
-                   _wait_ms(timeout),
-                   ctypes.byref(x), ctypes.byref(y), buf, len(buf))
+        self._cursor("ct", self._lib.pv5c_ct_send, self._lib.pv5c_ct_wait, band, anchor, beep, timeout,
+                     ctypes.byref(x), ctypes.byref(y), buf, len(buf))
         return x.value, y.value, buf.value.decode("latin-1")
 
     def text_size(self, s, height=0.03):
@@ -392,9 +520,35 @@ class Window:
         text as text); written whole or not at all."""
         self.server._call("sv", self._lib.pv5c_sv, self.k, int(scale), os.fsencode(path))
 
-    @staticmethod
-    def _opts(band, beep):
-        return (2 if band else 0) | (1 if beep else 0)
+    def _cursor(self, command, send, wait, band, anchor, beep, timeout, *results):
+        """Sends a cursor command and waits for the user in short slices, so
+        that Python sees Ctrl-C meanwhile (KeyboardInterrupt, and the server
+        is closed: the command cannot be taken back)."""
+        server = self.server
+        server._flush_drawn()
+        server._select(self, command)
+        h = server._handle()
+        opts = (2 if band else 0) | (1 if beep else 0)
+        rc = send(h, opts, float(anchor[0]), float(anchor[1]))
+        if rc != _lib.OK:
+            raise self.server._failed(command, rc)
+        end = None if timeout is None else time.monotonic() + max(0.001, timeout)
+        reply = ctypes.c_int32(0)
+        try:
+            while True:
+                ms = _SLICE_MS
+                if end is not None:
+                    ms = max(1, min(ms, int((end - time.monotonic()) * 1000)))
+                rc = wait(h, ms, *results, ctypes.byref(reply))
+                if rc != _lib.ETIMEOUT or (end is not None and time.monotonic() >= end):
+                    break
+        except BaseException:
+            server._abandon()
+            raise
+        if rc != _lib.OK:
+            raise self.server._failed(command, rc)
+        if reply.value != 0:
+            raise Pv5Error(command, self._lib.pv5c_reason(h).decode(errors="replace"), reply=reply.value)
 
 
 from .axes import Axes, plot, show  # noqa: E402  (axes.py uses the names above)

@@ -39,6 +39,7 @@ class Options(ctypes.Structure):
         ("start_timeout_ms", ctypes.c_int),
         ("reply_timeout_ms", ctypes.c_int),
         ("stop_timeout_ms", ctypes.c_int),
+        ("own_process_group", ctypes.c_int),
         ("_reserve", ctypes.c_char * 256),
     ]
 
@@ -85,6 +86,7 @@ _SIGNATURES = {
     "pv5c_reason": (ctypes.c_char_p, [_H]),
     "pv5c_size": (ctypes.c_size_t, [_H]),
     "pv5c_pid": (_I, [_H]),
+    "pv5c_name": (ctypes.c_char_p, [_H]),
     "pv5c_running": (_I, [_H]),
     "pv5c_cr": (_I, [_H, _I, _F, _F, _F, _F, c_int32_p]),
     "pv5c_de": (_I, [_H, _I, c_int32_p]),
@@ -94,8 +96,11 @@ _SIGNATURES = {
     "pv5c_dr": (_I, [_H, _I, ctypes.POINTER(Line), c_int32_p]),
     "pv5c_fi": (_I, [_H, _I, ctypes.POINTER(Poly), c_int32_p]),
     "pv5c_grid": (_I, [_H, _I, _I, _I, _I, c_float_p, c_float_p, _I, c_float_p, c_float_p, c_int32_p]),
-    "pv5c_cc": (_I, [_H, _I, _F, _F, _I, c_float_p, c_float_p, c_int32_p, c_int32_p]),
-    "pv5c_ct": (_I, [_H, _I, _F, _F, _I, c_float_p, c_float_p, ctypes.c_char_p, ctypes.c_size_t, c_int32_p]),
+    "pv5c_detach": (_I, [_H]),
+    "pv5c_cc_send": (_I, [_H, _I, _F, _F]),
+    "pv5c_cc_wait": (_I, [_H, _I, c_float_p, c_float_p, c_int32_p, c_int32_p]),
+    "pv5c_ct_send": (_I, [_H, _I, _F, _F]),
+    "pv5c_ct_wait": (_I, [_H, _I, c_float_p, c_float_p, ctypes.c_char_p, ctypes.c_size_t, c_int32_p]),
     "pv5c_gd": (_I, [_H, c_float_p, c_float_p, c_int32_p]),
     "pv5c_gr": (_I, [_H, _I, c_float_p, c_int32_p]),
     "pv5c_ru": (_I, [_H, c_float_p, c_float_p, c_float_p, c_int32_p]),
@@ -117,47 +122,97 @@ def _checkout():
     return root if (root / "src" / "pv5client").is_dir() else None
 
 
-def _installed_prefixes():
-    seen = []
-    for p in (sys.prefix, "/usr/local", "/usr"):
-        if p not in seen:
-            seen.append(p)
-    return seen
+def _installed():
+    """(library, server) recorded by `cmake --install` beside the package,
+    or (None, None) for a package that was not installed that way."""
+    try:
+        from . import _installed as inst
+    except ImportError:
+        return None, None
+    return Path(inst.LIBRARY), Path(inst.SERVER)
+
+
+_LIBDIRS = ("lib", "lib64", "lib/x86_64-linux-gnu", "lib/aarch64-linux-gnu")
+
+
+def _prefix_of_path_pv5():
+    """The prefix of the pv5 on PATH (its bin's parent), or None."""
+    which = shutil.which("pv5")
+    return Path(which).resolve().parent.parent if which else None
+
+
+def _system_libdirs():
+    """The folders the dynamic loader searches by itself: LD_LIBRARY_PATH,
+    the prefixes' library folders and those of /etc/ld.so.conf."""
+    dirs = [Path(d) for d in os.environ.get("LD_LIBRARY_PATH", "").split(":") if d]
+    for prefix in (sys.prefix, "/usr/local", "/usr", "/"):
+        dirs += [Path(prefix) / d for d in _LIBDIRS]
+    conf = [Path("/etc/ld.so.conf")] + sorted(Path("/etc/ld.so.conf.d").glob("*.conf"))
+    for f in conf:
+        try:
+            for line in f.read_text().splitlines():
+                line = line.split("#")[0].strip()
+                if line.startswith("/"):
+                    dirs.append(Path(line))
+        except OSError:
+            pass
+    return dirs
 
 
 def library_candidates():
-    """Where libpv5client.so is looked for, in order."""
+    """Where libpv5client.so is looked for, in order: PV5_LIBRARY; the one
+    installed with this package; one beside it; the lib folder of the pv5
+    on PATH; the system's library folders; last the checkout's own build."""
     env = os.environ.get("PV5_LIBRARY")
     if env:
         return [Path(env)]
-    found = [Path(__file__).resolve().parent / "libpv5client.so"]
-    for prefix in _installed_prefixes():
-        for lib in ("lib", "lib64", "lib/x86_64-linux-gnu", "lib/aarch64-linux-gnu"):
-            found.append(Path(prefix) / lib / "libpv5client.so")
+    found = []
+    lib, _ = _installed()
+    if lib:
+        found.append(lib)
+    found.append(Path(__file__).resolve().parent / "libpv5client.so")
+    prefix = _prefix_of_path_pv5()
+    if prefix:
+        found += [prefix / d / "libpv5client.so" for d in _LIBDIRS]
+    found += [d / "libpv5client.so" for d in _system_libdirs()]
     root = _checkout()
     if root:
         found.append(root / "build" / "src" / "pv5client" / "libpv5client.so")
-    return found
+    return _unique(found)
 
 
 def server_candidates(library=None):
-    """Where pv5 is looked for, in order: PV5_SERVER; the installed one (on
-    PATH, beside the library's prefix); the checkout's own build."""
+    """Where pv5 is looked for, in order: PV5_SERVER; the one installed with
+    this package; the one beside the library's prefix; pv5 on PATH; the
+    prefixes; last the checkout's own build."""
     env = os.environ.get("PV5_SERVER")
     if env:
         return [Path(env)]
     found = []
+    _, server = _installed()
+    if server:
+        found.append(server)
+    if library is not None:  # prefix/lib or prefix/lib/<multiarch>
+        libdir = Path(library).resolve().parent
+        found += [libdir.parent / "bin" / "pv5", libdir.parent.parent / "bin" / "pv5"]
     which = shutil.which("pv5")
     if which:
         found.append(Path(which))
-    if library is not None:
-        found.append(Path(library).resolve().parent.parent / "bin" / "pv5")
-    for prefix in _installed_prefixes():
+    for prefix in (sys.prefix, "/usr/local", "/usr"):
         found.append(Path(prefix) / "bin" / "pv5")
     root = _checkout()
     if root:
         found.append(root / "build" / "src" / "pv5" / "pv5")
-    return found
+    return _unique(found)
+
+
+def _unique(paths):
+    seen, out = set(), []
+    for p in paths:
+        if p not in seen:
+            seen.add(p)
+            out.append(p)
+    return out
 
 
 def find_server(library=None):

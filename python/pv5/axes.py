@@ -25,7 +25,7 @@ import os
 
 import numpy as np
 
-from . import _lib
+from . import _checks, _lib
 from . import colors as _colors
 
 _c_double_p = ctypes.POINTER(ctypes.c_double)
@@ -54,7 +54,6 @@ _SIGNATURES = {
     "pv5c_axes_to_plot": (_I, [_H, _D, _D, _c_double_p, _c_double_p]),
     "pv5c_axes_from_plot": (_I, [_H, _D, _D, _c_double_p, _c_double_p]),
     "pv5c_axes_get": (_I, [_H, _c_double_p, _c_double_p]),
-    "pv5c_detach": (_I, [_H]),
 }
 
 
@@ -245,7 +244,7 @@ class Axes:
         st = _colors.style(style)
         c = self._color(color)
         self._prepare(x, y)
-        self._call("plot", self._lib.pv5c_axes_plot, len(x), _dp(x), _dp(y), int(width), st, c)
+        self._call("plot", self._lib.pv5c_axes_plot, len(x), _dp(x), _dp(y), _checks.width(width), st, c)
 
     def scatter(self, x, y, marker="o", size=8, color=None, filled=True, width=1):
         """A marker at each point: "." dot, "+" plus, "x" cross, "o" circle,
@@ -259,7 +258,8 @@ class Axes:
             raise ValueError("size: %r is not a marker size" % (size,))
         c = self._color(color)
         self._prepare(x, y)
-        self._call("scatter", self._lib.pv5c_axes_marks, len(x), _dp(x), _dp(y), m, float(size), int(width), c)
+        self._call("scatter", self._lib.pv5c_axes_marks, len(x), _dp(x), _dp(y), m, float(size),
+                   _checks.width(width), c)
 
     def fill(self, x, y, color=None):
         """A filled polygon through the points (closed; clipped to the box)."""
@@ -381,7 +381,7 @@ def _quick_server():
     s = _quick["server"]
     if s is None or s._h is None:
         s = Server(headless=not os.environ.get("DISPLAY"),
-                   snapshot_dir=os.environ.get("PV5_SNAPSHOT_DIR"))
+                   snapshot_dir=os.environ.get("PV5_SNAPSHOT_DIR"), persist=True)
         _quick["server"] = s
         _quick["windows"] = 0
     return s
@@ -403,6 +403,7 @@ def plot(x, y=None, color=None, width=1, style="solid", xlabel="", ylabel="", ti
     k = n + 1
     off = 0.04 * n
     w = s.window(k, left=0.05 + off, top=0.04 + off, right=0.55 + off, bottom=0.41 + off)
+    s.__dict__.setdefault("_quick_windows", []).append(w)
     _quick["windows"] = k
     w.erase()
     ax = w.axes(xlabel=xlabel, ylabel=ylabel, title=title, xlog=xlog, ylog=ylog)
@@ -416,16 +417,15 @@ def plot(x, y=None, color=None, width=1, style="solid", xlabel="", ylabel="", ti
 
 def show():
     """Shows the quick-look windows and leaves them to the user: the server
-    goes on after this script ends, until its last window is closed (with
-    no display, it simply stops at the end)."""
+    (started with persist=True) goes on after this script ends, until its
+    last window is closed; with no display it simply stops at the end."""
     s = _quick["server"]
+    _quick["server"] = None
     if s is None or s._h is None:
         return
-    _quick["server"] = None
-    h, s._h = s._h, None
-    lib = _declare(s._lib)
-    lib.pv5c_fl(h, None)
-    lib.pv5c_detach(h)
+    for w in s.__dict__.get("_quick_windows", ()):
+        w.flush()
+    s.close()  # persist: lets go of the server rather than stopping it
 
 
 atexit.register(show)

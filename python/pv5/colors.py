@@ -16,7 +16,7 @@ import ctypes
 
 import numpy as np
 
-from . import _lib
+from . import _checks, _lib
 
 # The default cycle: the colours of curves drawn without one.
 CYCLE = ["#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
@@ -34,16 +34,19 @@ NAMES = {
     "c": "#00bfbf", "m": "#bf00bf", "y": "#bfbf00",
 }
 
-# Line styles: the server's dash patterns (on, off, ... in user units).
-STYLES = {
-    "solid": 1, "-": 1,
+# Line styles: the package's names (STYLES, as Window.plot takes them) and
+# a few more; the numbers are the server's dash patterns (on, off, ... in
+# user units).
+STYLES = dict(_checks.STYLES)
+STYLES.update({
+    "-": 1,
     "densely dashed": 2,        # 3, 1
-    "dashdot": 3, "-.": 3,      # 3, 4, 3, 1
-    "dashed": 4, "--": 4,       # 4, 4
+    "-.": 3,                    # 3, 4, 3, 1
+    "--": 4,                    # 4, 4
     "dashdotdot": 5,            # 3, 4, 3, 1, 3, 1
-    "dotted": 6, ":": 6,        # 4, 7: the sparsest pattern the server has
+    ":": 6,                     # 4, 7: the sparsest pattern the server has
     "loosely dashed": 6,
-}
+})
 
 # Markers of Axes.scatter: name -> (PV5C_MARK_* shape, filled by default).
 MARKERS = {

@@ -82,10 +82,9 @@ def user(tmp_path):
     u.close()
 
 
-@pytest.fixture(scope="session")
-def xdisplay():
-    """Starts Xvfb (1280 x 1024) and answers its display name; skips when
-    Xvfb is not installed."""
+def start_xvfb():
+    """Starts Xvfb (1280 x 1024): (its process, its display name).  Skips
+    when Xvfb is not installed."""
     if not shutil.which("Xvfb"):
         pytest.skip("Xvfb is not installed")
     r, w = os.pipe()
@@ -105,9 +104,25 @@ def xdisplay():
         proc.kill()
         proc.wait()
         pytest.fail("Xvfb did not report a display")
-    display = ":" + num.decode().strip()
+    return proc, ":" + num.decode().strip()
+
+
+@pytest.fixture(scope="session")
+def xdisplay():
+    """An Xvfb shared by the tests of the session: its display name."""
+    proc, display = start_xvfb()
     yield display
     proc.terminate()
+    proc.wait()
+
+
+@pytest.fixture
+def own_x():
+    """An Xvfb of the test's own, which it may kill: (process, display)."""
+    proc, display = start_xvfb()
+    yield proc, display
+    if proc.poll() is None:
+        proc.terminate()
     proc.wait()
 
 

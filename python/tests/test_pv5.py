@@ -267,6 +267,16 @@ def test_lookup_order(tmp_path, monkeypatch):
     assert libs[-1].parts[-4:] == ("build", "src", "pv5client", "libpv5client.so")
     assert servers[-1].parts[-4:] == ("build", "src", "pv5", "pv5")
     assert any(str(p).startswith("/usr/local/") for p in libs[:-1])
+    # The library of the pv5 on PATH comes before the system's folders.
+    prefix = tmp_path / "prefix"
+    (prefix / "bin").mkdir(parents=True)
+    (prefix / "bin" / "pv5").write_text("#!/bin/sh\n")
+    (prefix / "bin" / "pv5").chmod(0o755)
+    monkeypatch.setenv("PATH", str(prefix / "bin"))
+    libs = _lib.library_candidates()
+    ours = libs.index(prefix / "lib" / "libpv5client.so")
+    assert ours < libs.index(Path("/usr/local/lib/libpv5client.so")) < len(libs) - 1
+    assert _lib.server_candidates(prefix / "lib" / "libpv5client.so")[0] == prefix / "bin" / "pv5"
 
 
 def test_structures_mirror_the_header():

@@ -113,8 +113,8 @@ struct session {
 // come, and a batch job would hang.  Refused at once, as nobody can answer,
 // with the cross hair's position at the centre.
 static int32_t refuse_unanswerable(const session &s, float *x, float *y) {
-  fprintf(stderr, "pv5:No user can answer \"%s\": %s\n", s.string ? "ct" : "cc",
-          plat_input_given() ? "the input has ended" : "headless without --input");
+  plat_diag("No user can answer \"%s\": %s", s.string ? "ct" : "cc",
+            plat_input_given() ? "the input has ended" : "headless without --input");
   *x = 0.5f;
   *y = 0.5f * s.ysiz / s.xsiz;
   no_answer(s.string, s.res, s.reslen);
@@ -182,8 +182,7 @@ static int32_t await_answer(session &s) {
     if (got < 0) return -1;
     if (got > 0) {
       if (!plat_user_input_ended()) continue;
-      fprintf(stderr, "pv5:No user can answer \"%s\": the input has ended\n",
-              s.string ? "ct" : "cc");
+      plat_diag("No user can answer \"%s\": the input has ended", s.string ? "ct" : "cc");
       return -1;
     }
     if (ev.cls == kPlatClassKeyboard && ev.kind == kPlatKeyRawKeyDown) {

@@ -51,14 +51,13 @@ const float *floats(const unsigned char *p) { return reinterpret_cast<const floa
 // True when need bytes fit; otherwise says so on stderr.
 bool fits(const char *op, size_t need, size_t size) {
   if (need <= size) return true;
-  fprintf(stderr, "pv5:Record \"%s\" needs %zu bytes, more than the %zu-byte transmit buffer\n", op,
-          need, size);
+  plat_diag("Record \"%s\" needs %zu bytes, more than the %zu-byte transmit buffer", op, need, size);
   return false;
 }
 
 bool count_ok(const char *op, int32_t n) {
   if (n >= 0) return true;
-  fprintf(stderr, "pv5:Record \"%s\" has a negative count %d\n", op, n);
+  plat_diag("Record \"%s\" has a negative count %d", op, n);
   return false;
 }
 
@@ -117,7 +116,7 @@ int32_t do_st(const pv5hdr &, unsigned char *buf, size_t size) {
   int32_t nc = r.nctable;
   if (!count_ok("st", nc)) return -1;
   if (nc > PV5_ST_MAXCOLORS) {
-    fprintf(stderr, "pv5:Record \"st\" has %d colours, more than %d\n", nc, PV5_ST_MAXCOLORS);
+    plat_diag("Record \"st\" has %d colours, more than %d", nc, PV5_ST_MAXCOLORS);
     return -1;
   }
   // Only the colours named are read, so a short buffer may carry a short table.
@@ -158,8 +157,8 @@ int32_t do_fi(const pv5hdr &h, unsigned char *buf, size_t size) {
 ssize_t text_at(const char *op, const unsigned char *buf, size_t off, size_t size) {
   const void *end = off < size ? memchr(buf + off, 0, size - off) : nullptr;
   if (!end) {
-    fprintf(stderr, "pv5:Record \"%s\" has no 0 byte ending its text within the %zu-byte transmit buffer\n",
-            op, size);
+    plat_diag("Record \"%s\" has no 0 byte ending its text within the %zu-byte transmit buffer", op,
+              size);
     return -1;
   }
   // A label or a path, not a book: a text the size of a large buffer would
@@ -167,7 +166,7 @@ ssize_t text_at(const char *op, const unsigned char *buf, size_t off, size_t siz
   ssize_t len = static_cast<const unsigned char *>(end) - (buf + off);
   const ssize_t kMaxText = 65536;
   if (len <= kMaxText) return len;
-  fprintf(stderr, "pv5:Record \"%s\" has a text of %zd bytes, more than %zd\n", op, len, kMaxText);
+  plat_diag("Record \"%s\" has a text of %zd bytes, more than %zd", op, len, kMaxText);
   return -1;
 }
 
@@ -175,8 +174,7 @@ ssize_t text_at(const char *op, const unsigned char *buf, size_t off, size_t siz
 // window widths (beyond that nothing of a glyph could show).
 bool height_ok(const char *op, float height) {
   if (height > 0 && height <= 10) return true;
-  fprintf(stderr, "pv5:Record \"%s\" has height %g: it must be above 0 and at most 10\n", op,
-          double(height));
+  plat_diag("Record \"%s\" has height %g: it must be above 0 and at most 10", op, double(height));
   return false;
 }
 
@@ -190,7 +188,7 @@ int32_t do_tx(const pv5hdr &, unsigned char *buf, size_t size) {
   // Far out, a glyph's outline would leave cairo's fixed-point range.
   const float kFar = 1e4f;
   if (!(fabsf(r.x) <= kFar && fabsf(r.y) <= kFar && fabsf(r.angle) <= 1e6f && fabsf(r.just) <= kFar)) {
-    fprintf(stderr, "pv5:Record \"tx\" has a position, angle or justification too large or not finite\n");
+    plat_diag("Record \"tx\" has a position, angle or justification too large or not finite");
     return -1;
   }
   if (len == 0) return 0;
@@ -327,7 +325,7 @@ void dispatch_attach(unsigned char *buf, size_t size, sem_t *post) {
 
 int32_t dispatch(unsigned char *buf, size_t size) {
   if (size < sizeof(pv5hdr)) {
-    fprintf(stderr, "pv5:Transmit buffer of %zu bytes cannot hold a record\n", size);
+    plat_diag("Transmit buffer of %zu bytes cannot hold a record", size);
     int32_t r = -1;
     if (size >= sizeof r) memcpy(buf, &r, sizeof r);
     return r;
@@ -345,8 +343,7 @@ int32_t dispatch(unsigned char *buf, size_t size) {
   } else {
     // Each byte as a signed char: 0x80 and up print as ffffff80 and so on.
     int b0 = (signed char)h.op[0], b1 = (signed char)h.op[1];
-    fprintf(stderr, "pv5:Protocol botch: %c%c(%1x%1x) %d %d\n", b0, b1, (unsigned)b0, (unsigned)b1,
-            h.wnum, h.npts);
+    plat_diag("Protocol botch: %c%c(%1x%1x) %d %d", b0, b1, (unsigned)b0, (unsigned)b1, h.wnum, h.npts);
   }
   memcpy(buf + PV5_REPLY_OFF, &r, sizeof r);
   return r;

@@ -14,8 +14,8 @@
 // it, so every pixel has the value lookup() would give it.
 //
 // Limits the records cannot express are refused with 1: a bitmap side above
-// kMaxSide (a careless pixel rectangle must not take the machine's memory), a
-// grid larger than 32 bits can count, a colour table outside 1..256.
+// kPv5MaxImageSide (sizerule.h; said in a "pv5:" line), a grid larger than
+// 32 bits can count, a colour table outside 1..256.
 // Unpainted pixels stay transparent so the plot beneath shows through.
 #include "raster.h"
 
@@ -25,9 +25,8 @@
 
 #include "lookup.h"
 #include "figure/figure.h"
+#include "sizerule.h"
 #include "window.h"
-
-static const int32_t kMaxSide = 16384;
 
 // A grid ready to be resampled: the rectangles in user units and the bitmap
 // size they give.
@@ -57,13 +56,9 @@ static void release() {
 
 void raster_reset() { release(); }
 
-// The bitmap side for an extent in user units, round(hi - lo + 1), or 0 when
-// it is below 2 (the steps divide by side - 1), above the limit, or NaN.
-static int32_t side(float lo, float hi) {
-  float n = nearbyintf(hi - lo + 1.0f);
-  if (!(n >= 2.0f && n <= float(kMaxSide))) return 0;
-  return int32_t(n);
-}
+// A bitmap side from pv5_image_side (sizerule.h), or 0 when it is below 2
+// (the steps divide by side - 1), above the limit, or NaN.
+static int32_t side(float n) { return pv5_image_side_ok(n) ? int32_t(n) : 0; }
 
 // The grid of r in user units (sx, sy); false when its bitmap is refused.
 static bool grid_of(const fig_raster &r, float sx, float sy, grid *g) {
@@ -78,12 +73,12 @@ static bool grid_of(const fig_raster &r, float sx, float sy, grid *g) {
   g->ydmn = r.dymn * sy;
   g->xdmx = r.dxmx * sx;
   g->ydmx = r.dymx * sy;
-  g->bw = side(g->xpmn, g->xpmx);
-  g->bh = side(g->ypmn, g->ypmx);
+  g->bw = side(pv5_image_side(sx, r.pxmn, r.pxmx));
+  g->bh = side(pv5_image_side(sy, r.pymn, r.pymx));
   return g->bw != 0 && g->bh != 0;
 }
 
-static int32_t header(const raster_rec *p) {
+static int32_t header(int32_t wnum, const raster_rec *p) {
   release();  // a raster still in progress is dropped without drawing
   const pv5rh &h = *p->head;
   if (h.nctab < 1 || h.nctab > PV5_RH_MAXCOLORS) return 1;
@@ -104,6 +99,9 @@ static int32_t header(const raster_rec *p) {
   window_plot_scale(&sx, &sy);
   grid g;
   if (!grid_of(r, sx, sy, &g)) {
+    char why[200];
+    pv5_rh_size_text(why, sizeof why, wnum, pv5_image_side(sx, h.pxmn, h.pxmx), pv5_image_side(sy, h.pymn, h.pymx));
+    plat_diag("%s", why);
     release();
     return 1;
   }
@@ -256,5 +254,5 @@ static int32_t data(int32_t wix, const raster_rec *p) {
 }
 
 int32_t raster(int32_t wix, bool hdr, const raster_rec *p) {
-  return hdr ? header(p) : data(wix, p);
+  return hdr ? header(wix, p) : data(wix, p);
 }

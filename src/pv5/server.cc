@@ -45,7 +45,29 @@ void set_icon() {
       if (access(path, R_OK) == 0 && plat_set_icon(path) == 0) return;
     }
   }
-  fprintf(stderr, "pv5:Unable to locate icon\n");
+  plat_diag("Unable to locate icon");
+}
+
+// For display_lost, which has nothing but its reason to go on.
+const char *server_name;
+unsigned char *ended_buf;
+size_t ended_size;
+
+// The display is gone and the windows with it: the reason is left in the
+// transmit buffer for a client waiting on a command (it reads it once it
+// sees us gone), said in one line, the names removed, and a failure status.
+// Nothing is posted: a waiting client must not take this for a reply.
+void display_lost(const char *why) {
+  if (ended_buf && ended_size > PV5_ENDED_TEXT_OFF) {
+    memcpy(ended_buf, PV5_ENDED_MAGIC, 4);
+    snprintf(reinterpret_cast<char *>(ended_buf) + PV5_ENDED_TEXT_OFF, ended_size - PV5_ENDED_TEXT_OFF, "%s",
+             why);
+  }
+  plat_diag("%s", why);
+  sem_close(sem);
+  sem_unlink(server_name);
+  shm_unlink(server_name);
+  _exit(1);
 }
 
 }  // namespace
@@ -124,6 +146,7 @@ void abandon(const char *name) {
   sem_close(sem);
   sem_unlink(name);
   shm_unlink(name);
+  plat_diag_end();
   exit(1);
 }
 
@@ -136,19 +159,18 @@ void server_run(const server_args *args) {
   int32_t pid = (int32_t)atol(args->pid);
   sem = sem_open(name, 0);
   if (sem == SEM_FAILED) {
-    fprintf(stderr, "pv5:Unable to link to semaphore %s: %s\n", name, strerror(errno));
+    plat_diag("Unable to link to semaphore %s: %s", name, strerror(errno));
     exit(1);
   }
   long size = atol(args->size);
   int fd = shm_open(name, O_RDWR, 0400);
   if (fd < 0) {
-    fprintf(stderr, "pv5:Unable to open shared memory transmit buffer %s: %s\n", name, strerror(errno));
+    plat_diag("Unable to open shared memory transmit buffer %s: %s", name, strerror(errno));
     abandon(name);
   }
   void *m = mmap(nullptr, (size_t)size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (m == MAP_FAILED) {
-    fprintf(stderr, "pv5:Unable to mmap shared memory transmit buffer size %ld: %s\n", size,
-            strerror(errno));
+    plat_diag("Unable to mmap shared memory transmit buffer size %ld: %s", size, strerror(errno));
     abandon(name);
   }
   unsigned char *shmbuf = static_cast<unsigned char *>(m);
@@ -159,8 +181,13 @@ void server_run(const server_args *args) {
   if (fstat(fd, &st) == 0 && (size_t)st.st_size < shmsize) shmsize = (size_t)st.st_size;
 
   char err[256] = "";
-  if (plat_open(&args->opt, err, sizeof err) != 0) {
-    fprintf(stderr, "pv5:%s\n", err[0] ? err : "Unable to open the display");
+  server_name = name;
+  ended_buf = shmbuf;
+  ended_size = shmsize;
+  plat_options opt = args->opt;
+  opt.display_lost = display_lost;
+  if (plat_open(&opt, err, sizeof err) != 0) {
+    plat_diag("%s", err[0] ? err : "Unable to open the display");
     abandon(name);
   }
   if (args->keep_mib >= 0) fig_keep = size_t(args->keep_mib) << 20;
@@ -172,9 +199,9 @@ void server_run(const server_args *args) {
   plat_set_app_handler(AppEventHandler, nullptr);
   if (plat_msgport_open(name) != 0) {
     if (errno == EADDRINUSE)
-      fprintf(stderr, "pv5:endpoint pv5.%s is in use by another process\n", name);
+      plat_diag("endpoint pv5.%s is in use by another process", name);
     else
-      fprintf(stderr, "pv5:Unable to initialize signalling port\n");
+      plat_diag("Unable to initialize signalling port");
     abandon(name);
   }
   // Ctrl-C in a terminal, a closed terminal and Ctrl-\ stop pv5 as the
@@ -183,7 +210,7 @@ void server_run(const server_args *args) {
   for (int sig : stops) {
     if (plat_signal_install(sig) != 0) {
       // Abandoned rather than left: a client waiting for the ready post wakes.
-      fprintf(stderr, "pv5:Unable to create CFRunLoopSource!\n");
+      plat_diag("Unable to create CFRunLoopSource!");
       abandon(name);
     }
   }
@@ -205,5 +232,6 @@ void server_run(const server_args *args) {
   sem_unlink(name);
   shm_unlink(name);
   plat_close();
+  plat_diag_end();
   exit(0);
 }

@@ -15,6 +15,7 @@
 #include "figure/figure.h"
 #include "orphan.h"
 #include "protocol.h"
+#include "sizerule.h"
 #include "winevents.h"
 
 namespace {
@@ -25,15 +26,6 @@ uint8_t wvis[PV5_NWIN];              // created shown
 int32_t cur;                         // current window number, any value
 float width, height;                 // main display size in pixels
 float sx, sy;                        // plot units to user units (= width)
-
-// A screen coordinate from a product that may be anything the client sent:
-// truncated toward zero and held to 16 bits.
-int pix16(float v) {
-  if (!(v == v)) return 0;
-  if (v > 32767.0f) return 32767;
-  if (v < -32768.0f) return -32768;
-  return (int)v;
-}
 
 void gcprep(cairo_t *ctx) {
   cairo_set_antialias(ctx, CAIRO_ANTIALIAS_DEFAULT);  // antialiased on image surfaces
@@ -77,7 +69,7 @@ bool window_drawable(int32_t wix) {
   if (st == CAIRO_STATUS_SUCCESS) return true;
   // A context in an error state keeps it for good and only leaks what it
   // is asked for: nothing is drawn into it.
-  fprintf(stderr, "pv5:Window %d cannot be drawn into: %s\n", wix, cairo_status_to_string(st));
+  plat_diag("Window %d cannot be drawn into: %s", wix, cairo_status_to_string(st));
   return false;
 }
 
@@ -99,35 +91,36 @@ int32_t create(int32_t wix, bool show, float xl, float yl, float xh, float yh) {
   }
   // All four edges are fractions of the display width; xl is the top edge.
   plat_rect r;
-  r.top = pix16(width * xl);
-  r.left = pix16(width * yl);
-  r.right = pix16(width * xh);
-  r.bottom = pix16(width * yh);
-  int cw = r.right - r.left, ch = r.bottom - r.top;
+  r.top = pv5_pix16(width * xl);
+  r.left = pv5_pix16(width * yl);
+  r.right = pv5_pix16(width * xh);
+  r.bottom = pv5_pix16(width * yh);
+  int cw, ch;
+  pv5_cr_content(width, xl, yl, xh, yh, &cw, &ch);
   if (!show) {
     // Start-up's hidden window on a display narrower than 4 pixels: one
     // pixel rather than a context that cannot be drawn into.
     if (cw < 1) r.right = r.left + 1;
     if (ch < 1) r.bottom = r.top + 1;
-  } else if (cw < 1 || ch < 1 || cw > kMaxContent || ch > kMaxContent) {
+  } else if (!pv5_cr_size_ok(cw, ch)) {
     // Pixels given where fractions belong ("cr 1 0 0 640 480") would take
     // gigabytes; an empty one would have a context that draws nothing.
-    fprintf(stderr,
-            "pv5:Record \"cr\" for window %d asks for %d x %d pixels: each side must be 1 to %d\n",
-            wix, cw, ch, kMaxContent);
+    char why[160];
+    pv5_cr_size_text(why, sizeof why, wix, cw, ch);
+    plat_diag("%s", why);
     return -1;
   }
   if (EventWindow[wix]) slot_release(wix);  // the hidden start-up window is rebuilt
   plat_window *w = plat_window_create(&r);
   if (!w) {
-    fprintf(stderr, "pv5:Unable to create window %d\n", wix + 1);
+    plat_diag("Unable to create window %d", wix + 1);
     return -1;
   }
   // Scaled by the requested width, whatever the window system made of it.
   // A context in error still makes the window (drawing is refused later).
   if (slot_attach(wix, w, (float)(r.right - r.left)) == kSlotNoContext) {
     plat_window_dispose(w);
-    fprintf(stderr, "pv5:Unable to create window %d\n", wix + 1);
+    plat_diag("Unable to create window %d", wix + 1);
     return -1;
   }
   setactive(wix);

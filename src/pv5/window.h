@@ -35,8 +35,6 @@ bool window_valid(int32_t wix);
 // True when wix names an occupied slot whose context is usable; a context in
 // an error state is reported with a "pv5:" line and never drawn into.
 bool window_drawable(int32_t wix);
-// The largest content side "cr" accepts, in pixels.
-constexpr int kMaxContent = 16384;
 
 // The one way a slot gains and loses its window and context, for create,
 // destroy, the user's close and the rescale after a resize.

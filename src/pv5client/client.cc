@@ -37,10 +37,23 @@ void sleep_ms(int ms) {
   }
 }
 
-// "exit status 1", "signal 9 (Killed)".
+// The server's last word (protocol.h), or null.
+const char *ended_text(const pv5c *h) {
+  if (!h->buf || h->size <= PV5_ENDED_TEXT_OFF + 1) return nullptr;
+  const char *b = static_cast<const char *>(h->buf);
+  if (memcmp(b, PV5_ENDED_MAGIC, 4) != 0 || !memchr(b + PV5_ENDED_TEXT_OFF, 0, h->size - PV5_ENDED_TEXT_OFF))
+    return nullptr;
+  return b + PV5_ENDED_TEXT_OFF;
+}
+
+// "exit status 1", "signal 9 (Killed)", "exit status 1: Lost the X display
+// :5: ..." when the server left its reason.
 void describe_status(const pv5c *h, char *out, size_t cap) {
+  const char *why = ended_text(h);
   if (!h->reaped || h->wstatus == -1)
     snprintf(out, cap, "unknown status");
+  else if (WIFEXITED(h->wstatus) && why)
+    snprintf(out, cap, "exit status %d: %s", WEXITSTATUS(h->wstatus), why);
   else if (WIFEXITED(h->wstatus))
     snprintf(out, cap, "exit status %d", WEXITSTATUS(h->wstatus));
   else if (WIFSIGNALED(h->wstatus))
@@ -255,6 +268,16 @@ int spawn(pv5c *h, const pv5c_options *o) {
   if (child == 0) {
     close(fds[0]);
     if (o->stderr_fd >= 0 && o->stderr_fd != 2) dup2(o->stderr_fd, 2);
+    if (o->own_process_group) setpgid(0, 0);
+    // pv5 reads and writes neither: a server left running (pv5c_detach)
+    // must not hold the client's pipes open, or `script | tee log` would
+    // wait until the user closes the last window.
+    int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, 0);
+      dup2(null, 1);
+      if (null > 2) close(null);
+    }
     // No death signal: pv5 watches this process itself and, when it ends,
     // stops at once headless, or keeps the windows on screen until the user
     // has closed them (pv5c_detach relies on that too).
@@ -308,7 +331,7 @@ int start_failed(pv5c *h, int code, const char *fmt, ...) {
 
 // The server has ended during start-up: its status is the reason.
 int died_at_startup(pv5c *h) {
-  char st[96];
+  char st[320];
   describe_status(h, st, sizeof st);
   return start_failed(h, PV5C_EDIED, "pv5 failed at start-up (%s)", st);
 }
@@ -468,14 +491,15 @@ int pv5c_stop(pv5c *h, pv5c_stopinfo *info) {
   }
   // The server is gone: whatever is on the semaphore now stays there.
   while (h->sem && sem_trywait(h->sem) == 0) info->posts++;
-  remove_names(h, &info->sem_left, &info->shm_left);
-  release(h);
-  h->pid = 0;
+  // Described while the buffer, which may hold its last word, is mapped.
   if (rc == PV5C_OK && info->exit_code != 0) {
-    char st[96];
+    char st[320];
     describe_status(h, st, sizeof st);
     rc = pv5c_fail(h, PV5C_EDIED, "pv5 ended with %s", st);
   }
+  remove_names(h, &info->sem_left, &info->shm_left);
+  release(h);
+  h->pid = 0;
   return rc;
 }
 
@@ -517,7 +541,7 @@ int pv5c_send_id(pv5c *h, int32_t id) {
     if (reap(h, h->stop_timeout_ms)) break;
     return pv5c_fail(h, PV5C_ESYS, "sending to pv5.%s: %s", h->name, strerror(e));
   }
-  char st[96];
+  char st[320];
   describe_status(h, st, sizeof st);
   h->running = false;
   return pv5c_fail(h, PV5C_EDIED, "pv5 has ended (%s)", st);
@@ -545,7 +569,7 @@ int pv5c_wait(pv5c *h, int timeout_ms, int32_t *reply) {
   }
   if (rc == PV5C_ETIMEOUT) return pv5c_fail(h, rc, "no reply from pv5 within %d ms", ms);
   if (rc == PV5C_EDIED) {
-    char st[96];
+    char st[320];
     describe_status(h, st, sizeof st);
     h->pending = false;
     h->running = false;

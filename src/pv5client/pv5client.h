@@ -70,6 +70,9 @@ typedef struct pv5c_options {
   int start_timeout_ms;     /* wait for the ready post; 0: default */
   int reply_timeout_ms;     /* wait for a reply; 0: default, < 0: forever */
   int stop_timeout_ms;      /* wait for the exit after SIGTERM (then SIGKILL); 0: default */
+  int own_process_group;    /* start pv5 in a process group of its own, so that Ctrl-C in the
+                               terminal reaches only the client: for a server meant to outlive
+                               it (pv5c_detach) */
 } pv5c_options;
 
 /* What pv5c_stop found. */
@@ -180,7 +183,8 @@ PV5C_API int pv5c_fl(pv5c *h, int32_t *reply);
    reply received.  A buffer too small for two points answers PV5C_ETOOBIG. */
 PV5C_API int pv5c_dr(pv5c *h, int ngroups, const pv5c_line *lines, int32_t *reply);
 /* Polygons in one record: a polygon cannot be split, so one that does not
-   fit answers PV5C_ETOOBIG. */
+   fit answers PV5C_ETOOBIG, and one of more than 32767 vertices, which no
+   buffer can carry, PV5C_EARG. */
 PV5C_API int pv5c_fi(pv5c *h, int ngroups, const pv5c_poly *polys, int32_t *reply);
 /* pix, dat: left, bottom, right, top of the image and of the grid; ctab:
    nctab entries of level, red, green, blue. */

@@ -132,6 +132,8 @@ int parse_args(int argc, char **argv, ctl_args *a) {
       ctl_set_cursor_timeout(o.reply_timeout_ms);
     } else if (arg == "--persist") {
       a->persist = true;
+      // Ctrl-C meant for the script must not take the windows with it.
+      o.own_process_group = 1;
     } else if (arg == "--keep" || arg == "--save-dir") {
       // Passed to pv5 as they are; pv5 checks them.
       a->passed.push_back(argv[i]);

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "client_internal.h"
+#include "sizerule.h"
 
 namespace {
 
@@ -63,6 +64,36 @@ int cursor_wait(pv5c *h, int timeout_ms, float *x, float *y, int32_t *reply) {
   return PV5C_OK;
 }
 
+// The display width, asked for after a refusal whose usual reason is a
+// size out of range, which takes it to see; 0 when it cannot be had.  The
+// refused command's note (its reason) is kept.
+float display_width(pv5c *h) {
+  auto keep = h->last;
+  int32_t r = -1;
+  int rc = bare(h, "gd", 0, &r);
+  float dw = rc == PV5C_OK && r == 0 ? slot_f(h, PV5_SLOT1_OFF) : 0;
+  h->last = keep;
+  return dw;
+}
+
+// A refused "cr" of a window 0..4: the reason reads as the server's line.
+void explain_cr(pv5c *h, int wnum, const float c[4]) {
+  float dw = display_width(h);
+  if (dw <= 0) return;
+  int cw, ch;
+  pv5_cr_content(dw, c[0], c[1], c[2], c[3], &cw, &ch);
+  if (!pv5_cr_size_ok(cw, ch)) pv5_cr_size_text(h->last.why, sizeof h->last.why, wnum, cw, ch);
+}
+
+// A refused "rh" whose table and grid are fine: an image extent of under 2
+// or over 16384 pixels a side, said as the server's line says it.
+void explain_rh(pv5c *h, int wnum, const float pix[4]) {
+  float dw = display_width(h);
+  if (dw <= 0) return;
+  float w = pv5_image_side(dw, pix[0], pix[2]), ht = pv5_image_side(dw, pix[1], pix[3]);
+  if (!pv5_image_side_ok(w) || !pv5_image_side_ok(ht)) pv5_rh_size_text(h->last.why, sizeof h->last.why, wnum, w, ht);
+}
+
 // The bytes of a "dr" or "fi" record of ngroups groups gs (pv5c_line or
 // pv5c_poly), each a head of ghead bytes and 8 bytes a point; 0 when a count
 // does not fit the record.
@@ -95,7 +126,12 @@ int pv5c_cr(pv5c *h, int wnum, float top, float left, float right, float bottom,
   put_hdr(h, "cr", wnum, 0);
   float c[4] = {top, left, right, bottom};
   put(h, offsetof(pv5cr, coords), c, sizeof c);
-  return pv5c_command(h, sizeof(pv5cr), reply);
+  int32_t r = 0;
+  rc = pv5c_command(h, sizeof(pv5cr), &r);
+  if (rc != PV5C_OK) return rc;
+  if (reply) *reply = r;
+  if (r != 0 && wnum >= 0 && wnum < PV5_NWIN) explain_cr(h, wnum, c);
+  return PV5C_OK;
 }
 
 int pv5c_de(pv5c *h, int wnum, int32_t *reply) { return bare(h, "de", wnum, reply); }
@@ -175,11 +211,12 @@ int pv5c_dr(pv5c *h, int ngroups, const pv5c_line *lines, int32_t *reply) {
 }
 
 int pv5c_fi(pv5c *h, int ngroups, const pv5c_poly *polys, int32_t *reply) {
-  // A polygon cannot be cut into pieces that fill the same area.
+  // A polygon cannot be cut into pieces that fill the same area, and its
+  // count is 16 bits whatever the buffer: no --size helps.
   for (int g = 0; ngroups <= INT16_MAX && polys && g < ngroups; g++)
     if (polys[g].npts > INT16_MAX)
-      return pv5c_fail(h, PV5C_ETOOBIG, "polygon %d has %d points, a record at most %d: %s", g, polys[g].npts,
-                       INT16_MAX, pv5c_strerror(PV5C_ETOOBIG));
+      return pv5c_fail(h, PV5C_EARG, "polygon %d has %d vertices: a polygon has at most %d", g, polys[g].npts,
+                       INT16_MAX);
   size_t len = pv5c_fi_size(ngroups, polys);
   if (!len) return pv5c_fail(h, PV5C_EARG, "bad group or point count in an \"fi\" record");
   for (int g = 0; g < ngroups; g++) {
@@ -221,7 +258,12 @@ int pv5c_rh(pv5c *h, int wnum, int opts, int iw, int ih, const float pix[4], con
   int32_t nc = nctab;
   put(h, offsetof(pv5rh, nctab), &nc, sizeof nc);
   put(h, offsetof(pv5rh, data), ctab, 4 * sizeof(float) * size_t(nctab));
-  return pv5c_command(h, len, reply);
+  int32_t r = 0;
+  rc = pv5c_command(h, len, &r);
+  if (rc != PV5C_OK) return rc;
+  if (reply) *reply = r;
+  if (r == 1 && nctab >= 1 && iw >= 1 && ih >= 1) explain_rh(h, wnum, pix);
+  return PV5C_OK;
 }
 
 int pv5c_rd(pv5c *h, int wnum, int n, const float *samples, int32_t *reply) {

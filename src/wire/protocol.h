@@ -133,6 +133,15 @@ typedef struct pv5ready {
   int32_t pid;
 } pv5ready;
 
+/* The last word: a server that has to end on its own for a reason the
+   client cannot see (its display is lost) writes the 4 bytes
+   PV5_ENDED_MAGIC at offset 0 and a 0-terminated line of why from offset
+   PV5_ENDED_TEXT_OFF (cut to the buffer), then exits without posting.  A
+   client that finds its server gone reads it there; the names are removed
+   by then, but the client's mapping stays. */
+#define PV5_ENDED_MAGIC "pv5-"
+#define PV5_ENDED_TEXT_OFF 4
+
 /* Cursor option bits. */
 #define PV5_CURSOR_BEEP 1
 #define PV5_CURSOR_RUBBERBAND 2

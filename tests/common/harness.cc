@@ -156,3 +156,14 @@ bool shm_exists(const std::string &n) {
   close(fd);
   return true;
 }
+
+bool wait_exited(int pid, int timeout_ms) {
+  std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  return wait_until(
+      [&] {
+        std::string stat = read_file(path);
+        size_t paren = stat.rfind(')');
+        return paren == std::string::npos || stat.compare(paren, 3, ") Z") == 0;
+      },
+      timeout_ms);
+}

@@ -49,6 +49,11 @@ struct Server {
 bool sem_exists(const std::string &n);
 bool shm_exists(const std::string &n);
 
+// Waits until process pid has ended (a zombie, waiting for the client
+// library to reap it, or gone); false when it is still running after
+// timeout_ms.
+bool wait_exited(int pid, int timeout_ms = kWaitMs);
+
 // Lines of text equal to line.
 int count_lines(const std::string &text, const std::string &line);
 // Waits until the file at path holds at least n lines equal to line.

@@ -48,16 +48,16 @@ bool on_path(const char *prog) {
 
 bool xvfb_available() { return on_path(kXvfb); }
 
-std::string xvfb_display(std::string *err) {
-  if (!g_display.empty()) return g_display;
+pid_t xvfb_start(std::string *display, std::string *err) {
+  display->clear();
   if (!xvfb_available()) {
     *err = "Xvfb is not installed";
-    return "";
+    return -1;
   }
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     *err = std::string("pipe: ") + strerror(errno);
-    return "";
+    return -1;
   }
   pid_t parent = getpid();
   pid_t pid = fork();
@@ -79,10 +79,8 @@ std::string xvfb_display(std::string *err) {
   if (pid < 0) {
     close(fds[0]);
     *err = std::string("fork: ") + strerror(errno);
-    return "";
+    return -1;
   }
-  g_pid = pid;
-  atexit(stop_xvfb);
   std::string num;
   for (;;) {
     pollfd p = {fds[0], POLLIN, 0};
@@ -100,13 +98,24 @@ std::string xvfb_display(std::string *err) {
       break;
     }
     if (c == '\n') {
-      g_display = ":" + num;
+      *display = ":" + num;
       break;
     }
     num += c;
   }
   close(fds[0]);
-  if (g_display.empty()) stop_xvfb();
+  if (display->empty()) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  return pid;
+}
+
+std::string xvfb_display(std::string *err) {
+  if (!g_display.empty()) return g_display;
+  g_pid = xvfb_start(&g_display, err);
+  if (g_pid > 0) atexit(stop_xvfb);
   return g_display;
 }
 

@@ -3,6 +3,8 @@
 #ifndef PV5_TEST_XVFB_H
 #define PV5_TEST_XVFB_H
 
+#include <sys/types.h>
+
 #include <string>
 
 // True when the Xvfb program is installed (the X tests fail when it is not).
@@ -12,6 +14,9 @@ bool xvfb_available();
 // not be started.  The server is ready when this returns: Xvfb writes its
 // display number to -displayfd only once it accepts connections.
 std::string xvfb_display(std::string *err);
+// Starts another Xvfb, of the caller's own (a test that ends it), as above:
+// answers its pid and sets *display, or -1 with the reason in *err.
+pid_t xvfb_start(std::string *display, std::string *err);
 // Sets DISPLAY to the Xvfb's display, so that child processes use it.
 // Answers false (with *err) when there is none.
 bool xvfb_export_display(std::string *err);

@@ -227,4 +227,45 @@ TEST_F(Installed, ExampleBuiltWithFindPackageDrawsHeadless) {
                 "build/plot");
 }
 
+// The Python package from outside any checkout, asked which library it
+// loaded and which server runs; PV5_LIBRARY and PV5_SERVER unset.
+std::string python_check(const std::string &python, const std::string &env) {
+  std::string script = g_work->file("check.py");
+  EXPECT_TRUE(write_file(script,
+                         "import os, pv5, pv5._lib as l\n"
+                         "s = pv5.Server(headless=True)\n"
+                         "print(l.library_path())\n"
+                         "print(os.readlink('/proc/%d/exe' % s.pid))\n"
+                         "s.close()\n"));
+  RunResult r = run_shell("cd '" + g_work->path + "' && env -u PV5_LIBRARY -u PV5_SERVER " + env + " '" + python +
+                          "' check.py");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  return r.out;
+}
+
+// Installed with the tree, the package knows the prefix's library and
+// server, whatever else is on the machine.
+TEST_F(Installed, PythonPackageRunsThePrefixsLibraryAndServer) {
+  std::string site = g_prefix + "/" PV5_PYTHON_SITEDIR;
+  ASSERT_TRUE(file_exists(site + "/pv5/__init__.py"));
+  ASSERT_TRUE(file_exists(site + "/pv5/_installed.py"));
+  if (!PYTHON_LOADS_LIBRARY) GTEST_SKIP() << "a sanitized library cannot be loaded into Python";
+  EXPECT_EQ(python_check(PV5_PYTHON, "PYTHONPATH='" + site + "'"),
+            g_prefix + "/lib/libpv5client.so\n" + g_prefix + "/bin/pv5\n");
+}
+
+// pip-installed into a venv from the checkout: with the prefix's bin on
+// PATH, the prefix's library and server come before the checkout's build.
+TEST_F(Installed, PipInstalledPackageFindsThePv5OnPath) {
+  if (!PYTHON_LOADS_LIBRARY) GTEST_SKIP() << "a sanitized library cannot be loaded into Python";
+  std::string venv = g_work->file("venv");
+  RunResult r = run_shell("'" PV5_PYTHON "' -m venv --system-site-packages '" + venv + "'", kShellMs);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  r = run_shell("'" + venv + "/bin/python' -m pip install -q --no-index --no-build-isolation '" SOURCE_DIR "/python'",
+                kShellMs);
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_EQ(python_check(venv + "/bin/python", "PATH='" + g_prefix + "/bin':\"$PATH\""),
+            g_prefix + "/lib/libpv5client.so\n" + g_prefix + "/bin/pv5\n");
+}
+
 }  // namespace

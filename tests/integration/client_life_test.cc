@@ -470,6 +470,7 @@ TEST_F(ClientLifeX11, PersistKeepsThePlotOnScreen) {
   EXPECT_EQ(r.out, "cr 0\nfl 0\n");
   pid_t server = adopted_pv5();
   ASSERT_GT(server, 0);
+  EXPECT_EQ(getpgid(server), server);  // a group of its own: the terminal's Ctrl-C misses it
   std::string xid = find_x_window("TQV 2 - active");
   ASSERT_FALSE(xid.empty());
   EXPECT_EQ(wait_end(server, 1000), -1);

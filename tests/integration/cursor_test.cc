@@ -7,7 +7,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <fstream>
+#include <vector>
 
 #include "cursor_fixture.h"
 
@@ -17,19 +17,6 @@ using cursortest::HeadlessServer;
 using cursortest::sh;
 using cursortest::X11Server;
 using cursortest::Picture;
-
-// True once process pid has ended (a zombie, waiting for the client library
-// to reap it).
-bool Exited(int pid) {
-  std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  return wait_until([&] {
-    std::ifstream f(path);
-    std::string stat;
-    std::getline(f, stat);
-    size_t paren = stat.rfind(')');
-    return !f || paren == std::string::npos || stat.compare(paren, 3, ") Z") == 0;
-  });
-}
 
 class Cursor : public HeadlessServer {
  protected:
@@ -213,11 +200,75 @@ TEST_F(Cursor, TerminationWhileTheCursorIsUp) {
   EXPECT_EQ(static_cast<const char *>(pv5c_buffer(h))[12], 0);
   // Let it finish on its own: a second signal during its shutdown would be
   // the client's doing, not the server's.
-  ASSERT_TRUE(Exited(pv5c_pid(h)));
+  ASSERT_TRUE(wait_exited(pv5c_pid(h)));
   pv5c_stopinfo info;
   ASSERT_EQ(pv5c_stop(h, &info), PV5C_OK) << pv5c_error(h);
   EXPECT_EQ(info.exit_code, 0);
   EXPECT_EQ(info.signal, 0);
+}
+
+// A regular input file answers the cursors in file order, whatever the
+// client does between them and however fast: the pointer line after the
+// first key waits with it, so the first answer is at the first pointer.
+// Twenty servers, each with three cursors and a plot before each.
+TEST(CursorScript, RegularFileAnswersInOrder) {
+  const char *script =
+      "pointer 300 200\n"
+      "key a\n"
+      "pointer 500 250\n"
+      "text hi\n"
+      "key return\n"
+      "click 400 300 right\n";
+  std::vector<float> xs(1000), ys(1000);
+  for (size_t i = 0; i < xs.size(); i++) {
+    xs[i] = float(i) / 1000.0f;
+    ys[i] = 0.375f + 0.3f * float(i % 7) / 7.0f;
+  }
+  pv5c_line line = {int(xs.size()), 0, 1, 0, xs.data(), ys.data()};
+  for (int run = 0; run < 20; run++) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    Server srv;
+    std::string in = srv.dir.file("input.txt");
+    ASSERT_TRUE(write_file(in, script));
+    pv5c_options o = headless_options();
+    o.display_w = 1000;
+    o.display_h = 800;
+    o.input = in.c_str();
+    ASSERT_EQ(srv.start(o), PV5C_OK) << pv5c_error(srv.h);
+    int32_t r = -9;
+    ASSERT_EQ(pv5c_cr(srv.h, 1, 0.1f, 0.2f, 0.6f, 0.4f, &r), PV5C_OK);
+    // Each cursor after a plot: "cc" answers a key code, "ct" a text.
+    const struct {
+      bool text;
+      const char *answer;
+      float x, y;
+    } cursors[] = {{false, "a", 0.25f, 0.5f}, {true, "hi", 0.75f, 0.375f}, {false, "X", 0.5f, 0.25f}};
+    for (const auto &c : cursors) {
+      SCOPED_TRACE(c.answer);
+      ASSERT_EQ(pv5c_dr(srv.h, 1, &line, &r), PV5C_OK);
+      float x = -9, y = -9;
+      int32_t ch = -9;
+      char text[16] = "";
+      int rc = c.text ? pv5c_ct(srv.h, 0, 0, 0, kWaitMs, &x, &y, text, sizeof text, &r)
+                      : pv5c_cc(srv.h, 0, 0, 0, kWaitMs, &x, &y, &ch, &r);
+      ASSERT_EQ(rc, PV5C_OK) << pv5c_error(srv.h);
+      EXPECT_EQ(r, 0);
+      if (c.text) {
+        EXPECT_STREQ(text, c.answer);
+      } else {
+        EXPECT_EQ(ch, c.answer[0]);
+      }
+      EXPECT_FLOAT_EQ(x, c.x);
+      EXPECT_FLOAT_EQ(y, c.y);
+    }
+    // The file is used up now: nobody can answer a fourth.
+    float x, y;
+    int32_t ch;
+    ASSERT_EQ(pv5c_cc(srv.h, 0, 0, 0, 1000, &x, &y, &ch, &r), PV5C_OK) << pv5c_error(srv.h);
+    EXPECT_EQ(r, -1);
+    std::string err = srv.stderr_text();
+    EXPECT_EQ(err.find("no window"), std::string::npos) << err;
+  }
 }
 
 // ------------------------------------------------------------ under Xvfb

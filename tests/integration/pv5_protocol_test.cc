@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,42 @@ TEST(Protocol, OpcodeMatchingAndBotchLine) {
     // The line is written before the post, so it is there now.
     EXPECT_EQ(s.stderr_text().substr(before), c.line);
   }
+}
+
+// A client sending the same bad record a thousand times gets a few lines,
+// and the rest counted in "last message repeated N times" lines: said before
+// the next different line, and when pv5 stops.  Every record is accounted
+// for, however fast they come.
+TEST(Protocol, RepeatedLinesAreFolded) {
+  Server s;
+  ASSERT_EQ(s.start_headless(), PV5C_OK) << pv5c_error(s.h);
+  Rec bad("xx", 3, 7), other("yy", 1, 1);
+  int32_t r = 0;
+  for (int i = 0; i < 1000; i++) ASSERT_EQ(pv5c_raw(s.h, bad.data(), bad.size(), &r), PV5C_OK);
+  ASSERT_EQ(pv5c_raw(s.h, other.data(), other.size(), &r), PV5C_OK);
+  ASSERT_EQ(pv5c_stop(s.h, nullptr), PV5C_OK) << pv5c_error(s.h);
+  std::istringstream in(s.stderr_text());
+  const std::string xx = "pv5:Protocol botch: xx(7878) 3 7", yy = "pv5:Protocol botch: yy(7979) 1 1",
+                    rep = "pv5: last message repeated ";
+  int printed = 0, counted = 0, lines = 0;
+  std::string l, prev;
+  while (std::getline(in, l)) {
+    lines++;
+    if (l == xx) {
+      printed++;
+    } else if (l.compare(0, rep.size(), rep) == 0) {
+      EXPECT_EQ(prev, xx);  // right after the lines it counts
+      counted += atoi(l.c_str() + rep.size());
+      EXPECT_EQ(l.substr(l.size() - 6), " times") << l;
+    } else {
+      EXPECT_EQ(l, yy);
+      EXPECT_TRUE(in.peek() == EOF) << "the different line comes last";
+    }
+    prev = l;
+  }
+  EXPECT_EQ(printed + counted, 1000);
+  EXPECT_GE(printed, 3);
+  EXPECT_LT(lines, 1000);
 }
 
 TEST(Protocol, ProcessorTimesGrow) {

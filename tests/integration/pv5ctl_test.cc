@@ -89,7 +89,10 @@ TEST(Pv5ctl, RefusalsSayWhy) {
       {"rd 1 1 2 3", "rd 1  no raster header"},
       {"rh 1 0 0 2 0 0 1 1 0 0 1 1 0 0 0 0", "rh 1  grid 0 x 2 is empty"},
       {"rh 1 0 2 2 0 0 1 1 0 0 1 1", "rh 1  colour table of 0 entries is outside 1..256"},
-      {"rh 1 0 2 2 0 0 0 0 0 0 1 1 0 0 0 0", "rh 1  image under 2 pixels a side, grid too large, or out of memory"},
+      {"rh 1 0 2 2 0 0 0 0 0 0 1 1 0 0 0 0",
+       "rh 1  Record \"rh\" for window 1 asks for an image of 1 x 1 pixels: each side must be 2 to 16384"},
+      {"cr 2 0 0 640 480",
+       "cr -1  Record \"cr\" for window 2 asks for 32767 x 32767 pixels: each side must be 1 to 16384"},
       {"gr 2", "gr -1  no window 2"},
       {"er 3", "er -1  no window 3"},
       {"fl", "fl -1  no window 3"},
@@ -235,6 +238,24 @@ TEST(Pv5ctl, CursorAnsweredThroughInput) {
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
   // The mouse never entered the window: the centre, y = 0.5 * 400 / 500.
   EXPECT_EQ(read_file(out), "cr 0\ncc 0 0.5 0.4 113\nct 0 0.5 0.4 \"a b\"\ngd 0 1000 0.8\n");
+}
+
+// A regular input file: pv5ctl's cursors take its answers in file order,
+// with drawing between them, and the same on every run.
+TEST(Pv5ctl, RegularInputFileAnswersInOrder) {
+  TempDir t;
+  std::string input = t.path + "/input.txt";
+  ASSERT_TRUE(write_file(input, "pointer 250 100\nkey q\nclick 125 150 middle\ntext a b\nkey return\n"));
+  const std::string script =
+      "cr 1 0 0 0.5 0.4\ndr 0 1 0 0.1 0.1 0.9 0.7\ncc 0 0 0\nfl\ncc 0 0 0\ndr 2 4 0 0 0 1 0.5\nct 0 0 0\n";
+  for (int run = 0; run < 5; run++) {
+    RunResult r = run_program({PV5CTL_BIN, "--server", PV5_BIN, "--headless", "--display-size", "1000x800",
+                               "--input", input, "-"},
+                              script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "cr 0\ndr 0\ncc 0 0.5 0.6 113\nfl 0\ncc 0 0.25 0.5 68\ndr 0\nct 0 0.25 0.5 \"a b\"\n")
+        << run;
+  }
 }
 
 }  // namespace

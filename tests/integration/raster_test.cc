@@ -115,9 +115,14 @@ TEST(RasterEndToEnd, RefusedRecordsAnswerOne) {
   const float huge[4] = {0, 0, 100, 100};  // 25601 pixels a side
   ASSERT_EQ(pv5c_rh(s.h, 0, 0, 2, 2, huge, rect, 2, kBlackWhite30, &reply), PV5C_OK);
   EXPECT_EQ(reply, 1);
+  // Only the image too large says so; the server's line and the library's
+  // reason are the same words.
+  const std::string why =
+      "Record \"rh\" for window 0 asks for an image of 25601 x 25601 pixels: each side must be 2 to 16384";
+  EXPECT_EQ(std::string(pv5c_reason(s.h)), why);
   ASSERT_EQ(pv5c_rd(s.h, 0, 4, z, &reply), PV5C_OK);
   EXPECT_EQ(reply, 1);
-  EXPECT_EQ(s.stderr_text(), "");
+  EXPECT_EQ(s.stderr_text(), "pv5:" + why + "\n");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ TEST_F(BrokenContext, NothingIsDrawnIntoIt) {
   rh.s32(0).s32(2).s32(2).floats({0, 0, 0.1f, 0.1f, 0, 0, 0.1f, 0.1f}).s32(1).floats({0, 1, 0, 0});
   Rec rd("rd", 1, 4);
   rd.floats({0, 1, 2, 3});
+  plat_diag_end();  // no earlier line to fold these into
   testing::internal::CaptureStderr();
   Group stroke{1, 1, 0, {0.1f, 0.9f}, {0.1f, 0.9f}};
   Group tri{0, 0, 0, {0.1f, 0.9f, 0.5f}, {0.1f, 0.1f, 0.9f}};
@@ -28,13 +29,17 @@ TEST_F(BrokenContext, NothingIsDrawnIntoIt) {
   EXPECT_EQ(run(rh), 0);
   EXPECT_EQ(run(rd), 0);
   EXPECT_EQ(run(Rec("er", 1)), 0);
+  plat_diag_end();
   std::string err = testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(picture_digest(), before);
   const std::string line = "pv5:Window 1 cannot be drawn into: invalid matrix (not invertible)\n";
   size_t n = 0;
   for (size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) n++;
-  EXPECT_EQ(n, 4u) << err;  // dr, fi, the completed raster, er
+  // dr, fi, the completed raster, er: the same line four times at once is
+  // three lines and the count of the fourth.
+  EXPECT_EQ(n, 3u) << err;
+  EXPECT_NE(err.find(line + "pv5: last message repeated 1 times\n"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -190,12 +190,18 @@ int32_t record_until_key(const plat_event *ev, void *) {
 }
 
 TEST_F(Loop, DatagramGoesBeforeWaitingInput) {
-  TempFile input("key a\n");
-  Open(input.path.c_str());
+  TempDir dir;
+  std::string path = dir.file("input");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  Open(path.c_str());
+  int fd = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "key a\n", 6), 6);
   ASSERT_EQ(plat_msgport_open(name_.c_str()), 0);
   plat_set_app_handler(record_until_key, nullptr);
   send_id(name_, 30);
   plat_run_app_loop();
+  close(fd);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].cls, kPlatClassWork);
   EXPECT_EQ(seen[1].cls, kPlatClassKeyboard);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "figure.h"
+#include "platform/platform.h"
 
 size_t fig_keep = kFigKeepDefaultMiB << 20;
 
@@ -87,10 +88,9 @@ void forget(int32_t wix, const char *why) {
   fig_list &l = lists[wix];
   release(l);
   l.forgotten = true;
-  fprintf(stderr,
-          "pv5:Window %d forgets its picture (%s): it keeps its pixels, without redrawing at a "
-          "new size or saving as vectors, until its next erase\n",
-          wix, why);
+  plat_diag("Window %d forgets its picture (%s): it keeps its pixels, without redrawing at a "
+            "new size or saving as vectors, until its next erase",
+            wix, why);
 }
 
 // Whether window wix may hold extra bytes more.  A window that remembers and

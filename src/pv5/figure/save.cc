@@ -19,6 +19,7 @@
 #include <string>
 
 #include "figure.h"
+#include "platform/platform.h"
 
 const char *fig_save_dir = ".";
 
@@ -160,16 +161,16 @@ void fig_redraw(int32_t wix) {
 
 int32_t fig_save(int32_t wix, int32_t scale, const char *path) {
   if (!window_valid(wix)) {
-    fprintf(stderr, "pv5:Record \"sv\": there is no window %d to save\n", wix);
+    plat_diag("Record \"sv\": there is no window %d to save", wix);
     return -1;
   }
   if (scale < 1 || scale > 4) {
-    fprintf(stderr, "pv5:Record \"sv\": scale %d is outside 1..4\n", scale);
+    plat_diag("Record \"sv\": scale %d is outside 1..4", scale);
     return -1;
   }
   save_kind kind = kind_of(path);
   if (kind == SAVE_NONE) {
-    fprintf(stderr, "pv5:Record \"sv\": %s does not end in .png, .svg or .pdf\n", path);
+    plat_diag("Record \"sv\": %s does not end in .png, .svg or .pdf", path);
     return -1;
   }
   if (!window_drawable(wix)) return -1;
@@ -180,10 +181,9 @@ int32_t fig_save(int32_t wix, int32_t scale, const char *path) {
   const int64_t kMaxSide = 32767, kMaxPixels = int64_t(1) << 28;
   int64_t pw = int64_t(cw) * scale, ph = int64_t(ch) * scale;
   if (kind == SAVE_PNG && (pw > kMaxSide || ph > kMaxSide || pw * ph > kMaxPixels)) {
-    fprintf(stderr,
-            "pv5:Record \"sv\": a PNG of %lld x %lld pixels is too large (at most %lld a side and "
-            "%lld in all)\n",
-            (long long)pw, (long long)ph, (long long)kMaxSide, (long long)kMaxPixels);
+    plat_diag("Record \"sv\": a PNG of %lld x %lld pixels is too large (at most %lld a side and "
+              "%lld in all)",
+              (long long)pw, (long long)ph, (long long)kMaxSide, (long long)kMaxPixels);
     return -1;
   }
   char suffix[48];
@@ -191,7 +191,7 @@ int32_t fig_save(int32_t wix, int32_t scale, const char *path) {
   std::string tmp = std::string(path) + suffix;
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) {
-    fprintf(stderr, "pv5:Record \"sv\": cannot write %s: %s\n", path, strerror(errno));
+    plat_diag("Record \"sv\": cannot write %s: %s", path, strerror(errno));
     return -1;
   }
   std::string why;
@@ -206,7 +206,7 @@ int32_t fig_save(int32_t wix, int32_t scale, const char *path) {
   }
   if (rc < 0) {
     unlink(tmp.c_str());
-    fprintf(stderr, "pv5:Record \"sv\": cannot write %s: %s\n", path, why.c_str());
+    plat_diag("Record \"sv\": cannot write %s: %s", path, why.c_str());
   }
   return rc;
 }
@@ -220,5 +220,5 @@ void fig_save_both(int32_t wix) {
   std::string base = std::string(fig_save_dir) + "/pv5-window" + std::to_string(wix) + "-" + stamp;
   std::string pdf = base + ".pdf", png = base + ".png";
   if (fig_save(wix, 1, pdf.c_str()) == 0 && fig_save(wix, 1, png.c_str()) == 0)
-    fprintf(stderr, "pv5:Window %d saved as %s and %s\n", wix, pdf.c_str(), png.c_str());
+    plat_diag("Window %d saved as %s and %s", wix, pdf.c_str(), png.c_str());
 }

@@ -2,8 +2,16 @@
 // and only when the queue is empty, so every action takes effect in script
 // order relative to the events before it.  A FIFO is opened read-write and
 // non-blocking: we hold a writer ourselves, so a test closing its end never
-// makes the FIFO read as endless end-of-file.  A regular file is read to
-// its end once.
+// makes the FIFO read as endless end-of-file.
+//
+// A regular file stands for a user who waits for each question: its lines
+// are taken in order as fast as the loop asks, except that a line that
+// answers a cursor (key, text, click) waits until a cursor is up, and the
+// lines after it wait with it.  A text line types one character each time
+// the cursor asks for an event, so what a cursor did not take is left for
+// the next one.  Whatever the timing of the client, the same file gives the
+// same answers.  A FIFO is written by someone who watches: its lines act
+// at once.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -18,7 +26,14 @@
 static int in_fd = -1;
 static bool in_eof;
 static bool in_skip;  // dropping the rest of an overlong line
+static bool in_regular;  // a regular file: answers wait for a cursor
 static std::string in_buf;
+// A regular file's answer line waiting for a cursor, or the rest of a text
+// line being typed (in_held_at: the next character).
+static bool in_held;
+static plat_input_action in_held_act;
+static std::string in_held_line;
+static size_t in_held_at;
 static const size_t kMaxLine = 4096;
 
 // --------------------------------------------------------------- parsing
@@ -154,7 +169,7 @@ static void act_on(const plat_input_action &a, const std::string &line) {
   }
   plat_window *w = plat_window_by_tag(a.a);
   if (!w) {
-    fprintf(stderr, "pv5:input: no window %d: %s\n", a.a, line.c_str());
+    plat_diag("input: no window %d: %s", a.a, line.c_str());
     return;
   }
   if (a.verb == PLAT_IN_CLOSE) {
@@ -172,11 +187,35 @@ static void act_on(const plat_input_action &a, const std::string &line) {
   post(kPlatClassWindow, kPlatWindowBoundsChanged, w, 0, 0, 0);
 }
 
+static bool answers(plat_input_verb v) { return v == PLAT_IN_KEY || v == PLAT_IN_TEXT || v == PLAT_IN_CLICK; }
+
+// The held line's next step, once a cursor is up: one character of a text
+// line, or the whole key or click.
+static void run_held() {
+  if (in_held_act.verb == PLAT_IN_TEXT) {
+    if (in_held_at < in_held_act.text.size()) {
+      unsigned char c = (unsigned char)in_held_act.text[in_held_at++];
+      post(kPlatClassKeyboard, kPlatKeyRawKeyDown, nullptr, 0, 0, c);
+    }
+    if (in_held_at >= in_held_act.text.size()) in_held = false;
+    return;
+  }
+  in_held = false;
+  act_on(in_held_act, in_held_line);
+}
+
 static void run_line(std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   plat_input_action a;
   if (plat_input_parse(line.c_str(), &a) < 0) {
-    fprintf(stderr, "pv5:input: unknown action skipped: %s\n", line.c_str());
+    plat_diag("input: unknown action skipped: %s", line.c_str());
+    return;
+  }
+  if (in_regular && answers(a.verb)) {
+    in_held = !(a.verb == PLAT_IN_TEXT && a.text.empty());
+    in_held_act = a;
+    in_held_line = line;
+    in_held_at = 0;
     return;
   }
   act_on(a, line);
@@ -198,6 +237,8 @@ int plat_input_open(const char *path, char *err, size_t errlen) {
   in_fd = fd;
   in_eof = false;
   in_skip = false;
+  in_regular = S_ISREG(st.st_mode);
+  in_held = false;
   in_buf.clear();
   return 0;
 }
@@ -207,10 +248,13 @@ void plat_input_close() {
   in_fd = -1;
   in_eof = false;
   in_skip = false;
+  in_held = false;
   in_buf.clear();
 }
 
-int plat_input_fd() { return in_eof ? -1 : in_fd; }
+// A regular file is always readable: polling it makes sense only while
+// lines can be taken, and then the step reads them without waiting anyway.
+int plat_input_fd() { return in_eof || in_regular ? -1 : in_fd; }
 
 bool plat_input_given() { return in_fd >= 0; }
 
@@ -221,12 +265,17 @@ bool plat_input_ended() {
     // than call it ended too early.  (A FIFO is never at its end.)
     return false;
   }
-  return in_buf.empty() || in_skip;
+  return !in_held && (in_buf.empty() || in_skip);
 }
 
-bool plat_input_step() {
+bool plat_input_step(bool answering) {
   if (in_fd < 0) return false;
   for (;;) {
+    if (in_held) {
+      if (!answering) return false;
+      run_held();
+      return true;
+    }
     size_t nl = in_buf.find('\n');
     if (nl != std::string::npos && in_skip) {
       in_buf.erase(0, nl + 1);
@@ -247,7 +296,7 @@ bool plat_input_step() {
       return true;
     }
     if (in_buf.size() > kMaxLine) {
-      if (!in_skip) fprintf(stderr, "pv5:input: line longer than %zu bytes skipped\n", kMaxLine);
+      if (!in_skip) plat_diag("input: line longer than %zu bytes skipped", kMaxLine);
       in_buf.clear();
       in_skip = true;
     }

@@ -6,7 +6,8 @@
 // msgport.cc and signal.cc are two of its sources, input.cc (headless) and
 // the X11 backend the others.  window.cc implements the window API over the
 // backend table below; headless.cc and x11.cc fill that table in.
-// snapshot.cc writes the PNG snapshots and the events log.
+// snapshot.cc writes the PNG snapshots and the events log.  diag.cc prints
+// every "pv5:" line of the server, the platform's and the logic's alike.
 #ifndef PV5_PLATFORM_INTERNAL_H
 #define PV5_PLATFORM_INTERNAL_H
 
@@ -152,10 +153,12 @@ int plat_input_open(const char *path, char *err, size_t errlen);
 void plat_input_close();
 int plat_input_fd();
 // Turns the next scripted line into events; answers false when no complete
-// line is available now.
-bool plat_input_step();
+// line is available now.  answering: a cursor is up and waits for this
+// event (a regular file's answer lines wait for that).
+bool plat_input_step(bool answering);
 // True when the input can bring no further event: none was given, or it is
-// a regular file read to its end (a FIFO never ends: pv5 holds a writer).
+// a regular file read to its end with no line waiting for a cursor (a FIFO
+// never ends: pv5 holds a writer).
 bool plat_input_ended();
 
 // snapshot.cc

@@ -69,9 +69,10 @@ int32_t plat_send_event_to_window(plat_window *win, const plat_event *ev) {
 }
 
 // A display or headless-input event, if one is ready without blocking.
-static bool take_user_event(plat_event *ev) {
+// answering: the cursor's nested loop asks, so scripted answers may come.
+static bool take_user_event(plat_event *ev, bool answering) {
   if (plat.ops && plat.ops->pump) plat.ops->pump();
-  while (plat.queue.empty() && plat_input_step()) {
+  while (plat.queue.empty() && plat_input_step(answering)) {
   }
   if (plat.queue.empty()) return false;
   *ev = plat.queue.front();
@@ -158,7 +159,7 @@ void plat_run_app_loop() {
         continue;
       }
     }
-    if (take_user_event(&ev)) {
+    if (take_user_event(&ev, false)) {
       // A client may send a command and write input while this loop is
       // between the endpoint and the input.  The command went out first, so
       // it is waiting now: it runs first, the event stays at the front.
@@ -190,7 +191,7 @@ int plat_receive_next_event(plat_event *ev, int timeout_ms) {
   long long deadline = timeout_ms >= 0 ? plat_now_ms() + timeout_ms : 0;
   for (;;) {
     if (plat.quit) return -1;
-    if (plat_signal_take(ev) || plat_client_take(ev) || take_user_event(ev)) return 0;
+    if (plat_signal_take(ev) || plat_client_take(ev) || take_user_event(ev, true)) return 0;
     if (timeout_ms < 0 && plat_user_input_ended()) return 1;
     int left = -1;
     if (timeout_ms >= 0) {

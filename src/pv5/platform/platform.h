@@ -83,6 +83,11 @@ struct plat_options {
   int display_w, display_h;  // headless display size (0: 1280 x 1024)
   const char *snapshot_dir;  // headless or X11: write DIR/window<k>.png on flush; may be null
   const char *input_path;    // headless only: scripted user actions; may be null
+  // Called once when the display connection is lost (the X server ended or
+  // dropped us), with a one-line reason; it must not return, as nothing
+  // can be shown any more.  Null: the reason goes to standard error and
+  // the process exits with status 1.
+  void (*display_lost)(const char *why);
 };
 // Snapshots: every plat_window_flush, plat_overlay_flush and plat_overlay_end
 // of a tagged window writes DIR/window<k>.png (k the tag; a temporary file
@@ -142,6 +147,16 @@ int plat_watch_client(int32_t pid, bool use_pidfd = true);
 // True while pid names a live process (a zombie has ended).
 bool plat_process_alive(int32_t pid);
 
+// ---------------------------------------------------------------- diagnostics
+
+// Prints "pv5:" and the formatted text as one line on standard error.  The
+// same line coming more than 3 times in a second is folded: the rest are
+// counted and said as "pv5: last message repeated N times" when another
+// line comes, the same one comes a second later, or plat_diag_end is
+// called (when pv5 ends).
+void plat_diag(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void plat_diag_end();
+
 // ---------------------------------------------------------------- loop
 
 void plat_set_app_handler(plat_handler fn, void *user);
@@ -160,7 +175,8 @@ bool plat_quit_requested();
 // timeout_ms < 0 waits forever, except headless once no user event can come
 // any more (plat_user_input_ended): then it answers 1 at once.  Answers 0
 // with *ev filled, 1 on timeout, -1 when the application loop has been told
-// to quit (so a nested loop can end).
+// to quit (so a nested loop can end).  Only here do a regular input file's
+// answer lines (key, text, click) reach the queue: they wait for a cursor.
 int plat_receive_next_event(plat_event *ev, int timeout_ms);
 // Hands an event to a window's handler, then (if not handled) to the
 // application handler.  Answers the last handler's status.

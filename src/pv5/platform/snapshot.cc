@@ -79,8 +79,8 @@ void plat_snapshot_write(plat_window *win) {
   cairo_status_t st = cairo_surface_write_to_png(pic, tpath.c_str());
   if (mixed) cairo_surface_destroy(mixed);
   if (st != CAIRO_STATUS_SUCCESS || rename(tpath.c_str(), path.c_str()) < 0) {
-    fprintf(stderr, "pv5:Unable to write snapshot %s: %s\n", path.c_str(),
-            st != CAIRO_STATUS_SUCCESS ? cairo_status_to_string(st) : strerror(errno));
+    plat_diag("Unable to write snapshot %s: %s", path.c_str(),
+              st != CAIRO_STATUS_SUCCESS ? cairo_status_to_string(st) : strerror(errno));
     unlink(tpath.c_str());
   }
 }

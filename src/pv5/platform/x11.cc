@@ -25,6 +25,8 @@ static Display *dpy;
 static Window root;
 static Visual *visual;
 static XErrorHandler old_error_handler;
+static XIOErrorHandler old_io_handler;
+static void (*lost)(const char *why);
 static bool detectable_repeat;
 static bool keydown[256];  // keys held, to tell auto-repeat from a press
 
@@ -42,11 +44,22 @@ static int x_error(Display *d, XErrorEvent *e) {
   if (e->error_code == BadMatch || e->error_code == BadWindow) return 0;
   char text[128];
   XGetErrorText(d, e->error_code, text, sizeof text);
-  fprintf(stderr, "pv5:X error: %s (request %d)\n", text, int(e->request_code));
+  plat_diag("X error: %s (request %d)", text, int(e->request_code));
   return 0;
 }
 
-static int x_open(const plat_options *, char *err, size_t errlen) {
+// The connection is gone: Xlib would print its own lines and exit, leaving
+// the names behind.  The owner says why in one line and ends the process.
+static int x_io_error(Display *d) {
+  char why[256];
+  snprintf(why, sizeof why, "Lost the X display %s: the X server ended or closed the connection",
+           d ? DisplayString(d) : "");
+  if (lost) lost(why);
+  plat_diag("%s", why);
+  _exit(1);
+}
+
+static int x_open(const plat_options *opt, char *err, size_t errlen) {
   dpy = XOpenDisplay(nullptr);
   if (!dpy) {
     const char *name = getenv("DISPLAY");
@@ -68,12 +81,19 @@ static int x_open(const plat_options *, char *err, size_t errlen) {
   XkbSetDetectableAutoRepeat(dpy, True, &supported);
   detectable_repeat = supported;
   old_error_handler = XSetErrorHandler(x_error);
+  old_io_handler = XSetIOErrorHandler(x_io_error);
+  lost = opt->display_lost;
+  // A write to a display that is gone must come back as an error, which
+  // ends in x_io_error, rather than kill us with the names left behind.
+  signal(SIGPIPE, SIG_IGN);
   return 0;
 }
 
 static void x_close() {
   if (!dpy) return;
   XSetErrorHandler(old_error_handler);
+  XSetIOErrorHandler(old_io_handler);
+  lost = nullptr;
   XCloseDisplay(dpy);
   dpy = nullptr;
   for (bool &k : keydown) k = false;
