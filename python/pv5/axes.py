@@ -143,7 +143,7 @@ class Axes:
         self._ncurves = 0
         self._palette = _colors.palette(self.server)
         p = _H()
-        self.server._select(window)
+        self.server._select(window, "axes")
         self._check("axes", self._lib.pv5c_axes_new(self.server._handle(), window.k, ctypes.byref(p)))
         self._ax = p
         self._check("axes", self._lib.pv5c_axes_log(p, int(bool(xlog)), int(bool(ylog))))
@@ -181,7 +181,7 @@ class Axes:
     def _call(self, command, fn, *args):
         """A drawing call: the window made current, the reply checked."""
         from . import Pv5Error
-        self.server._select(self.window)
+        self.server._select(self.window, command)
         reply = ctypes.c_int32(0)
         self._check(command, fn(self._ax, *args, ctypes.byref(reply)))
         if reply.value != 0:
