@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 OutputCapture::OutputCapture(int fd) : target(fd) {
@@ -33,4 +34,14 @@ std::string OutputCapture::finish() {
   close(file);
   file = saved = -1;
   return got;
+}
+
+int drain_child(int fd, int pid, std::string *out) {
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) out->append(buf, size_t(n));
+  close(fd);
+  int ws = 0;
+  if (waitpid(pid, &ws, 0) != pid) return -1;
+  return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "common/capture.h"
 #include "common/nobody.h"
 #include "common/tempdir.h"
 
@@ -65,13 +66,8 @@ inline result run(const std::vector<std::string> &args, rlim_t address_space = 0
   }
   close(fds[1]);
   std::string out;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, n);
-  close(fds[0]);
-  int ws = 0;
-  waitpid(pid, &ws, 0);
-  return {WIFEXITED(ws) ? WEXITSTATUS(ws) : -1, out};
+  int status = drain_child(fds[0], pid, &out);
+  return {status, out};
 }
 
 inline bytes be(const std::vector<float> &samples) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "common/capture.h"
 #include "common/nobody.h"
 #include "common/tempdir.h"
 #include "filelib.h"
@@ -35,13 +36,7 @@ bool asplainuser(const std::function<std::string()> &fn, std::string &answer) {
   }
   close(fds[1]);
   answer.clear();
-  char buf[1024];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) answer.append(buf, n);
-  close(fds[0]);
-  int ws = 0;
-  waitpid(pid, &ws, 0);
-  return WIFEXITED(ws) && WEXITSTATUS(ws) == 0;
+  return drain_child(fds[0], pid, &answer) == 0;
 }
 
 class Units : public ::testing::Test {
