@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # demo_pv5.sh BUILD_DIR OUT_DIR: plots with pv5ctl -- axes, dashed coloured
-# curves over a filled area in one window, a false-colour raster in another.
+# curves over a filled area in one window, a false-colour raster in another,
+# and a figure in data units (axes, labels, markers) saved as PDF, SVG, PNG.
 # Headless, the plots land in OUT_DIR as window<k>.png; when DISPLAY names a
 # reachable X server they are shown there for a few seconds too (and still
 # written to OUT_DIR).  pv5ctl's reply lines go to OUT_DIR/pv5ctl.log.
@@ -20,7 +21,7 @@ if [ -n "${DISPLAY:-}" ] && command -v xprop >/dev/null && xprop -root >/dev/nul
 fi
 
 script="$out/plot.pv5"
-awk -v hold="$hold" 'BEGIN {
+awk -v hold="$hold" -v out="$out" 'BEGIN {
   pi = 3.14159265
   # Window 1: 640 x 474 pixels; window 2: 512 x 474.
   print "cr 1 0.05 0.05 0.55 0.42"
@@ -87,10 +88,32 @@ awk -v hold="$hold" 'BEGIN {
   print "gr 1"
   print "gr 2"
   print "ru"
+
+  # Window 3: a figure in data units -- axes with ticks, numeric labels and a
+  # title, a damped wave with markers on it -- saved as PDF, SVG and a
+  # PNG at twice the size of the window.
+  print "cr 3 0.45 0.3 0.8 0.75"
+  print "st 1 1 0  0 0 0  0.12 0.47 0.71  0.85 0.1 0.1"
+  print "label x time (s)"
+  print "label y amplitude"
+  print "label title A damped wave"
+  print "axes 3 0 10 -1 1"
+  line = "plot 1 1 1"; marks = "mark filled-circle 7 2"
+  for (i = 0; i <= 400; i++) {
+    t = i / 40
+    line = line sprintf(" %.4f %.5f", t, exp(-t / 4) * cos(2 * pi * t / 2.5))
+    if (i % 20 == 0) marks = marks sprintf(" %.4f %.5f", t, exp(-t / 4) * cos(2 * pi * t / 2.5))
+  }
+  print line
+  print marks
+  print "fl"
+  print "save 3 " out "/figure.pdf"
+  print "save 3 " out "/figure.svg"
+  print "save 3 " out "/figure@2x.png 2"
   if (hold > 0) print "sleep " hold
 }' > "$script"
 
 "$ctl" "${mode[@]}" --snapshot-dir "$out" "$script" > "$out/pv5ctl.log"
 rm -f "$out/events.log"
 if [ $hold -gt 0 ]; then where="on $DISPLAY and in $out"; else where="in $out"; fi
-echo "demo_pv5: plots $where: $(cd "$out" && ls window*.png | tr '\n' ' ')"
+echo "demo_pv5: plots $where: $(cd "$out" && ls window*.png figure* | tr '\n' ' ')"
