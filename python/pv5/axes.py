@@ -348,7 +348,7 @@ class Axes:
     def cursor(self, timeout=None, band=False, anchor=(0.0, 0.0), beep=False):
         """The cross-hair cursor answered in data units: (x, y, key), key
         "A", "D" or "X" for the left, middle or right button; band draws a
-        rubber band from anchor, a data point.  It waits as Window.cursor
+        rubber band from anchor, a data point; beep sounds the alert.  It waits as Window.cursor
         does (which it is, mapped to data units afterwards): the windows
         drawn since their last flush are flushed first, timeout in seconds
         (None: no limit), and Ctrl-C interrupts the wait."""
