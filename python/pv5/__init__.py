@@ -312,6 +312,20 @@ class Server:
             self._call("cr", self._lib.pv5c_cr, win.k, float(top), float(left), float(right), float(bottom))
 
 
+def _nan_to_lowest(z, low):
+    """z (float32) with its NaN samples set to low, so that they are drawn
+    in the colour of the lowest level, never in whatever colour the server
+    would make of a NaN; a RuntimeWarning says how many.  Window.image and
+    Axes.image both come here, so they draw and warn alike.  low may be
+    -inf: below every level, it is clamped to the lowest."""
+    nan = np.isnan(z)
+    if not nan.any():
+        return z
+    warnings.warn("image: %d NaN samples drawn in the colour of the lowest level" % int(nan.sum()),
+                  RuntimeWarning, stacklevel=3)
+    return np.ascontiguousarray(np.where(nan, np.float32(low), z), dtype=np.float32)
+
+
 class Window:
     """A plot window of a Server; every drawing call makes it current first."""
 
@@ -457,11 +471,7 @@ class Window:
             cmap = colormap(colors, n)
         elif len(cmap) != n:
             raise ValueError("image: %d levels but %d colours" % (n, len(cmap)))
-        nan = np.isnan(z)
-        if nan.any():
-            z = np.ascontiguousarray(np.where(nan, np.float32(lv[0]), z), dtype=np.float32)
-            warnings.warn("image: %d NaN samples drawn in the colour of the lowest level" % int(nan.sum()),
-                          RuntimeWarning, stacklevel=2)
+        z = _nan_to_lowest(z, lv[0])
         ctab = np.ascontiguousarray(np.column_stack([lv, cmap]), dtype=np.float32)
         rect = np.asarray([float(v) for v in extent], dtype=np.float32)
         self.server._select(self, "rh/rd")

@@ -50,7 +50,6 @@ _SIGNATURES = {
     "pv5c_axes_image": (_I, [_H, _I, _I, _lib.c_float_p, _c_double_p, _I, _lib.c_float_p, _D, _D, _I,
                              _lib.c_int32_p]),
     "pv5c_axes_text": (_I, [_H, _D, _D, _F, _F, _F, _I, ctypes.c_char_p, _lib.c_int32_p]),
-    "pv5c_axes_cursor": (_I, [_H, _I, _D, _D, _I, _c_double_p, _c_double_p, _lib.c_int32_p, _lib.c_int32_p]),
     "pv5c_axes_to_plot": (_I, [_H, _D, _D, _c_double_p, _c_double_p]),
     "pv5c_axes_from_plot": (_I, [_H, _D, _D, _c_double_p, _c_double_p]),
     "pv5c_axes_get": (_I, [_H, _c_double_p, _c_double_p]),
@@ -182,6 +181,9 @@ class Axes:
         """A drawing call: the window made current, the reply checked."""
         from . import Pv5Error
         self.server._select(self.window, command)
+        # Drawn through the axes is drawn into the window: flushed before a
+        # cursor waits and at close like any other drawing.
+        self.window._drew()
         reply = ctypes.c_int32(0)
         self._check(command, fn(self._ax, *args, ctypes.byref(reply)))
         if reply.value != 0:
@@ -274,7 +276,10 @@ class Axes:
         units (default: sample indices).  cmap: a name of pv5.COLORMAPS or
         (r, g, b) triples; vmin, vmax: the values of the ends of the map
         (None: the data's); colorbar: a bar with its own ticks right of the
-        frame.  Row 0 is the bottom row (origin="upper": the top row)."""
+        frame.  Row 0 is the bottom row (origin="upper": the top row).
+        NaN samples are drawn in the colour of the lowest level (vmin), with
+        a RuntimeWarning saying how many, as Window.image draws them."""
+        from . import _nan_to_lowest
         zz = np.asarray(z)
         if zz.ndim != 2 or zz.dtype.kind not in "fiub":
             raise ValueError("z: expected a 2-D array of real numbers, got shape %s" % (zz.shape,))
@@ -282,7 +287,9 @@ class Axes:
             raise ValueError('origin: "lower" or "upper", not %r' % (origin,))
         if origin == "upper":
             zz = zz[::-1]
-        zz = np.ascontiguousarray(zz, dtype=np.float32)
+        # -inf: the library leaves it out of the automatic range and clamps
+        # it to vmin, the lowest level.
+        zz = _nan_to_lowest(np.ascontiguousarray(zz, dtype=np.float32), -np.inf)
         ih, iw = zz.shape
         if iw < 2 or ih < 2:
             raise ValueError("z: at least 2 x 2 samples needed, got shape %s" % (zz.shape,))
@@ -338,15 +345,23 @@ class Axes:
         self._call("text", self._lib.pv5c_axes_text, float(x), float(y), float(angle),
                    0.0 if size is None else float(size), just, c, str(s).encode())
 
-    def cursor(self, timeout=None, band=False, anchor=(0.0, 0.0)):
+    def cursor(self, timeout=None, band=False, anchor=(0.0, 0.0), beep=False):
         """The cross-hair cursor answered in data units: (x, y, key), key
-        "A", "D" or "X" for the left, middle or right button."""
+        "A", "D" or "X" for the left, middle or right button; band draws a
+        rubber band from anchor, a data point; beep sounds the alert.  It waits as Window.cursor
+        does (which it is, mapped to data units afterwards): the windows
+        drawn since their last flush are flushed first, timeout in seconds
+        (None: no limit), and Ctrl-C interrupts the wait."""
         self.frame()
-        x, y, ch = ctypes.c_double(), ctypes.c_double(), ctypes.c_int32()
-        wait = -1 if timeout is None else max(1, int(timeout * 1000))
-        self._call("cc", self._lib.pv5c_axes_cursor, 2 if band else 0, float(anchor[0]), float(anchor[1]), wait,
-                   ctypes.byref(x), ctypes.byref(y), ctypes.byref(ch))
-        return x.value, y.value, chr(ch.value & 0xFF)
+        pa = (0.0, 0.0)
+        if band:
+            ax, ay = (float(v) for v in anchor)
+            pa = self.to_plot(ax, ay)
+            if not np.isfinite(pa).all():
+                raise ValueError("anchor: (%g, %g) cannot be placed on these axes" % (ax, ay))
+        px, py, key = self.window.cursor(band=band, anchor=pa, beep=beep, timeout=timeout)
+        x, y = self.from_plot(px, py)
+        return x, y, key
 
     def to_plot(self, x, y):
         """Plot coordinates of data point (x, y) (arrays too)."""

@@ -130,36 +130,68 @@ def test_a_closed_window_fails_the_same_in_every_order(tmp_path):
             os.close(fd)
 
 
-def test_nan_samples_are_drawn_in_the_lowest_colour_with_a_warning(tmp_path):
+RED_BLUE = [(1, 0, 0), (0, 0, 1)]
+
+
+def axes_image(**kw):
+    """ax.image over data 0..4 x 0..4 on axes whose box is plot square
+    (0.1, 0.1)-(0.5, 0.5), where Window.image puts the same picture."""
+    def draw(w, z):
+        ax = w.axes(xlim=(0, 4), ylim=(0, 4), box=(0.1, 0.1 / w.ratio(), 0.5, 0.5 / w.ratio()))
+        ax.image(z, extent=(0, 4, 0, 4), cmap=RED_BLUE, colorbar=False, **kw)
+    return draw
+
+
+@pytest.mark.parametrize("draw", [
+    lambda w, z: w.image(z, extent=(0.1, 0.1, 0.5, 0.5), levels=[0, 1], colors=RED_BLUE),
+    axes_image(vmin=0, vmax=1),
+    axes_image(),  # vmin, vmax from the data: 0 and 1
+], ids=["window", "axes", "axes-auto"])
+def test_nan_samples_are_drawn_in_the_lowest_colour_with_a_warning(tmp_path, draw):
     out = tmp_path / "out"
     z = np.ones((16, 16), dtype=np.float32)
+    z[:8, 8:] = 0  # the bottom-right quarter at the lowest level
     z[8:, :8] = np.nan  # the top-left quarter: row 0 is the bottom
     with pv5.Server(headless=True, snapshot_dir=str(out)) as s:
         w = s.window(1, **EDGES)
         with warnings.catch_warnings(record=True) as caught:
             warnings.simplefilter("always")
-            w.image(z, extent=(0.1, 0.1, 0.5, 0.5), levels=[0, 1], colors=[(1, 0, 0), (0, 0, 1)])
+            draw(w, z)
         assert [str(c.message) for c in caught] == ["image: 64 NaN samples drawn in the colour of the lowest level"]
         assert caught[0].category is RuntimeWarning
         w.flush()
     img = read_png(out / "window1.png")
-    # Red as level 0 in the middle of the NaN quarter, blue elsewhere.
+    # Red as level 0 in the middle of the NaN quarter, blue at level 1.
     assert tuple(img[int(H - 0.4 * 640), int(0.2 * 640)]) == (255, 0, 0)
-    assert tuple(img[int(H - 0.2 * 640), int(0.4 * 640)]) == (0, 0, 255)
+    assert tuple(img[int(H - 0.4 * 640), int(0.4 * 640)]) == (0, 0, 255)
 
 
-def test_drawn_windows_are_flushed_at_close_and_before_a_cursor(tmp_path):
+def square_axes(w):
+    """Axes whose data units are the plot units of w's lower-left square."""
+    return w.axes(xlim=(0, 1), ylim=(0, 1), box=(0, 0, 1, 1 / w.ratio()))
+
+
+@pytest.mark.parametrize("through", ["window", "axes"])
+def test_drawn_windows_are_flushed_at_close_and_before_a_cursor(tmp_path, through):
+    """Drawing and asking through axes counts as through their window."""
     out = tmp_path / "out"
     script = tmp_path / "input.txt"
     script.write_text("key q\n")
     with pv5.Server(headless=True, snapshot_dir=str(out), input=str(script)) as s:
         a = s.window(1, 0.05, 0.05, 0.3, 0.3)
         b = s.window(2, 0.4, 0.05, 0.65, 0.3)
-        a.fill([0, 0.5, 0.5, 0], [0, 0, 0.5, 0.5])
+        if through == "axes":
+            a, b = square_axes(a), square_axes(b)
+            a.fill([0, 0.5, 0.5, 0], [0, 0, 0.5, 0.5], color="black")
+        else:
+            a.fill([0, 0.5, 0.5, 0], [0, 0, 0.5, 0.5])
         assert not (out / "window1.png").exists()
         b.cursor(timeout=30)  # window 1 was shown before the cursor waited
         assert (read_png(out / "window1.png")[-10, 10] == 0).all()
-        b.fill([0, 0.5, 0.5, 0], [0, 0, 0.5, 0.5])
+        if through == "axes":
+            b.fill([0, 0.5, 0.5, 0], [0, 0, 0.5, 0.5], color="black")
+        else:
+            b.fill([0, 0.5, 0.5, 0], [0, 0, 0.5, 0.5])
     assert (read_png(out / "window2.png")[-10, 10] == 0).all()  # flushed at close
 
 
@@ -230,18 +262,28 @@ w.cursor()
 print("answered", flush=True)
 """
 
+# The same wait asked through axes, in data units: drawn but not flushed,
+# so the cross hair comes up only if ax.cursor() keeps the flush rule.
+AXES_CURSOR_BODY = """
+ax = w.axes(xlim=(0, 10), ylim=(0, 1))
+ax.plot([1, 9], [0.1, 0.3])
+ax.cursor()
+print("answered", flush=True)
+"""
 
+
+@pytest.mark.parametrize("body", [CURSOR_BODY, AXES_CURSOR_BODY], ids=["window", "axes"])
 @pytest.mark.parametrize("on_display", [False, True], ids=["headless", "x11"])
-def test_ctrl_c_interrupts_a_cursor(tmp_path, request, on_display):
+def test_ctrl_c_interrupts_a_cursor(tmp_path, request, on_display, body):
     """Headless the input is a FIFO nobody writes, and on X nobody clicks:
     only Ctrl-C can end the wait."""
     if on_display:
         request.getfixturevalue("on_x")
-        sc = Script(tmp_path, CURSOR_BODY, headless=False)
+        sc = Script(tmp_path, body, headless=False)
     else:
         fifo = tmp_path / "input"
         os.mkfifo(fifo)
-        sc = Script(tmp_path, CURSOR_BODY, input=str(fifo))
+        sc = Script(tmp_path, body, input=str(fifo))
     sc.cursor_up()
     os.kill(sc.proc.pid, signal.SIGINT)
     code, rest = sc.finish()

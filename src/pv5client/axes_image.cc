@@ -100,8 +100,11 @@ int pv5c_axes_image(pv5c_axes *ax, int iw, int ih, const float *z, const double 
                   float(fmin(fmax(gx0, gx1), vp[2])), float(fmin(fmax(gy0, gy1), vp[3]))};
   if (pix[0] < pix[2] && pix[1] < pix[3]) {
     std::vector<float> s(z, z + total);
+    // A NaN sample fails every comparison and would reach the server as
+    // NaN, which colours it at the top of the table: it is put at vmin, the
+    // lowest colour, as the Python package draws NaN samples.
     for (float &v : s)
-      if (v < lo)
+      if (!(v >= lo))
         v = float(lo);
       else if (v > hi)
         v = float(hi);

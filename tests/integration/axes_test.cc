@@ -178,6 +178,35 @@ TEST_F(Axes, NothingOutsideTheBox) {
   EXPECT_GT(inked_inside, 10000);
 }
 
+// NaN samples take the lowest colour, with limits given and from the data
+// alike; the server would colour a NaN at the top of the table.
+TEST_F(Axes, NanSamplesTakeTheLowestColour) {
+  Start(false);
+  const float rgb[6] = {1, 0, 0, 0, 0, 1};  // red low, blue high
+  // Columns 0 and 1 NaN, 2 and 3 at 1; one sample at 0 for the automatic range.
+  std::vector<float> z(16, 1.0f);
+  for (int row = 0; row < 4; row++) z[size_t(4 * row)] = z[size_t(4 * row + 1)] = NAN;
+  z[3] = 0;
+  const double ext[4] = {0, 3, 0, 3};
+  for (double lim : {0.0, double(NAN)}) {
+    SCOPED_TRACE(lim);
+    NewAxes(0, 3, false, 0, 3, false);
+    ASSERT_EQ(pv5c_axes_viewport(ax, 0.1f, 0.1f, 0.9f, 0.9f), PV5C_OK);
+    ASSERT_EQ(pv5c_axes_image(ax, 4, 4, z.data(), ext, 2, rgb, lim, isnan(lim) ? NAN : 1.0, 0, &r),
+              PV5C_OK)
+        << pv5c_error(h);
+    ASSERT_EQ(r, 0);
+    Image img = Flushed();
+    auto pixel = [&](double x, double y) {
+      double px = 0, py = 0;
+      EXPECT_EQ(pv5c_axes_to_plot(ax, x, y, &px, &py), PV5C_OK);
+      return img.at(int(px * kW), int(kH - py * kW));
+    };
+    EXPECT_EQ(pixel(0.5, 2), 0xff0000u);
+    EXPECT_EQ(pixel(2.6, 2.4), 0x0000ffu);
+  }
+}
+
 // A click at the pixel of a data point answers that point, within one
 // pixel's worth of data units.
 TEST_F(Axes, CursorAnswersInDataUnits) {
