@@ -229,7 +229,10 @@ class Axes:
         return tuple(vp)
 
     def labels(self, xlabel=None, ylabel=None, title=None):
-        """Sets (or, once the frame is up, draws) axis labels and title."""
+        """Sets (or, once the frame is up, draws) axis labels and title.
+        Drawn after the frame, a label goes in the room the frame left:
+        one that would fall off the window raises ValueError (give it to
+        axes() or pv5.plot(), or a box that leaves room)."""
         enc = [None if t is None else t.encode() for t in (xlabel, ylabel, title)]
         self._call("labels", self._lib.pv5c_axes_labels, *enc)
 

@@ -123,6 +123,10 @@ def test_image_with_colour_bar(win):
     (lambda w, a: w.axes().image(np.ones((1, 4))), "z"),
     (lambda w, a: w.axes().image(np.ones((4, 4)), vmin=2, vmax=1), "vmin, vmax"),
     (lambda w, a: w.axes().text(0, 0, "x", ha="middle"), "ha"),
+    # The frame left no room for labels it was not given: refused, not drawn off the window.
+    (lambda w, a: a.labels(xlabel="late"), "xlabel"),
+    (lambda w, a: a.labels(ylabel="late"), "ylabel"),
+    (lambda w, a: a.labels(title="late"), "title"),
 ])
 def test_bad_input_named_and_nothing_drawn(win, call, names):
     w, out = win

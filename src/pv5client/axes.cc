@@ -212,14 +212,16 @@ int pv5c_axes_labels(pv5c_axes *ax, const char *xlabel, const char *ylabel, cons
   if (!ax) return PV5C_EARG;
   if (reply) *reply = 0;
   const char *t[3] = {xlabel, ylabel, title};
-  for (int i = 0; i < 3; i++)
-    if (t[i]) ax->spec.label[i] = t[i];
   if (!ax->framed) {
+    for (int i = 0; i < 3; i++)
+      if (t[i]) ax->spec.label[i] = t[i];
     ax->laid = false;
     return PV5C_OK;
   }
   // The frame is up: its viewport stays, the labels go around it.
   axes_spec s = ax->spec;
+  for (int i = 0; i < 3; i++)
+    if (t[i]) s.label[i] = t[i];
   const double *vp = ax->lay.vp;
   s.vp[0] = vp[0], s.vp[1] = vp[1] / s.ratio, s.vp[2] = vp[2], s.vp[3] = vp[3] / s.ratio;
   axes_layout lay;
@@ -228,10 +230,23 @@ int pv5c_axes_labels(pv5c_axes *ax, const char *xlabel, const char *ylabel, cons
   size_t ticktexts = 0;
   for (int a = 0; a < 2; a++)
     for (const axes_tick &k : lay.ticks[a]) ticktexts += k.major;
+  static const char *const kLabelName[3] = {"xlabel", "ylabel", "title"};
   std::vector<axes_text> only;
   for (size_t i = ticktexts; i < lay.texts.size(); i++)
-    for (int k = 0; k < 3; k++)
-      if (t[k] && *t[k] && lay.texts[i].text == t[k]) only.push_back(lay.texts[i]);
+    for (int k = 0; k < 3; k++) {
+      const axes_text &x = lay.texts[i];
+      if (!t[k] || !*t[k] || x.text != t[k]) continue;
+      // The frame left room only for the labels it knew of: one that would
+      // fall off the window is refused rather than drawn where nobody sees it.
+      const double e = 1e-9;
+      if (x.box[0] < -e || x.box[1] < -e || x.box[2] > 1 + e || x.box[3] > s.ratio + e)
+        return pv5c_fail(ax->h, PV5C_EARG,
+                         "%s: no room for it around the frame drawn already (give it before "
+                         "the frame, or a box that leaves room)",
+                         kLabelName[k]);
+      only.push_back(x);
+    }
+  ax->spec.label[0] = s.label[0], ax->spec.label[1] = s.label[1], ax->spec.label[2] = s.label[2];
   return draw_texts(ax, only, 0, reply);
 }
 

@@ -69,7 +69,10 @@ PV5C_API int pv5c_axes_autoscale(pv5c_axes *ax, size_t n, const double *x, const
 PV5C_API int pv5c_axes_viewport(pv5c_axes *ax, float left, float bottom, float right, float top);
 /* Axis labels and title, UTF-8 (null leaves one as it is, "" removes it).
    Before the frame is drawn they take their room in the default
-   viewport; after, they are drawn at once. */
+   viewport; after, they are drawn at once in the room the frame left
+   (a box of the viewport's, or the default's room for the labels it
+   knew of): one that would fall off the window is refused (PV5C_EARG,
+   naming xlabel, ylabel or title) and nothing is drawn. */
 PV5C_API int pv5c_axes_labels(pv5c_axes *ax, const char *xlabel, const char *ylabel,
                               const char *title, int32_t *reply);
 /* Colour index of box, ticks and texts, and the height of the texts in

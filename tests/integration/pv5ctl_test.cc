@@ -150,6 +150,9 @@ TEST(Pv5ctl, ErrorsAreOneLineAndExitOne) {
       {{}, "cr 1 0 0 0.5 0.4\naxes 1 1 10 1 10 ylog\nplot 1 1 0 1 -1 2 0\n", "cr 0\naxes 0\n",
        "pv5ctl: line 3: y: no value above 0 for a logarithmic axis\n"},
       {{}, "label z what\n", "", "pv5ctl: line 1: usage: label x|y|title TEXT...\n"},
+      {{}, "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nlabel y late\n", "cr 0\naxes 0\n",
+       "pv5ctl: line 3: ylabel: no room for it around the frame drawn already (give it before the "
+       "frame, or a box that leaves room)\n"},
   };
   for (const ErrorCase &c : cases) {
     SCOPED_TRACE(c.err);
