@@ -36,6 +36,7 @@ def curves(w):
 
 def logaxes(w):
     # --- log
+    w.erase()                   # a new picture in the same window
     f = np.logspace(0, 5, 300)
     gain = 1 / np.sqrt(1 + (f / 300) ** 4)
     ax = w.axes(xlog=True, ylog=True, xlabel="frequency (Hz)", ylabel="gain", title="A low-pass filter")
@@ -47,6 +48,7 @@ def logaxes(w):
 
 def image(w):
     # --- image
+    w.erase()
     y, x = np.mgrid[-2:2:120j, -3:3:180j]
     z = np.exp(-(x ** 2 + y ** 2)) * np.cos(3 * x)
     ax = w.axes(xlabel="x (mm)", ylabel="y (mm)", title="A wave packet")
