@@ -15,7 +15,7 @@ cmake --build "$dir" -j"$(nproc)" --target dispatch_fuzz
 mkdir -p "$dir/corpus" "$dir/findings"
 log="$dir/fuzz.log"
 status=0
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
   "$dir/tests/fuzz/dispatch_fuzz" -max_total_time="$secs" -max_len=8192 -timeout=5 \
   -rss_limit_mb=3072 -print_final_stats=1 -artifact_prefix="$dir/findings/" \
   "$dir/corpus" tests/fuzz/corpus >"$log" 2>&1 || status=$?

@@ -37,10 +37,10 @@ int check_limits(pv5c *h, const char *what, double lo, double hi, bool log) {
 
 int set_lim(pv5c_axes *ax, int i, double lo, double hi) {
   if (!ax) return PV5C_EARG;
-  int rc = check_limits(ax->h, kAxisName[i], lo, hi, ax->spec.ax[i].log);
+  int rc = check_limits(ax->h, kAxisName[i], lo, hi, ax->setup.ax[i].log);
   if (rc != PV5C_OK) return rc;
-  ax->spec.ax[i].lo = lo;
-  ax->spec.ax[i].hi = hi;
+  ax->setup.ax[i].lo = lo;
+  ax->setup.ax[i].hi = hi;
   ax->laid = false;
   return PV5C_OK;
 }
@@ -63,7 +63,7 @@ int draw_texts(pv5c_axes *ax, const std::vector<axes_text> &texts, size_t first,
   for (size_t i = first; i < texts.size(); i++) {
     const axes_text &t = texts[i];
     int32_t r = 0;
-    int rc = pv5c_tx(ax->h, float(t.x), float(t.y), t.angle, ax->spec.th, t.just, ax->color,
+    int rc = pv5c_tx(ax->h, float(t.x), float(t.y), t.angle, ax->setup.th, t.just, ax->color,
                      t.text.c_str(), &r);
     if (reply) *reply = r;
     if (rc != PV5C_OK || r != 0) return rc;
@@ -82,7 +82,7 @@ int draw_box(pv5c_axes *ax, const double b[4], int32_t *reply) {
 
 int axes_need_limits(pv5c_axes *ax) {
   for (int i = 0; i < 2; i++)
-    if (isnan(ax->spec.ax[i].lo))
+    if (isnan(ax->setup.ax[i].lo))
       return pv5c_fail(ax->h, PV5C_EARG,
                        "%s: limits not set (give them, or autoscale from data first)",
                        kAxisName[i]);
@@ -93,9 +93,9 @@ int axes_ensure_laid(pv5c_axes *ax) {
   if (ax->laid) return PV5C_OK;
   int rc = axes_need_limits(ax);
   if (rc != PV5C_OK) return rc;
-  rc = axes_lay_out(ax->spec, ax->measure, &ax->lay);
+  rc = axes_lay_out(ax->setup, ax->measure, &ax->lay);
   if (rc != PV5C_OK) return rc;
-  axes_maps(ax->spec.ax, ax->lay.vp, ax->map);
+  axes_maps(ax->setup.ax, ax->lay.vp, ax->map);
   ax->laid = true;
   return PV5C_OK;
 }
@@ -126,12 +126,12 @@ int pv5c_axes_new(pv5c *h, int wnum, pv5c_axes **out) {
   ax->h = h;
   ax->wnum = wnum;
   ax->dispw = dispw;
-  for (int i = 0; i < 2; i++) ax->spec.ax[i] = {NAN, NAN, false};
-  ax->spec.ratio = ratio;
-  ax->spec.vp[0] = ax->spec.vp[2] = 0;
-  ax->spec.vp[1] = ax->spec.vp[3] = 0;
-  ax->spec.th = 0.022f;
-  ax->spec.colorbar = false;
+  for (int i = 0; i < 2; i++) ax->setup.ax[i] = {NAN, NAN, false};
+  ax->setup.ratio = ratio;
+  ax->setup.vp[0] = ax->setup.vp[2] = 0;
+  ax->setup.vp[1] = ax->setup.vp[3] = 0;
+  ax->setup.th = 0.022f;
+  ax->setup.colorbar = false;
   ax->color = 0;
   ax->measure = {server_measure, h};
   *out = ax;
@@ -147,13 +147,13 @@ int pv5c_axes_log(pv5c_axes *ax, int xlog, int ylog) {
   if (!ax) return PV5C_EARG;
   int want[2] = {xlog, ylog};
   for (int i = 0; i < 2; i++) {
-    const axes_axis &a = ax->spec.ax[i];
+    const axes_axis &a = ax->setup.ax[i];
     if (want[i] && !isnan(a.lo) && (a.lo <= 0 || a.hi <= 0))
       return pv5c_fail(ax->h, PV5C_EARG,
                        "%s: limits of a logarithmic axis must be above 0 (%g, %g)", kAxisName[i],
                        a.lo, a.hi);
   }
-  for (int i = 0; i < 2; i++) ax->spec.ax[i].log = want[i] != 0;
+  for (int i = 0; i < 2; i++) ax->setup.ax[i].log = want[i] != 0;
   ax->laid = false;
   return PV5C_OK;
 }
@@ -166,7 +166,7 @@ int pv5c_axes_autoscale(pv5c_axes *ax, size_t n, const double *x, const double *
   if (n == 0) return pv5c_fail(ax->h, PV5C_EARG, "%s: no data (empty array)", x ? "x" : "y");
   double lo[2], hi[2];
   for (int i = 0; i < 2; i++) {
-    const axes_axis &a = ax->spec.ax[i];
+    const axes_axis &a = ax->setup.ax[i];
     if (!isnan(a.lo)) continue;
     double mn = INFINITY, mx = -INFINITY;
     if (!v[i]) {
@@ -189,7 +189,7 @@ int pv5c_axes_autoscale(pv5c_axes *ax, size_t n, const double *x, const double *
     hi[i] = mx;
   }
   for (int i = 0; i < 2; i++)
-    if (isnan(ax->spec.ax[i].lo)) ax->spec.ax[i].lo = lo[i], ax->spec.ax[i].hi = hi[i];
+    if (isnan(ax->setup.ax[i].lo)) ax->setup.ax[i].lo = lo[i], ax->setup.ax[i].hi = hi[i];
   ax->laid = false;
   return PV5C_OK;
 }
@@ -202,7 +202,7 @@ int pv5c_axes_viewport(pv5c_axes *ax, float left, float bottom, float right, flo
       return pv5c_fail(ax->h, PV5C_EARG,
                        "box: edges are fractions of the window, 0..1 (%g, %g, %g, %g)", left,
                        bottom, right, top);
-  for (int i = 0; i < 4; i++) ax->spec.vp[i] = v[i];
+  for (int i = 0; i < 4; i++) ax->setup.vp[i] = v[i];
   ax->laid = false;
   return PV5C_OK;
 }
@@ -214,12 +214,12 @@ int pv5c_axes_labels(pv5c_axes *ax, const char *xlabel, const char *ylabel, cons
   const char *t[3] = {xlabel, ylabel, title};
   if (!ax->framed) {
     for (int i = 0; i < 3; i++)
-      if (t[i]) ax->spec.label[i] = t[i];
+      if (t[i]) ax->setup.label[i] = t[i];
     ax->laid = false;
     return PV5C_OK;
   }
   // The frame is up: its viewport stays, the labels go around it.
-  axes_spec s = ax->spec;
+  axes_setup s = ax->setup;
   for (int i = 0; i < 3; i++)
     if (t[i]) s.label[i] = t[i];
   const double *vp = ax->lay.vp;
@@ -246,7 +246,7 @@ int pv5c_axes_labels(pv5c_axes *ax, const char *xlabel, const char *ylabel, cons
                          kLabelName[k]);
       only.push_back(x);
     }
-  ax->spec.label[0] = s.label[0], ax->spec.label[1] = s.label[1], ax->spec.label[2] = s.label[2];
+  ax->setup.label[0] = s.label[0], ax->setup.label[1] = s.label[1], ax->setup.label[2] = s.label[2];
   return draw_texts(ax, only, 0, reply);
 }
 
@@ -258,14 +258,14 @@ int pv5c_axes_style(pv5c_axes *ax, int color, float textheight) {
     return pv5c_fail(ax->h, PV5C_EARG, "textheight: %g is not a height in plot units (0..1)",
                      textheight);
   ax->color = color;
-  if (textheight > 0) ax->spec.th = textheight;
+  if (textheight > 0) ax->setup.th = textheight;
   ax->laid = false;
   return PV5C_OK;
 }
 
 int pv5c_axes_colorbar_room(pv5c_axes *ax, int on) {
   if (!ax) return PV5C_EARG;
-  ax->spec.colorbar = on != 0;
+  ax->setup.colorbar = on != 0;
   ax->laid = false;
   return PV5C_OK;
 }
@@ -290,7 +290,7 @@ int pv5c_axes_text(pv5c_axes *ax, double x, double y, float angle, float height,
     return pv5c_fail(ax->h, PV5C_EARG, "x, y: (%g, %g) cannot be placed on these axes", x, y);
   if (!fits16(color))
     return pv5c_fail(ax->h, PV5C_EARG, "color: index %d does not fit 16 bits", color);
-  if (!(height > 0)) height = ax->spec.th;
+  if (!(height > 0)) height = ax->setup.th;
   return pv5c_tx(ax->h, float(px), float(py), angle, height, just, color, text, reply);
 }
 
@@ -334,7 +334,7 @@ int pv5c_axes_from_plot(const pv5c_axes *ax, double px, double py, double *x, do
 int pv5c_axes_get(pv5c_axes *ax, double lim[4], double viewport[4]) {
   if (!ax) return PV5C_EARG;
   if (lim)
-    for (int i = 0; i < 2; i++) lim[2 * i] = ax->spec.ax[i].lo, lim[2 * i + 1] = ax->spec.ax[i].hi;
+    for (int i = 0; i < 2; i++) lim[2 * i] = ax->setup.ax[i].lo, lim[2 * i + 1] = ax->setup.ax[i].hi;
   if (!viewport) return PV5C_OK;
   int rc = axes_ensure_laid(ax);
   if (rc != PV5C_OK) return rc;

@@ -20,7 +20,7 @@ int check_data(pv5c_axes *ax, size_t n, const double *x, const double *y, int co
   // Data that a logarithmic axis can show nothing of is a mistake, not a gap.
   const double *v[2] = {x, y};
   for (int i = 0; i < 2; i++) {
-    if (!ax->spec.ax[i].log) continue;
+    if (!ax->setup.ax[i].log) continue;
     size_t k = 0;
     while (k < n && !(v[i][k] > 0)) k++;
     if (k == n)

@@ -27,7 +27,7 @@ std::vector<float> level_table(int n, const float *rgb, double lo, double hi) {
 
 int draw_colorbar(pv5c_axes *ax, int n, const float *rgb, double lo, double hi, int32_t *reply) {
   double box[4];
-  axes_colorbar_box(ax->lay, ax->spec.th, box);
+  axes_colorbar_box(ax->lay, ax->setup.th, box);
   const int kSteps = 256;
   std::vector<float> z(size_t(2 * kSteps));
   for (int i = 0; i < kSteps; i++)
@@ -39,7 +39,7 @@ int draw_colorbar(pv5c_axes *ax, int n, const float *rgb, double lo, double hi, 
   if (reply) *reply = r;
   if (rc != PV5C_OK || r != 0) return rc;
   axes_layout bar;
-  rc = axes_lay_out_bar(box, lo, hi, ax->spec.th, ax->measure, &bar);
+  rc = axes_lay_out_bar(box, lo, hi, ax->setup.th, ax->measure, &bar);
   if (rc != PV5C_OK) return rc;
   return axes_draw_frame_of(ax, bar, box, reply);
 }

@@ -27,7 +27,7 @@ struct axes_axis {
 };
 
 // What the layout needs to know.
-struct axes_spec {
+struct axes_setup {
   axes_axis ax[2];       // x, y
   double ratio;          // the window's height / width: the plot's top edge
   double vp[4];          // the viewport asked for, fractions (l, b, r, t); l >= r: default
@@ -68,9 +68,9 @@ struct pv5c_axes {
   pv5c *h;
   int wnum;
   double dispw;  // display width in pixels: user units per plot unit
-  axes_spec spec;
+  axes_setup setup;
   int color;
-  bool laid;    // lay and map hold the layout of spec
+  bool laid;    // lay and map hold the layout of setup
   bool framed;  // the frame has been drawn
   axes_layout lay;
   axes_map1 map[2];
@@ -120,7 +120,7 @@ void axes_nice_limits(double *lo, double *hi, bool log);
 
 // Lays out the frame of s (limits set) with text measured by m.  PV5C_OK,
 // or the measure's failure.
-int axes_lay_out(const axes_spec &s, const axes_measure &m, axes_layout *out);
+int axes_lay_out(const axes_setup &s, const axes_measure &m, axes_layout *out);
 // Where the colour bar goes: its box, plot units, right of the viewport.
 void axes_colorbar_box(const axes_layout &lay, float th, double box[4]);
 // Ticks and labels of a colour bar from lo to hi along the right of box.

@@ -91,7 +91,7 @@ void axes_colorbar_box(const axes_layout &lay, float th, double box[4]) {
   box[3] = lay.vp[3];
 }
 
-int axes_lay_out(const axes_spec &s, const axes_measure &meas, axes_layout *out) {
+int axes_lay_out(const axes_setup &s, const axes_measure &meas, axes_layout *out) {
   Measurer ms{meas, s.th, {}};
   const double th = s.th;
   const bool dflt = !(s.vp[0] < s.vp[2] && s.vp[1] < s.vp[3]);

@@ -119,8 +119,8 @@ bool overlap(const double a[4], const double b[4]) {
 struct Layout : ::testing::Test {
   int calls = 0;
   axes_measure m = {fake_measure, &calls};
-  axes_spec spec(double x0, double x1, bool xlog, double y0, double y1, bool ylog, double ratio) {
-    axes_spec s;
+  axes_setup setup(double x0, double x1, bool xlog, double y0, double y1, bool ylog, double ratio) {
+    axes_setup s;
     s.ax[0] = {x0, x1, xlog};
     s.ax[1] = {y0, y1, ylog};
     s.ratio = ratio;
@@ -132,7 +132,7 @@ struct Layout : ::testing::Test {
     s.label[2] = "A title";
     return s;
   }
-  void check(const axes_spec &s, const axes_layout &L) {
+  void check(const axes_setup &s, const axes_layout &L) {
     const double *vp = L.vp;
     ASSERT_LT(vp[0], vp[2]);
     ASSERT_LT(vp[1], vp[3]);
@@ -173,8 +173,8 @@ TEST_F(Layout, LabelsNeverOverlapAtAnySize) {
         if (c.autoscale) axes_nice_limits(&lo, &hi, c.log);
         // The case on x and on y, the other axis 0..1.
         for (int which = 0; which < 2; which++) {
-          axes_spec s = which ? spec(0, 1, false, lo, hi, c.log, ratio)
-                              : spec(lo, hi, c.log, 0, 1, false, ratio);
+          axes_setup s = which ? setup(0, 1, false, lo, hi, c.log, ratio)
+                              : setup(lo, hi, c.log, 0, 1, false, ratio);
           s.th = th;
           axes_layout L;
           ASSERT_EQ(axes_lay_out(s, m, &L), PV5C_OK);
@@ -186,7 +186,7 @@ TEST_F(Layout, LabelsNeverOverlapAtAnySize) {
 }
 
 TEST_F(Layout, GivenViewportIsKeptAndColourBarLeavesRoom) {
-  axes_spec s = spec(0, 10, false, 0, 1, false, 0.75);
+  axes_setup s = setup(0, 10, false, 0, 1, false, 0.75);
   s.vp[0] = 0.2, s.vp[1] = 0.25, s.vp[2] = 0.9, s.vp[3] = 0.8;
   axes_layout L;
   ASSERT_EQ(axes_lay_out(s, m, &L), PV5C_OK);
@@ -195,7 +195,7 @@ TEST_F(Layout, GivenViewportIsKeptAndColourBarLeavesRoom) {
   EXPECT_DOUBLE_EQ(L.vp[2], 0.9);
   EXPECT_DOUBLE_EQ(L.vp[3], 0.8 * 0.75);
 
-  axes_spec d = spec(0, 10, false, 0, 1, false, 0.75);
+  axes_setup d = setup(0, 10, false, 0, 1, false, 0.75);
   axes_layout plain, bar;
   ASSERT_EQ(axes_lay_out(d, m, &plain), PV5C_OK);
   d.colorbar = true;
@@ -216,7 +216,7 @@ int failing_measure(void *, float, const char *, float *, float *, float *) { re
 TEST_F(Layout, MeasureFailureIsPassedOn) {
   axes_measure bad = {failing_measure, nullptr};
   axes_layout L;
-  EXPECT_EQ(axes_lay_out(spec(0, 1, false, 0, 1, false, 0.75), bad, &L), PV5C_EDIED);
+  EXPECT_EQ(axes_lay_out(setup(0, 1, false, 0, 1, false, 0.75), bad, &L), PV5C_EDIED);
 }
 
 }  // namespace
