@@ -26,7 +26,8 @@ struct pv5c {
   struct {
     char op[2];
     int wnum, npts;
-    int32_t f[3];  // "st": colour count; "rh": iw, ih, nctab
+    int32_t f[3];  // "st": colour count; "rh": iw, ih, nctab; "sv": scale, a known
+                   // extension (1); "tx", "tm": the height's bits
     int cur;       // the current window as the commands set it
     char why[128];
   } last;

@@ -4,6 +4,7 @@
 // window number, which the commands set and the library follows.
 #include <stdio.h>
 #include <string.h>
+#include <strings.h>
 
 #include "client_internal.h"
 
@@ -17,6 +18,21 @@ int32_t field32(const pv5c *h, size_t off) {
   int32_t v = 0;
   if (off + sizeof v <= h->size) memcpy(&v, static_cast<const char *>(h->buf) + off, sizeof v);
   return v;
+}
+
+// Whether the path of the "sv" in the buffer ends in an extension the
+// server saves (.png, .svg, .pdf in any case), as the server judges it.
+bool known_extension(const pv5c *h) {
+  size_t off = offsetof(pv5sv, path);
+  if (off >= h->size) return false;
+  const char *p = static_cast<const char *>(h->buf) + off;
+  const char *end = static_cast<const char *>(memchr(p, 0, h->size - off));
+  if (!end) return false;
+  const char *dot = nullptr;
+  for (const char *c = p; c < end; c++)
+    if (*c == '.') dot = c;
+  return dot && (strcasecmp(dot, ".png") == 0 || strcasecmp(dot, ".svg") == 0 ||
+                 strcasecmp(dot, ".pdf") == 0);
 }
 
 }  // namespace
@@ -63,6 +79,11 @@ void pv5c_note_sent(pv5c *h) {
     h->last.f[2] = field32(h, offsetof(pv5rh, nctab));
   } else if (is(h, "sv")) {
     h->last.f[0] = field32(h, offsetof(pv5sv, scale));
+    h->last.f[1] = known_extension(h);
+  } else if (is(h, "tx")) {
+    h->last.f[0] = field32(h, offsetof(pv5tx, height));
+  } else if (is(h, "tm")) {
+    h->last.f[0] = field32(h, offsetof(pv5tm, height));
   }
   h->last.why[0] = 0;
 }
@@ -106,8 +127,12 @@ void pv5c_note_reply(pv5c *h, int32_t reply) {
     else
       snprintf(why, cap, "no raster header");
   } else if (is(h, "tx") || is(h, "tm")) {
+    float height;
+    memcpy(&height, &h->last.f[0], sizeof height);
     if (is(h, "tx") && !in_table(cur))
       snprintf(why, cap, "current window %d is outside 0..%d", cur, PV5_NWIN - 1);
+    else if (!(height > 0 && height <= 10))  // the server's words for it
+      snprintf(why, cap, "height %g: it must be above 0 and at most 10", double(height));
     else
       snprintf(why, cap, "%sheight outside (0, 10], a value not finite, or no 0 byte ending the text",
                is(h, "tx") ? "no current window, " : "");
@@ -117,6 +142,8 @@ void pv5c_note_reply(pv5c *h, int32_t reply) {
       snprintf(why, cap, "window %d is outside 0..%d", w, PV5_NWIN - 1);
     else if (scale < 1 || scale > 4)
       snprintf(why, cap, "scale %d is outside 1..4", scale);
+    else if (!h->last.f[1])
+      snprintf(why, cap, "the path does not end in .png, .svg or .pdf");
     else
       snprintf(why, cap, "no window %d, no .png, .svg or .pdf extension, or the file cannot be written (see pv5's message)", w);
   } else if (is(h, "gd") || is(h, "ru")) {

@@ -105,6 +105,10 @@ TEST(Pv5ctl, RefusalsSayWhy) {
       {"raw 0102030400000000", "raw -1  unknown opcode (bytes 01 02)"},
       {"cr 1 0 0 0.5 0.4", "cr 0"},
       {"fl", "fl 0"},
+      // Where the record tells the client, the reason is the server's own.
+      {"save 1 x.jpg", "save -1  the path does not end in .png, .svg or .pdf"},
+      {"tx 0.5 0.5 0 20 0 0 big", "tx -1  height 20: it must be above 0 and at most 10"},
+      {"tm 0 x", "tm -1  height 0: it must be above 0 and at most 10"},
   };
   std::string script, want;
   for (const auto &c : cases) {
