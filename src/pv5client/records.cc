@@ -31,6 +31,18 @@ float slot_f(pv5c *h, size_t off) {
   return v;
 }
 
+// The end of a command that answers in the result slots: its reply word,
+// then slots 1 to 3 into whichever of s1, s2, s3 the caller asked for.
+int answer_slots(pv5c *h, int rc, int32_t r, int32_t *reply, float *s1, float *s2 = nullptr,
+                 float *s3 = nullptr) {
+  if (rc != PV5C_OK) return rc;
+  if (reply) *reply = r;
+  if (s1) *s1 = slot_f(h, PV5_SLOT1_OFF);
+  if (s2) *s2 = slot_f(h, PV5_SLOT2_OFF);
+  if (s3) *s3 = slot_f(h, PV5_SLOT3_OFF);
+  return PV5C_OK;
+}
+
 bool fits16(int v) { return v >= INT16_MIN && v <= INT16_MAX; }
 
 // A header-only record: "de", "er", "fl", "gd", "gr", "ru".
@@ -336,31 +348,19 @@ int pv5c_ct(pv5c *h, int opts, float ax, float ay, int timeout_ms, float *x, flo
 int pv5c_gd(pv5c *h, float *width, float *ratio, int32_t *reply) {
   int32_t r;
   int rc = bare(h, "gd", 0, &r);
-  if (rc != PV5C_OK) return rc;
-  if (reply) *reply = r;
-  if (width) *width = slot_f(h, PV5_SLOT1_OFF);
-  if (ratio) *ratio = slot_f(h, PV5_SLOT2_OFF);
-  return PV5C_OK;
+  return answer_slots(h, rc, r, reply, width, ratio);
 }
 
 int pv5c_gr(pv5c *h, int wnum, float *ratio, int32_t *reply) {
   int32_t r;
   int rc = bare(h, "gr", wnum, &r);
-  if (rc != PV5C_OK) return rc;
-  if (reply) *reply = r;
-  if (ratio) *ratio = slot_f(h, PV5_SLOT1_OFF);
-  return PV5C_OK;
+  return answer_slots(h, rc, r, reply, ratio);
 }
 
 int pv5c_ru(pv5c *h, float *total, float *dt, float *dtsys, int32_t *reply) {
   int32_t r;
   int rc = bare(h, "ru", 0, &r);
-  if (rc != PV5C_OK) return rc;
-  if (reply) *reply = r;
-  if (total) *total = slot_f(h, PV5_SLOT1_OFF);
-  if (dt) *dt = slot_f(h, PV5_SLOT2_OFF);
-  if (dtsys) *dtsys = slot_f(h, PV5_SLOT3_OFF);
-  return PV5C_OK;
+  return answer_slots(h, rc, r, reply, total, dt, dtsys);
 }
 
 // "tx", "tm" and "sv" end in a text that runs to its 0 byte.
@@ -397,12 +397,7 @@ int pv5c_tm(pv5c *h, float height, const char *text, float *width, float *texthe
   put(h, offsetof(pv5tm, height), &height, sizeof height);
   int32_t r;
   rc = pv5c_command(h, len, &r);
-  if (rc != PV5C_OK) return rc;
-  if (reply) *reply = r;
-  if (width) *width = slot_f(h, PV5_SLOT1_OFF);
-  if (textheight) *textheight = slot_f(h, PV5_SLOT2_OFF);
-  if (descent) *descent = slot_f(h, PV5_SLOT3_OFF);
-  return PV5C_OK;
+  return answer_slots(h, rc, r, reply, width, textheight, descent);
 }
 
 int pv5c_sv(pv5c *h, int wnum, int scale, const char *path, int32_t *reply) {
