@@ -3,8 +3,6 @@
 // at a time: the latest "axes" replaces the one before.
 #include "ctl_axes.h"
 
-#include <errno.h>
-#include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -15,44 +13,20 @@ namespace {
 pv5c_axes *cur_axes = nullptr;
 std::string pending[3];  // x label, y label, title for the next "axes"
 
-int bad(char *err, size_t errlen, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
-int bad(char *err, size_t errlen, const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(err, errlen, fmt, ap);
-  va_end(ap);
-  return -1;
-}
-
-bool number(const std::string &w, double *v) {
-  errno = 0;
-  char *end;
-  *v = strtod(w.c_str(), &end);
-  return !w.empty() && !*end && errno != ERANGE;
-}
-
-bool integer(const std::string &w, int *v) {
-  double d;
-  if (!number(w, &d) || d != double(int(d))) return false;
-  *v = int(d);
-  return true;
-}
-
 void reply_line(FILE *out, pv5c *h, const char *name, int32_t r) {
   fprintf(out, "%s %d", name, int(r));
-  if (r != 0) fprintf(out, "  %s", pv5c_reason(h));
-  fputc('\n', out);
+  ctl_end_reply(out, h, r);
 }
 
 // X Y pairs from words[first] on.
 int pairs(const Words &w, size_t first, std::vector<double> *x, std::vector<double> *y, char *err,
           size_t errlen) {
   if (w.size() <= first || (w.size() - first) % 2)
-    return bad(err, errlen, "points come as X Y pairs");
+    return ctl_fail(err, errlen, "points come as X Y pairs");
   for (size_t i = first; i < w.size(); i += 2) {
     double a, b;
-    if (!number(w[i], &a) || !number(w[i + 1], &b))
-      return bad(err, errlen, "bad number '%s'", (number(w[i], &a) ? w[i + 1] : w[i]).c_str());
+    if (!ctl_double(w[i], &a) || !ctl_double(w[i + 1], &b))
+      return ctl_fail(err, errlen, "bad number '%s'", (ctl_double(w[i], &a) ? w[i + 1] : w[i]).c_str());
     x->push_back(a);
     y->push_back(b);
   }
@@ -74,10 +48,10 @@ int do_axes(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   const char *usage = "usage: axes W XMIN XMAX YMIN YMAX [xlog] [ylog] [box LEFT BOTTOM RIGHT TOP]";
   int wnum;
   double lim[4];
-  if (w.size() < 6 || !integer(w[1], &wnum)) return bad(err, errlen, "%s", usage);
+  if (w.size() < 6 || !ctl_int(w[1], &wnum)) return ctl_fail(err, errlen, "%s", usage);
   for (int i = 0; i < 4; i++)
-    if (!number(w[size_t(2 + i)], &lim[i]))
-      return bad(err, errlen, "bad number '%s'", w[size_t(2 + i)].c_str());
+    if (!ctl_double(w[size_t(2 + i)], &lim[i]))
+      return ctl_fail(err, errlen, "bad number '%s'", w[size_t(2 + i)].c_str());
   int xlog = 0, ylog = 0;
   double box[4] = {0, 0, 0, 0};
   for (size_t i = 6; i < w.size(); i++) {
@@ -87,11 +61,11 @@ int do_axes(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
       ylog = 1;
     else if (w[i] == "box" && i + 4 < w.size()) {
       for (int k = 0; k < 4; k++)
-        if (!number(w[i + 1 + size_t(k)], &box[k]))
-          return bad(err, errlen, "bad number '%s'", w[i + 1 + size_t(k)].c_str());
+        if (!ctl_double(w[i + 1 + size_t(k)], &box[k]))
+          return ctl_fail(err, errlen, "bad number '%s'", w[i + 1 + size_t(k)].c_str());
       i += 4;
     } else {
-      return bad(err, errlen, "%s", usage);
+      return ctl_fail(err, errlen, "%s", usage);
     }
   }
   pv5c_axes *ax = nullptr;
@@ -107,7 +81,7 @@ int do_axes(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   if (rc == PV5C_OK) rc = pv5c_axes_frame(ax, &r);
   if (rc != PV5C_OK) {
     pv5c_axes_free(ax);
-    return bad(err, errlen, "%s", pv5c_error(h));
+    return ctl_fail(err, errlen, "%s", pv5c_error(h));
   }
   pv5c_axes_free(cur_axes);
   cur_axes = ax;
@@ -120,7 +94,7 @@ int do_label(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   int which = -1;
   for (int i = 0; i < 3; i++)
     if (w.size() >= 2 && w[1] == kWhich[i]) which = i;
-  if (which < 0) return bad(err, errlen, "usage: label x|y|title TEXT...");
+  if (which < 0) return ctl_fail(err, errlen, "usage: label x|y|title TEXT...");
   std::string text;
   for (size_t i = 2; i < w.size(); i++) text += (i > 2 ? " " : "") + w[i];
   pending[which] = text;
@@ -129,7 +103,7 @@ int do_label(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
     const char *t[3] = {nullptr, nullptr, nullptr};
     t[which] = text.c_str();
     if (pv5c_axes_labels(cur_axes, t[0], t[1], t[2], &r) != PV5C_OK)
-      return bad(err, errlen, "%s", pv5c_error(h));
+      return ctl_fail(err, errlen, "%s", pv5c_error(h));
   }
   reply_line(out, h, "label", r);
   return 0;
@@ -137,38 +111,38 @@ int do_label(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
 
 int do_plot(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   int v[3];
-  if (w.size() < 4) return bad(err, errlen, "usage: plot WIDTH STYLE COLOR X Y X Y...");
+  if (w.size() < 4) return ctl_fail(err, errlen, "usage: plot WIDTH STYLE COLOR X Y X Y...");
   for (int i = 0; i < 3; i++)
-    if (!integer(w[size_t(1 + i)], &v[i]))
-      return bad(err, errlen, "bad integer '%s'", w[size_t(1 + i)].c_str());
+    if (!ctl_int(w[size_t(1 + i)], &v[i]))
+      return ctl_fail(err, errlen, "bad integer '%s'", w[size_t(1 + i)].c_str());
   std::vector<double> x, y;
   if (pairs(w, 4, &x, &y, err, errlen)) return -1;
-  if (!cur_axes) return bad(err, errlen, "plot: no axes (use \"axes\" first)");
+  if (!cur_axes) return ctl_fail(err, errlen, "plot: no axes (use \"axes\" first)");
   int32_t r = 0;
   if (pv5c_axes_plot(cur_axes, x.size(), x.data(), y.data(), v[0], v[1], v[2], &r) != PV5C_OK)
-    return bad(err, errlen, "%s", pv5c_error(h));
+    return ctl_fail(err, errlen, "%s", pv5c_error(h));
   reply_line(out, h, "plot", r);
   return 0;
 }
 
 int do_mark(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
-  if (w.size() < 4) return bad(err, errlen, "usage: mark MARKER SIZE COLOR X Y X Y...");
+  if (w.size() < 4) return ctl_fail(err, errlen, "usage: mark MARKER SIZE COLOR X Y X Y...");
   int m = marker_of(w[1]), color;
   double size;
   if (m < 0)
-    return bad(
+    return ctl_fail(
         err, errlen,
         "unknown marker '%s' (dot, plus, cross, circle, square, filled-circle, filled-square)",
         w[1].c_str());
-  if (!number(w[2], &size)) return bad(err, errlen, "bad number '%s'", w[2].c_str());
-  if (!integer(w[3], &color)) return bad(err, errlen, "bad integer '%s'", w[3].c_str());
+  if (!ctl_double(w[2], &size)) return ctl_fail(err, errlen, "bad number '%s'", w[2].c_str());
+  if (!ctl_int(w[3], &color)) return ctl_fail(err, errlen, "bad integer '%s'", w[3].c_str());
   std::vector<double> x, y;
   if (pairs(w, 4, &x, &y, err, errlen)) return -1;
-  if (!cur_axes) return bad(err, errlen, "mark: no axes (use \"axes\" first)");
+  if (!cur_axes) return ctl_fail(err, errlen, "mark: no axes (use \"axes\" first)");
   int32_t r = 0;
   if (pv5c_axes_marks(cur_axes, x.size(), x.data(), y.data(), m, float(size), 1, color, &r) !=
       PV5C_OK)
-    return bad(err, errlen, "%s", pv5c_error(h));
+    return ctl_fail(err, errlen, "%s", pv5c_error(h));
   reply_line(out, h, "mark", r);
   return 0;
 }

@@ -5,12 +5,7 @@
 
 #include <stdio.h>
 
-#include <string>
-#include <vector>
-
-#include "pv5client.h"
-
-typedef std::vector<std::string> Words;
+#include "ctl_words.h"
 
 // Runs the line if words[0] names one of these commands: 0 done (its reply
 // line printed), -1 failed (reason in err); 1 when it is none of them.

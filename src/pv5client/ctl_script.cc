@@ -3,6 +3,7 @@
 #include "ctl_script.h"
 
 #include "ctl_axes.h"
+#include "ctl_words.h"
 
 #include <errno.h>
 #include <math.h>
@@ -32,33 +33,22 @@ int bad(Line &l, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 int bad(Line &l, const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(l.err, l.errlen, fmt, ap);
+  ctl_vfail(l.err, l.errlen, fmt, ap);
   va_end(ap);
   return -1;
 }
 
-bool to_int(const std::string &w, int *v) {
-  errno = 0;
-  char *end;
-  long x = strtol(w.c_str(), &end, 10);  // "08" is eight, as a user means it
-  if (w.empty() || *end || errno || x < INT32_MIN || x > INT32_MAX) return false;
-  *v = int(x);
-  return true;
-}
-
 bool to_float(const std::string &w, float *v) {
-  errno = 0;
-  char *end;
-  double x = strtod(w.c_str(), &end);
-  if (w.empty() || *end || errno == ERANGE) return false;
+  double x = 0;
+  bool ok = ctl_double(w, &x);
   *v = float(x);
-  return true;
+  return ok;
 }
 
 // Parses words[first .. first+n) as ints or floats.
 int ints(Line &l, size_t first, size_t n, int *out) {
   for (size_t i = 0; i < n; i++)
-    if (!to_int(l.words[first + i], &out[i])) return bad(l, "bad integer '%s'", l.words[first + i].c_str());
+    if (!ctl_int(l.words[first + i], &out[i])) return bad(l, "bad integer '%s'", l.words[first + i].c_str());
   return 0;
 }
 int floats(Line &l, size_t first, size_t n, float *out) {
@@ -77,11 +67,6 @@ int lib(Line &l, pv5c *h, int rc) {
   return bad(l, "%s", pv5c_error(h));
 }
 
-// Ends a reply line: after a reply that is not 0, the reason for it.
-void end_reply(FILE *out, const pv5c *h, int32_t r) {
-  if (r != 0) fprintf(out, "  %s", pv5c_reason(h));
-  fputc('\n', out);
-}
 
 // Splits the words after the command at ";" into groups.
 std::vector<std::vector<std::string>> groups(const Line &l) {
@@ -115,7 +100,7 @@ int do_cr(Line &l, pv5c *h, FILE *out) {
   int32_t r;
   if (lib(l, h, pv5c_cr(h, w, c[0], c[1], c[2], c[3], &r))) return -1;
   fprintf(out, "cr %d", r);
-  end_reply(out, h, r);
+  ctl_end_reply(out, h, r);
   return 0;
 }
 
@@ -131,7 +116,7 @@ int do_window(Line &l, pv5c *h, FILE *out) {  // de, er, gr
     fprintf(out, "gr %d %g\n", r, ratio);
   else
     fprintf(out, "%s %d", op.c_str(), r);
-  if (op != "gr" || r != 0) end_reply(out, h, r);
+  if (op != "gr" || r != 0) ctl_end_reply(out, h, r);
   return 0;
 }
 
@@ -139,7 +124,7 @@ int do_fl(Line &l, pv5c *h, FILE *out) {
   int32_t r;
   if (arity(l, 0, "fl") || lib(l, h, pv5c_fl(h, &r))) return -1;
   fprintf(out, "fl %d", r);
-  end_reply(out, h, r);
+  ctl_end_reply(out, h, r);
   return 0;
 }
 
@@ -151,7 +136,7 @@ int do_st(Line &l, pv5c *h, FILE *out) {
   int32_t r;
   if (lib(l, h, pv5c_st(h, v[0], v[1], v[2], n, rgb.data(), &r))) return -1;
   fprintf(out, "st %d", r);
-  end_reply(out, h, r);
+  ctl_end_reply(out, h, r);
   return 0;
 }
 
@@ -183,14 +168,14 @@ int draw_groups(Line &l, pv5c *h, FILE *out, const char *op, size_t nhead, const
     int v[3];
     if (w.size() < nhead) return bad(l, "%s", usage);
     for (size_t i = 0; i < nhead; i++)
-      if (!to_int(w[i], &v[i])) return bad(l, "bad integer '%s'", w[i].c_str());
+      if (!ctl_int(w[i], &v[i])) return bad(l, "bad integer '%s'", w[i].c_str());
     if (points(l, w, nhead, &xs[g], &ys[g])) return -1;
     made[g] = make(v, xs[g], ys[g]);
   }
   int32_t r;
   if (lib(l, h, send(h, int(made.size()), made.data(), &r))) return -1;
   fprintf(out, "%s %d", op, r);
-  end_reply(out, h, r);
+  ctl_end_reply(out, h, r);
   return 0;
 }
 
@@ -231,7 +216,7 @@ int do_rh(Line &l, pv5c *h, FILE *out) {
   int32_t r;
   if (lib(l, h, pv5c_rh(h, v[0], v[1], v[2], v[3], rect, rect + 4, n, tab.data(), &r))) return -1;
   fprintf(out, "rh %d", r);
-  end_reply(out, h, r);
+  ctl_end_reply(out, h, r);
   return 0;
 }
 
@@ -243,7 +228,7 @@ int do_rd(Line &l, pv5c *h, FILE *out) {
   int32_t r;
   if (lib(l, h, pv5c_rd(h, w, int(s.size()), s.data(), &r))) return -1;
   fprintf(out, "rd %d", r);
-  end_reply(out, h, r);
+  ctl_end_reply(out, h, r);
   return 0;
 }
 
@@ -266,7 +251,7 @@ int do_grid(Line &l, pv5c *h, FILE *out) {
   int32_t r;
   if (lib(l, h, pv5c_grid(h, w, 0, dims[0], dims[1], rect, rect + 4, n, tab.data(), s.data(), &r))) return -1;
   fprintf(out, "grid %d", r);
-  end_reply(out, h, r);
+  ctl_end_reply(out, h, r);
   return 0;
 }
 
@@ -287,7 +272,7 @@ void quoted(FILE *out, const char *t) {
 int do_cursor(Line &l, pv5c *h, FILE *out) {
   const std::string &op = l.words[0];
   int opts;
-  float a[2];
+  float a[2] = {0, 0};
   if (arity(l, 3, (op + " OPTS AX AY").c_str()) || ints(l, 1, 1, &opts) || floats(l, 2, 2, a)) return -1;
   fflush(out);  // the user is about to answer: show what came before
   int32_t r, ch = 0;
@@ -295,14 +280,14 @@ int do_cursor(Line &l, pv5c *h, FILE *out) {
   if (op == "cc") {
     if (lib(l, h, pv5c_cc(h, opts, a[0], a[1], cursor_timeout_ms, &x, &y, &ch, &r))) return -1;
     fprintf(out, "cc %d %g %g %d", r, x, y, ch);
-    end_reply(out, h, r);
+    ctl_end_reply(out, h, r);
     return 0;
   }
   std::vector<char> text(pv5c_size(h) + 1);
   if (lib(l, h, pv5c_ct(h, opts, a[0], a[1], cursor_timeout_ms, &x, &y, text.data(), text.size(), &r))) return -1;
   fprintf(out, "ct %d %g %g ", r, x, y);
   quoted(out, text.data());
-  end_reply(out, h, r);
+  ctl_end_reply(out, h, r);
   return 0;
 }
 
@@ -311,7 +296,7 @@ int do_gd(Line &l, pv5c *h, FILE *out) {
   float w, ratio;
   if (arity(l, 0, "gd") || lib(l, h, pv5c_gd(h, &w, &ratio, &r))) return -1;
   fprintf(out, "gd %d %g %g", r, w, ratio);
-  end_reply(out, h, r);
+  ctl_end_reply(out, h, r);
   return 0;
 }
 
@@ -320,7 +305,7 @@ int do_ru(Line &l, pv5c *h, FILE *out) {
   float t, dt, dtsys;
   if (arity(l, 0, "ru") || lib(l, h, pv5c_ru(h, &t, &dt, &dtsys, &r))) return -1;
   fprintf(out, "ru %d %g %g %g", r, t, dt, dtsys);
-  end_reply(out, h, r);
+  ctl_end_reply(out, h, r);
   return 0;
 }
 
@@ -342,7 +327,7 @@ int do_raw(Line &l, pv5c *h, FILE *out) {
   int32_t r;
   if (lib(l, h, pv5c_raw(h, rec.data(), rec.size(), &r))) return -1;
   fprintf(out, "raw %d", r);
-  end_reply(out, h, r);
+  ctl_end_reply(out, h, r);
   return 0;
 }
 
@@ -362,7 +347,7 @@ int do_tx(Line &l, pv5c *h, FILE *out) {
   int32_t r;
   if (lib(l, h, pv5c_tx(h, f[0], f[1], f[2], f[3], f[4], color, rest(l, 7).c_str(), &r))) return -1;
   fprintf(out, "tx %d", r);
-  end_reply(out, h, r);
+  ctl_end_reply(out, h, r);
   return 0;
 }
 
@@ -376,7 +361,7 @@ int do_tm(Line &l, pv5c *h, FILE *out) {
     fprintf(out, "tm %d %g %g %g\n", r, w, th, d);
   else {
     fprintf(out, "tm %d", r);
-    end_reply(out, h, r);
+    ctl_end_reply(out, h, r);
   }
   return 0;
 }
@@ -388,7 +373,7 @@ int do_save(Line &l, pv5c *h, FILE *out) {
   int32_t r;
   if (lib(l, h, pv5c_sv(h, w, scale, l.words[2].c_str(), &r))) return -1;
   fprintf(out, "save %d", r);
-  end_reply(out, h, r);
+  ctl_end_reply(out, h, r);
   return 0;
 }
 
