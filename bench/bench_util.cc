@@ -14,7 +14,8 @@ double bench_now() {
 }
 
 void bench_die(const char *what, pv5c *h) {
-  fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, what, h ? pv5c_error(h) : strerror(errno));
+  fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, what,
+          h ? pv5c_error(h) : strerror(errno));
   exit(1);
 }
 

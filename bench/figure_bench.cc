@@ -21,10 +21,10 @@
 // usage: figure_bench [PV5_PATH]
 #include <fcntl.h>
 #include <stdio.h>
-#include <time.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,7 +78,8 @@ void stop(Pv5 &p) {
   close(p.input);
   bench_stop(p.h);
   std::string rm = "rm -rf '" + p.dir + "'";
-  if (system(rm.c_str()) != 0) fprintf(stderr, "figure_bench: could not remove %s\n", p.dir.c_str());
+  if (system(rm.c_str()) != 0)
+    fprintf(stderr, "figure_bench: could not remove %s\n", p.dir.c_str());
 }
 
 // The server's processor time so far, in seconds.
@@ -117,14 +118,15 @@ void draw(pv5c *h, const std::vector<std::vector<float>> &walks, int count) {
   }
   int32_t r;
   for (int i = 0; i < count; i += 100)
-    if (pv5c_dr(h, std::min(100, count - i), lines.data() + i, &r) != PV5C_OK || r != 0) bench_die("dr", h);
+    if (pv5c_dr(h, std::min(100, count - i), lines.data() + i, &r) != PV5C_OK || r != 0)
+      bench_die("dr", h);
 }
 
 // Segments per processor second of the server.
 double segments_per_s(pv5c *h, const std::vector<std::vector<float>> &walks) {
   int32_t r;
   if (pv5c_er(h, 1, &r) != PV5C_OK) bench_die("er", h);  // each run from an empty picture
-  draw(h, walks, 50);                                     // warm up
+  draw(h, walks, 50);                                    // warm up
   const int n = 600;
   return double(n) * (kNpts - 1) / measure(h, [&] { draw(h, walks, n); }).cpu;
 }
@@ -151,7 +153,8 @@ void resize(Pv5 &p, int w, int hgt) {
   std::string line = "resize 1 " + std::to_string(w) + " " + std::to_string(hgt) + "\n";
   std::string bounds = "bounds 1 0 0 " + std::to_string(hgt) + " " + std::to_string(w);
   int before = log_count(p, bounds);
-  if (write(p.input, line.data(), line.size()) != ssize_t(line.size())) bench_die("write input", nullptr);
+  if (write(p.input, line.data(), line.size()) != ssize_t(line.size()))
+    bench_die("write input", nullptr);
   while (log_count(p, bounds) == before) usleep(200);
   int32_t r;
   for (int i = 0; i < 2; i++)
@@ -169,7 +172,8 @@ cost cairo_stroking(const std::vector<std::vector<float>> &walks, int count) {
   cairo_t *cr = bench_cairo_window(int(kDisplayW * kWinFrac), int(kDisplayW * 0.6f), kDisplayW);
   cairo_set_line_width(cr, 1);
   double c0 = own_cpu(), t0 = bench_now();
-  for (int i = 0; i < count; i++) bench_stroke_walk(cr, walks[size_t(i) % walks.size()], kNpts, kDisplayW);
+  for (int i = 0; i < count; i++)
+    bench_stroke_walk(cr, walks[size_t(i) % walks.size()], kNpts, kDisplayW);
   cairo_surface_flush(cairo_get_target(cr));
   cost c = {own_cpu() - c0, bench_now() - t0};
   bench_cairo_done(cr);
@@ -177,7 +181,8 @@ cost cairo_stroking(const std::vector<std::vector<float>> &walks, int count) {
 }
 
 void report(const char *what, cost c, cost base, const char *of) {
-  printf("  %-30s %7.3f s cpu %7.3f s wall   %.2f of %s\n", what, c.cpu, c.wall, c.cpu / base.cpu, of);
+  printf("  %-30s %7.3f s cpu %7.3f s wall   %.2f of %s\n", what, c.cpu, c.wall, c.cpu / base.cpu,
+         of);
 }
 
 }  // namespace
@@ -189,14 +194,16 @@ int main(int argc, char **argv) {
 
   Pv5 keeps = start(server, "256"), draws = start(server, "0");
   std::vector<double> kept, plain;
-  printf("recording (600 polylines of %d points a run, 960 x 768 window; server processor time)\n", kNpts);
+  printf("recording (600 polylines of %d points a run, 960 x 768 window; server processor time)\n",
+         kNpts);
   for (int i = 0; i < 7; i++) {
     plain.push_back(segments_per_s(draws.h, walks));
     kept.push_back(segments_per_s(keeps.h, walks));
-    printf("  run %d: drawing only %9.0f /s, recording too %9.0f /s, ratio %.3f\n", i + 1, plain.back(),
-           kept.back(), kept.back() / plain.back());
+    printf("  run %d: drawing only %9.0f /s, recording too %9.0f /s, ratio %.3f\n", i + 1,
+           plain.back(), kept.back(), kept.back() / plain.back());
   }
-  printf("  median ratio recording / drawing only  %.3f   (wanted >= 0.9)\n", median(kept) / median(plain));
+  printf("  median ratio recording / drawing only  %.3f   (wanted >= 0.9)\n",
+         median(kept) / median(plain));
   stop(draws);
 
   const int kBig = 10010;  // 10 million segments
@@ -206,7 +213,8 @@ int main(int argc, char **argv) {
   cost redraw = measure(keeps.h, [&] { resize(keeps, 900, 700); });
   cost png = measure(keeps.h, [&] { save(keeps, "big.png"); });
   printf("a window of %d segments\n", kBig * (kNpts - 1));
-  printf("  %-30s %7.3f s cpu %7.3f s wall\n", "first drawing (\"dr\" records)", first.cpu, first.wall);
+  printf("  %-30s %7.3f s cpu %7.3f s wall\n", "first drawing (\"dr\" records)", first.cpu,
+         first.wall);
   report("redraw after a resize", redraw, first, "the first drawing (wanted <= 1)");
   report("saved as PNG", png, first, "the first drawing (wanted <= 1)");
 

@@ -63,7 +63,9 @@ int main(int argc, char **argv) {
   bench_allocator_as_pv5();
   pv5c *h = bench_start(argc > 1 ? argv[1] : PV5_BIN, kDisplayW, 1024, 4 << 20);
   int32_t r;
-  if (pv5c_cr(h, 1, 0.0f, 0.0f, float(kWinW) / kDisplayW, float(kWinH) / kDisplayW, &r) != PV5C_OK || r != 0)
+  if (pv5c_cr(h, 1, 0.0f, 0.0f, float(kWinW) / kDisplayW, float(kWinH) / kDisplayW, &r) !=
+          PV5C_OK ||
+      r != 0)
     bench_die("cr", h);
 
   auto pl = bench_walks(kLines, kNpts, float(kWinH) / kWinW);
@@ -72,10 +74,11 @@ int main(int argc, char **argv) {
     int width, style;
     double goal;
   } cases[] = {
-      {"width 1 solid", 1, 1, 0.12}, {"width 0", 0, 1, 0.12}, {"width 1 dashed", 1, 2, 0.12},
+      {"width 1 solid", 1, 1, 0.12}, {"width 0", 0, 1, 0.12},        {"width 1 dashed", 1, 2, 0.12},
       {"width 3 solid", 3, 1, 0.33}, {"width 3 dashed", 3, 2, 0.33},
   };
-  printf("%d random walks of %d points, %d x %d window; best of %d\n", kLines, kNpts, kWinW, kWinH, kRuns);
+  printf("%d random walks of %d points, %d x %d window; best of %d\n", kLines, kNpts, kWinW, kWinH,
+         kRuns);
   printf("  %-16s %10s %10s %8s %6s\n", "", "cairo s", "pv5 s", "pv5/cairo", "goal");
   for (const auto &c : cases) {
     double tc = 1e9, tp = 1e9;

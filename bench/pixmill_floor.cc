@@ -66,7 +66,8 @@ int main(int argc, char **argv) {
   if (!buf || !pix) return 1;
 
   const bool ranged = argc == 9;
-  float lo = ranged ? strtof(argv[7], nullptr) : 1.0e30f, hi = ranged ? strtof(argv[8], nullptr) : 0.0f;
+  float lo = ranged ? strtof(argv[7], nullptr) : 1.0e30f,
+        hi = ranged ? strtof(argv[8], nullptr) : 0.0f;
   for (size_t done = 0; !ranged && done < n;) {
     size_t want = n - done < kPiece ? n - done : kPiece, got;
     if (!readall(in, buf, want * 4, got) || got != want * 4) return 1;
@@ -80,7 +81,8 @@ int main(int argc, char **argv) {
 
   lseek(in, 0, SEEK_SET);
   if (type == 'x') {
-    uint32_t head[2] = {__builtin_bswap32(uint32_t(atol(argv[3]))), __builtin_bswap32(uint32_t(atol(argv[4])))};
+    uint32_t head[2] = {__builtin_bswap32(uint32_t(atol(argv[3]))),
+                        __builtin_bswap32(uint32_t(atol(argv[4])))};
     if (!writeall(out, head, 8)) return 1;
   }
   float a = powf(lo, p), d = powf(hi, p) - a;

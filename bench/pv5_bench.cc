@@ -144,7 +144,8 @@ double cairo_segments_per_s(const std::vector<std::vector<float>> &pl) {
   for (int g = 0; g < kGroups; g++) bench_stroke_walk(cr, pl[size_t(g)], kNpts, kDisplayW);
   double t0 = bench_now();
   for (int i = 0; i < kRecords; i++)
-    for (int g = 0; g < kGroups; g++) bench_stroke_walk(cr, pl[size_t((i % 5) * kGroups + g)], kNpts, kDisplayW);
+    for (int g = 0; g < kGroups; g++)
+      bench_stroke_walk(cr, pl[size_t((i % 5) * kGroups + g)], kNpts, kDisplayW);
   double rate = double(kRecords) * kGroups * (kNpts - 1) / (bench_now() - t0);
   bench_cairo_done(cr);
   return rate;
@@ -164,14 +165,15 @@ int main(int argc, char **argv) {
   for (int i = 0; i < kRuns; i++) {
     floors.push_back(pingpong_per_s(n));
     pv5s.push_back(bare_gd_per_s(h, n));
-    printf("  run %d: ping-pong %9.0f /s, \"gd\" to pv5 %9.0f /s, floor/pv5 %.2f\n", i + 1, floors.back(),
-           pv5s.back(), floors.back() / pv5s.back());
+    printf("  run %d: ping-pong %9.0f /s, \"gd\" to pv5 %9.0f /s, floor/pv5 %.2f\n", i + 1,
+           floors.back(), pv5s.back(), floors.back() / pv5s.back());
   }
   double floor = median(floors), gd = median(pv5s);
   printf("  semaphore + datagram ping-pong  %9.0f /s   (median)\n", floor);
   printf("  \"gd\" to pv5, same client loop  %9.0f /s   (median)\n", gd);
   printf("  ratio floor/pv5                 %9.2f\n", floor / gd);
-  double lgd = commands_per_s(h, 'g', n), ru = commands_per_s(h, 'r', n), fl = commands_per_s(h, 'f', n);
+  double lgd = commands_per_s(h, 'g', n), ru = commands_per_s(h, 'r', n),
+         fl = commands_per_s(h, 'f', n);
   printf("  \"gd\" through pv5client         %9.0f /s   floor/this %.2f\n", lgd, floor / lgd);
   printf("  \"ru\" through pv5client         %9.0f /s   floor/this %.2f\n", ru, floor / ru);
   printf("  \"fl\" through pv5client         %9.0f /s   floor/this %.2f\n", fl, floor / fl);
@@ -179,7 +181,8 @@ int main(int argc, char **argv) {
   auto pl = bench_walks(5 * kGroups, kNpts, 0.8f);
   double base = cairo_segments_per_s(pl);
   double dr = dr_segments_per_s(h, pl);
-  printf("line segments (%d records of %d polylines of %d points, 960 x 768 window)\n", kRecords, kGroups, kNpts);
+  printf("line segments (%d records of %d polylines of %d points, 960 x 768 window)\n", kRecords,
+         kGroups, kNpts);
   printf("  cairo in this process           %9.0f /s\n", base);
   printf("  \"dr\" through pv5               %9.0f /s   %.2f of cairo alone\n", dr, dr / base);
 

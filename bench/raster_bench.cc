@@ -23,9 +23,9 @@
 #include <random>
 #include <vector>
 
-#include "raster.h"
-#include "pv5.h"
 #include "bench_util.h"
+#include "pv5.h"
+#include "raster.h"
 #include "server.h"
 
 namespace {
@@ -50,7 +50,8 @@ std::vector<float> smooth_grid() {
   std::vector<float> z(size_t(kGrid) * kGrid);
   for (int r = 0; r < kGrid; r++)
     for (int c = 0; c < kGrid; c++)
-      z[size_t(r) * kGrid + c] = 128 + 100 * sinf(c / 37.0f) * cosf(r / 53.0f) + 20 * sinf((c + r) / 11.0f);
+      z[size_t(r) * kGrid + c] =
+          128 + 100 * sinf(c / 37.0f) * cosf(r / 53.0f) + 20 * sinf((c + r) / 11.0f);
   return z;
 }
 
@@ -149,14 +150,16 @@ void line(const char *what, double secs, double fill) {
          kPixels / secs / 1e6, secs / fill);
 }
 
-int trip(const char *server, const std::vector<float> &z, const std::vector<float> &tab, double fill) {
+int trip(const char *server, const std::vector<float> &z, const std::vector<float> &tab,
+         double fill) {
   pv5c *h = bench_start(server, kDisplay, kDisplay, 0);
   int32_t reply = 0;
   pv5c_cr(h, 0, 0, 0, 1, 1, &reply);
   float pix[4] = {0.1f, 0.1f, 0.1f + 799.0f / kDisplay, 0.1f + 799.0f / kDisplay};
   int rc = PV5C_OK;
   double s = median_seconds([&] {
-    int r = pv5c_grid(h, 0, 0, kGrid, kGrid, pix, pix, int(tab.size() / 4), tab.data(), z.data(), &reply);
+    int r = pv5c_grid(h, 0, 0, kGrid, kGrid, pix, pix, int(tab.size() / 4), tab.data(), z.data(),
+                      &reply);
     if (r != PV5C_OK || reply != 0) rc = r ? r : -100;
   });
   if (rc != PV5C_OK) fprintf(stderr, "raster_bench: grid failed: %s\n", pv5c_error(h));
@@ -184,7 +187,8 @@ int main(int argc, char **argv) {
   std::vector<float> even = table(kEven), uneven = table(kUneven), unsorted = table(kUnsorted);
   double fill = fill_seconds();
   double draw = draw_seconds();
-  printf("raster: %d x %d grid into %d x %d pixels, median of %d runs\n", kGrid, kGrid, kSide, kSide, kRuns);
+  printf("raster: %d x %d grid into %d x %d pixels, median of %d runs\n", kGrid, kGrid, kSide,
+         kSide, kRuns);
   line("fill (baseline)", fill, fill);
   line("draw (cairo, nearest)", draw, fill);
   struct Case {

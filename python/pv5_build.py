@@ -16,13 +16,17 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 NAME = "pv5"
 VERSION = "0.1.0"
-SUMMARY = "Plot windows, curves, fills, false-colour images and a cross-hair cursor drawn by the pv5 display server"
+SUMMARY = (
+    "Plot windows, curves, fills, false-colour images and a cross-hair cursor"
+    " drawn by the pv5 display server"
+)
 
 
 def _metadata():
     return (
         "Metadata-Version: 2.1\n"
-        "Name: %s\nVersion: %s\nSummary: %s\nRequires-Python: >=3.8\nRequires-Dist: numpy\n" % (NAME, VERSION, SUMMARY)
+        "Name: %s\nVersion: %s\nSummary: %s\nRequires-Python: >=3.8\nRequires-Dist: numpy\n"
+        % (NAME, VERSION, SUMMARY)
     )
 
 
@@ -52,8 +56,12 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
         files.append((p.relative_to(HERE).as_posix(), p.read_bytes()))
     files.append(("%s/_where.py" % NAME, ("SOURCE = %r\n" % str(HERE.parent)).encode()))
     files.append(("%s/METADATA" % distinfo, _metadata().encode()))
-    files.append(("%s/WHEEL" % distinfo,
-                  b"Wheel-Version: 1.0\nGenerator: pv5_build\nRoot-Is-Purelib: true\nTag: py3-none-any\n"))
+    files.append(
+        (
+            "%s/WHEEL" % distinfo,
+            b"Wheel-Version: 1.0\nGenerator: pv5_build\nRoot-Is-Purelib: true\nTag: py3-none-any\n",
+        )
+    )
     files.append(("%s/top_level.txt" % distinfo, (NAME + "\n").encode()))
     record = [_record_line(n, d) for n, d in files] + ["%s/RECORD,," % distinfo]
     files.append(("%s/RECORD" % distinfo, ("\n".join(record) + "\n").encode()))

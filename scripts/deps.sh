@@ -8,7 +8,8 @@ pkgs=(build-essential cmake pkg-config libcairo2-dev libx11-dev libgtest-dev
       xvfb xdotool x11-utils libpng-dev python3 python3-numpy python3-pytest python3-venv
       clang libclang-rt-14-dev
       gdal-bin
-      man-db)
+      man-db
+      clang-format black flake8)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test: once in a plain build
+# Installs what is needed, checks the layout of the sources (lint.sh),
+# builds, and runs every test: once in a plain build
 # and once built with AddressSanitizer and UndefinedBehaviorSanitizer; then
 # fuzzes the dispatcher for a minute (clang's libFuzzer).  The X11 tests
 # start their own Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+bash scripts/lint.sh
 bash scripts/build.sh build
 (cd build && ctest --output-on-failure -j2)
 bash scripts/build.sh build-san -DPV5_SANITIZE=ON

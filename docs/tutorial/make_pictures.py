@@ -28,7 +28,7 @@ def curves(w):
     # --- curves
     t = np.linspace(0, 10, 500)
     ax = w.axes(xlabel="time (s)", ylabel="amplitude", title="Two damped oscillations")
-    ax.plot(t, np.exp(-t / 4) * np.cos(3 * t))                  # C0
+    ax.plot(t, np.exp(-t / 4) * np.cos(3 * t))  # C0
     ax.plot(t, np.exp(-t / 2) * np.sin(3 * t), style="dashed")  # C1
     ax.scatter(t[::25], np.exp(-t[::25] / 4) * np.cos(3 * t[::25]), marker="o", size=7, color="red")
     # ---
@@ -36,12 +36,14 @@ def curves(w):
 
 def logaxes(w):
     # --- log
-    w.erase()                   # a new picture in the same window
+    w.erase()  # a new picture in the same window
     f = np.logspace(0, 5, 300)
     gain = 1 / np.sqrt(1 + (f / 300) ** 4)
-    ax = w.axes(xlog=True, ylog=True, xlabel="frequency (Hz)", ylabel="gain", title="A low-pass filter")
+    ax = w.axes(
+        xlog=True, ylog=True, xlabel="frequency (Hz)", ylabel="gain", title="A low-pass filter"
+    )
     ax.plot(f, gain, color="#1f77b4", width=2)
-    ax.scatter([300], [2 ** -0.5], marker="x", size=14, color="black")
+    ax.scatter([300], [2**-0.5], marker="x", size=14, color="black")
     ax.text(400, 0.8, "corner")
     # ---
 
@@ -50,7 +52,7 @@ def image(w):
     # --- image
     w.erase()
     y, x = np.mgrid[-2:2:120j, -3:3:180j]
-    z = np.exp(-(x ** 2 + y ** 2)) * np.cos(3 * x)
+    z = np.exp(-(x**2 + y**2)) * np.cos(3 * x)
     ax = w.axes(xlabel="x (mm)", ylabel="y (mm)", title="A wave packet")
     ax.image(z, extent=(-3, 3, -2, 2), cmap="viridis")
     ax.plot([-3, 3], [0, 0], color="white", style="dotted")

@@ -47,7 +47,17 @@ from . import colors as _colors
 from ._checks import STYLES
 from ._lib import Line, Options, Poly, StopInfo
 
-__all__ = ["Server", "Window", "Axes", "Pv5Error", "COLORMAPS", "STYLES", "colormap", "plot", "show"]
+__all__ = [
+    "Server",
+    "Window",
+    "Axes",
+    "Pv5Error",
+    "COLORMAPS",
+    "STYLES",
+    "colormap",
+    "plot",
+    "show",
+]
 
 # A wait for the server lasts at most this long before Python looks at its
 # signals again: Ctrl-C is seen within it.
@@ -125,8 +135,18 @@ class Server:
     server stops).
     """
 
-    def __init__(self, headless=False, snapshot_dir=None, server=None, size=None, display_size=None,
-                 input=None, name=None, timeout=None, persist=False):
+    def __init__(
+        self,
+        headless=False,
+        snapshot_dir=None,
+        server=None,
+        size=None,
+        display_size=None,
+        input=None,
+        name=None,
+        timeout=None,
+        persist=False,
+    ):
         lib = _lib.load()
         self._lib = lib
         self._h = None
@@ -138,10 +158,12 @@ class Server:
         o = Options()
         lib.pv5c_options_init(ctypes.byref(o))
         self._keep = []  # the bytes the options point to
+
         def text(v):
             b = os.fsencode(v)
             self._keep.append(b)
             return b
+
         o.server = text(server if server is not None else _lib.find_server(_lib.library_path()))
         o.headless = 1 if headless else 0
         if snapshot_dir is not None:
@@ -217,7 +239,9 @@ class Server:
         h, self._h = self._h, None
         rc = self._lib.pv5c_detach(h)
         if rc != _lib.OK:
-            raise Pv5Error("detach", self._lib.pv5c_strerror(rc).decode(errors="replace"), status=rc)
+            raise Pv5Error(
+                "detach", self._lib.pv5c_strerror(rc).decode(errors="replace"), status=rc
+            )
 
     def _abandon(self):
         """A command that cannot be taken back was interrupted: the server
@@ -275,7 +299,9 @@ class Server:
         if rc != _lib.OK:
             raise self._failed(command, rc)
         if reply.value != 0:
-            raise Pv5Error(command, self._lib.pv5c_reason(h).decode(errors="replace"), reply=reply.value)
+            raise Pv5Error(
+                command, self._lib.pv5c_reason(h).decode(errors="replace"), reply=reply.value
+            )
 
     def window(self, k, left, top, right, bottom):
         """Creates (or shows again) window k, 0..4, with its content at the
@@ -309,7 +335,9 @@ class Server:
             self._call(command, self._lib.pv5c_gr, win.k, ctypes.byref(ctypes.c_float()))
             left, top, right, bottom = win.edges
             self._cur = win.k
-            self._call("cr", self._lib.pv5c_cr, win.k, float(top), float(left), float(right), float(bottom))
+            self._call(
+                "cr", self._lib.pv5c_cr, win.k, float(top), float(left), float(right), float(bottom)
+            )
 
 
 def _nan_to_lowest(z, low):
@@ -321,8 +349,11 @@ def _nan_to_lowest(z, low):
     nan = np.isnan(z)
     if not nan.any():
         return z
-    warnings.warn("image: %d NaN samples drawn in the colour of the lowest level" % int(nan.sum()),
-                  RuntimeWarning, stacklevel=3)
+    warnings.warn(
+        "image: %d NaN samples drawn in the colour of the lowest level" % int(nan.sum()),
+        RuntimeWarning,
+        stacklevel=3,
+    )
     return np.ascontiguousarray(np.where(nan, np.float32(low), z), dtype=np.float32)
 
 
@@ -359,9 +390,12 @@ class Window:
         self._call("fl", self._lib.pv5c_fl)
         self.server._drawn.discard(self.k)
 
-    def axes(self, xlim=None, ylim=None, xlabel="", ylabel="", title="", xlog=False, ylog=False, box=None):
+    def axes(
+        self, xlim=None, ylim=None, xlabel="", ylabel="", title="", xlog=False, ylog=False, box=None
+    ):
         """Axes in this window for drawing in data units: see pv5.axes.Axes."""
         from .axes import Axes
+
         return Axes(self, xlim, ylim, xlabel, ylabel, title, xlog, ylog, box)
 
     def close(self):
@@ -381,11 +415,20 @@ class Window:
         style and width as in plot()."""
         table = _floats(rgb, "colors", ndim=2)
         if table.shape[1:] != (3,) or not 0 < len(table) <= 256:
-            raise ValueError("colors: expected 1 to 256 (r, g, b) triples, got shape %s" % (table.shape,))
+            raise ValueError(
+                "colors: expected 1 to 256 (r, g, b) triples, got shape %s" % (table.shape,)
+            )
         planar = np.ascontiguousarray(table.T)
         self.server._palette = None  # the named colours start their table afresh
-        self._call("st", self._lib.pv5c_st, _checks.style(style), _checks.width(width), _i16(color, "color"),
-                   len(table), _fptr(planar))
+        self._call(
+            "st",
+            self._lib.pv5c_st,
+            _checks.style(style),
+            _checks.width(width),
+            _i16(color, "color"),
+            len(table),
+            _fptr(planar),
+        )
 
     def plot(self, x, y, color=0, width=1, style="solid"):
         """A polyline of any length (split into records, the pieces joined;
@@ -453,7 +496,9 @@ class Window:
         else:
             cmap = _floats(colors, "image colors", ndim=2)
             if cmap.shape[1:] != (3,):
-                raise ValueError("image colors: expected (r, g, b) triples, got shape %s" % (cmap.shape,))
+                raise ValueError(
+                    "image colors: expected (r, g, b) triples, got shape %s" % (cmap.shape,)
+                )
             n = len(cmap)
         if levels is None or np.isscalar(levels):
             n = int(levels) if levels is not None else (n or 64)
@@ -476,8 +521,19 @@ class Window:
         rect = np.asarray([float(v) for v in extent], dtype=np.float32)
         self.server._select(self, "rh/rd")
         self._drew()
-        self.server._call("rh/rd", self._lib.pv5c_grid, self.k, 0, iw, ih, _fptr(rect), _fptr(rect), n,
-                          _fptr(ctab), _fptr(z))
+        self.server._call(
+            "rh/rd",
+            self._lib.pv5c_grid,
+            self.k,
+            0,
+            iw,
+            ih,
+            _fptr(rect),
+            _fptr(rect),
+            n,
+            _fptr(ctab),
+            _fptr(z),
+        )
 
     def cursor(self, band=False, anchor=(0.0, 0.0), beep=False, timeout=None):
         """The cross-hair cursor: waits for a key or a mouse click in the
@@ -488,12 +544,35 @@ class Window:
         server still waits, so only close() is left.  The windows drawn
         since their last flush are flushed first."""
         x, y, ch = ctypes.c_float(), ctypes.c_float(), ctypes.c_int32()
-        self._cursor("cc", self._lib.pv5c_cc_send, self._lib.pv5c_cc_wait, band, anchor, beep, timeout,
-                     ctypes.byref(x), ctypes.byref(y), ctypes.byref(ch))
+        self._cursor(
+            "cc",
+            self._lib.pv5c_cc_send,
+            self._lib.pv5c_cc_wait,
+            band,
+            anchor,
+            beep,
+            timeout,
+            ctypes.byref(x),
+            ctypes.byref(y),
+            ctypes.byref(ch),
+        )
         return x.value, y.value, chr(ch.value & 0xFF)
 
-    def text(self, x=None, y=None, s=None, height=0.03, angle=0.0, align=0.0, color=0, *,
-             band=False, anchor=(0.0, 0.0), beep=False, timeout=None):
+    def text(
+        self,
+        x=None,
+        y=None,
+        s=None,
+        height=0.03,
+        angle=0.0,
+        align=0.0,
+        color=0,
+        *,
+        band=False,
+        anchor=(0.0, 0.0),
+        beep=False,
+        timeout=None
+    ):
         """Two uses.  text(x, y, s, height=0.03, angle=0, align=0.0, color=0)
         draws the string s with its baseline through (x, y) in plot
         coordinates, at the fraction align of its width (0 left, 0.5 centre,
@@ -508,20 +587,47 @@ class Window:
             if x is None or y is None or s is None:
                 raise TypeError("text: drawing takes x, y and s")
             self._drew()
-            self._call("tx", self._lib.pv5c_tx, float(x), float(y), float(angle), float(height),
-                       float(align), _i16(color, "color"), str(s).encode())
+            self._call(
+                "tx",
+                self._lib.pv5c_tx,
+                float(x),
+                float(y),
+                float(angle),
+                float(height),
+                float(align),
+                _i16(color, "color"),
+                str(s).encode(),
+            )
             return None
         x, y = ctypes.c_float(), ctypes.c_float()
         buf = ctypes.create_string_buffer(max(16, self.server.size))
-        self._cursor("ct", self._lib.pv5c_ct_send, self._lib.pv5c_ct_wait, band, anchor, beep, timeout,
-                     ctypes.byref(x), ctypes.byref(y), buf, len(buf))
+        self._cursor(
+            "ct",
+            self._lib.pv5c_ct_send,
+            self._lib.pv5c_ct_wait,
+            band,
+            anchor,
+            beep,
+            timeout,
+            ctypes.byref(x),
+            ctypes.byref(y),
+            buf,
+            len(buf),
+        )
         return x.value, y.value, buf.value.decode("latin-1")
 
     def text_size(self, s, height=0.03):
         """(width, height) of s drawn by text() at this height, in plot units."""
         w, h, d = ctypes.c_float(), ctypes.c_float(), ctypes.c_float()
-        self.server._call("tm", self._lib.pv5c_tm, float(height), str(s).encode(), ctypes.byref(w),
-                          ctypes.byref(h), ctypes.byref(d))
+        self.server._call(
+            "tm",
+            self._lib.pv5c_tm,
+            float(height),
+            str(s).encode(),
+            ctypes.byref(w),
+            ctypes.byref(h),
+            ctypes.byref(d),
+        )
         return w.value, h.value
 
     def save(self, path, scale=1):
@@ -558,7 +664,9 @@ class Window:
         if rc != _lib.OK:
             raise self.server._failed(command, rc)
         if reply.value != 0:
-            raise Pv5Error(command, self._lib.pv5c_reason(h).decode(errors="replace"), reply=reply.value)
+            raise Pv5Error(
+                command, self._lib.pv5c_reason(h).decode(errors="replace"), reply=reply.value
+            )
 
 
 from .axes import Axes, plot, show  # noqa: E402  (axes.py uses the names above)

@@ -49,7 +49,9 @@ def width(v):
     Refused rather than rounded, so what is drawn is what was asked for."""
     n = whole(v, "width")
     if n is None:
-        raise ValueError("width %r: line widths are whole user units (0 is the thinnest line)" % (v,))
+        raise ValueError(
+            "width %r: line widths are whole user units (0 is the thinnest line)" % (v,)
+        )
     if not 0 <= n <= 32767:
         raise ValueError("width %d: line widths are 0 to 32767 user units" % n)
     return n

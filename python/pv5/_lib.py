@@ -95,12 +95,18 @@ _SIGNATURES = {
     "pv5c_fl": (_I, [_H, c_int32_p]),
     "pv5c_dr": (_I, [_H, _I, ctypes.POINTER(Line), c_int32_p]),
     "pv5c_fi": (_I, [_H, _I, ctypes.POINTER(Poly), c_int32_p]),
-    "pv5c_grid": (_I, [_H, _I, _I, _I, _I, c_float_p, c_float_p, _I, c_float_p, c_float_p, c_int32_p]),
+    "pv5c_grid": (
+        _I,
+        [_H, _I, _I, _I, _I, c_float_p, c_float_p, _I, c_float_p, c_float_p, c_int32_p],
+    ),
     "pv5c_detach": (_I, [_H]),
     "pv5c_cc_send": (_I, [_H, _I, _F, _F]),
     "pv5c_cc_wait": (_I, [_H, _I, c_float_p, c_float_p, c_int32_p, c_int32_p]),
     "pv5c_ct_send": (_I, [_H, _I, _F, _F]),
-    "pv5c_ct_wait": (_I, [_H, _I, c_float_p, c_float_p, ctypes.c_char_p, ctypes.c_size_t, c_int32_p]),
+    "pv5c_ct_wait": (
+        _I,
+        [_H, _I, c_float_p, c_float_p, ctypes.c_char_p, ctypes.c_size_t, c_int32_p],
+    ),
     "pv5c_gd": (_I, [_H, c_float_p, c_float_p, c_int32_p]),
     "pv5c_gr": (_I, [_H, _I, c_float_p, c_int32_p]),
     "pv5c_ru": (_I, [_H, c_float_p, c_float_p, c_float_p, c_int32_p]),
@@ -221,7 +227,8 @@ def find_server(library=None):
         if c.is_file() and os.access(c, os.X_OK):
             return str(c)
     raise FileNotFoundError(
-        "pv5 not found; set PV5_SERVER to its path (looked in: %s)" % ", ".join(str(c) for c in cands)
+        "pv5 not found; set PV5_SERVER to its path (looked in: %s)"
+        % ", ".join(str(c) for c in cands)
     )
 
 

@@ -40,15 +40,20 @@ _SIGNATURES = {
     "pv5c_axes_log": (_I, [_H, _I, _I]),
     "pv5c_axes_autoscale": (_I, [_H, _Z, _c_double_p, _c_double_p]),
     "pv5c_axes_viewport": (_I, [_H, _F, _F, _F, _F]),
-    "pv5c_axes_labels": (_I, [_H, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, _lib.c_int32_p]),
+    "pv5c_axes_labels": (
+        _I,
+        [_H, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, _lib.c_int32_p],
+    ),
     "pv5c_axes_style": (_I, [_H, _I, _F]),
     "pv5c_axes_colorbar_room": (_I, [_H, _I]),
     "pv5c_axes_frame": (_I, [_H, _lib.c_int32_p]),
     "pv5c_axes_plot": (_I, [_H, _Z, _c_double_p, _c_double_p, _I, _I, _I, _lib.c_int32_p]),
     "pv5c_axes_fill": (_I, [_H, _Z, _c_double_p, _c_double_p, _I, _lib.c_int32_p]),
     "pv5c_axes_marks": (_I, [_H, _Z, _c_double_p, _c_double_p, _I, _F, _I, _I, _lib.c_int32_p]),
-    "pv5c_axes_image": (_I, [_H, _I, _I, _lib.c_float_p, _c_double_p, _I, _lib.c_float_p, _D, _D, _I,
-                             _lib.c_int32_p]),
+    "pv5c_axes_image": (
+        _I,
+        [_H, _I, _I, _lib.c_float_p, _c_double_p, _I, _lib.c_float_p, _D, _D, _I, _lib.c_int32_p],
+    ),
     "pv5c_axes_text": (_I, [_H, _D, _D, _F, _F, _F, _I, ctypes.c_char_p, _lib.c_int32_p]),
     "pv5c_axes_to_plot": (_I, [_H, _D, _D, _c_double_p, _c_double_p]),
     "pv5c_axes_from_plot": (_I, [_H, _D, _D, _c_double_p, _c_double_p]),
@@ -120,30 +125,49 @@ class Axes:
     flush()).  box: (left, bottom, right, top) of the frame as fractions of
     the window's width and height; None leaves room for the labels."""
 
-    def __init__(self, window, xlim=None, ylim=None, xlabel="", ylabel="", title="", xlog=False, ylog=False,
-                 box=None, textheight=None):
+    def __init__(
+        self,
+        window,
+        xlim=None,
+        ylim=None,
+        xlabel="",
+        ylabel="",
+        title="",
+        xlog=False,
+        ylog=False,
+        box=None,
+        textheight=None,
+    ):
         self.window = window
         self.server = window.server
         self._lib = _declare(self.server._lib)
         xlim, ylim = _limits(xlim, "xlim"), _limits(ylim, "ylim")
         for lim, log, what in ((xlim, xlog, "xlim"), (ylim, ylog, "ylim")):
             if lim is not None and log and min(lim) <= 0:
-                raise ValueError("%s: limits of a logarithmic axis must be above 0, got %r" % (what, lim))
+                raise ValueError(
+                    "%s: limits of a logarithmic axis must be above 0, got %r" % (what, lim)
+                )
         if box is not None:
             try:
                 box = tuple(float(v) for v in box)
             except (TypeError, ValueError):
-                raise ValueError("box: expected (left, bottom, right, top), got %r" % (box,)) from None
+                raise ValueError(
+                    "box: expected (left, bottom, right, top), got %r" % (box,)
+                ) from None
             if len(box) != 4 or not (0 <= box[0] < box[2] <= 1 and 0 <= box[1] < box[3] <= 1):
-                raise ValueError("box: (left, bottom, right, top) must be fractions 0..1 with left < right and "
-                                 "bottom < top, got %r" % (box,))
+                raise ValueError(
+                    "box: (left, bottom, right, top) must be fractions 0..1 with left < right and "
+                    "bottom < top, got %r" % (box,)
+                )
         self._ax = None
         self._framed = False
         self._ncurves = 0
         self._palette = _colors.palette(self.server)
         p = _H()
         self.server._select(window, "axes")
-        self._check("axes", self._lib.pv5c_axes_new(self.server._handle(), window.k, ctypes.byref(p)))
+        self._check(
+            "axes", self._lib.pv5c_axes_new(self.server._handle(), window.k, ctypes.byref(p))
+        )
         self._ax = p
         self._check("axes", self._lib.pv5c_axes_log(p, int(bool(xlog)), int(bool(ylog))))
         if xlim is not None:
@@ -154,7 +178,9 @@ class Axes:
             self._check("axes", self._lib.pv5c_axes_viewport(p, *box))
         if textheight is not None:
             self._check("axes", self._lib.pv5c_axes_style(p, 0, float(textheight)))
-        self._call("axes", self._lib.pv5c_axes_labels, xlabel.encode(), ylabel.encode(), title.encode())
+        self._call(
+            "axes", self._lib.pv5c_axes_labels, xlabel.encode(), ylabel.encode(), title.encode()
+        )
         axes_of = window.__dict__.setdefault("_axes", [])
         axes_of.append(self)
 
@@ -172,6 +198,7 @@ class Axes:
         if rc == _lib.OK:
             return
         from . import Pv5Error
+
         reason = self._lib.pv5c_error(self.server._handle()).decode(errors="replace")
         if rc == _lib.EARG:
             raise ValueError(reason)
@@ -180,6 +207,7 @@ class Axes:
     def _call(self, command, fn, *args):
         """A drawing call: the window made current, the reply checked."""
         from . import Pv5Error
+
         self.server._select(self.window, command)
         # Drawn through the axes is drawn into the window: flushed before a
         # cursor waits and at close like any other drawing.
@@ -187,8 +215,11 @@ class Axes:
         reply = ctypes.c_int32(0)
         self._check(command, fn(self._ax, *args, ctypes.byref(reply)))
         if reply.value != 0:
-            raise Pv5Error(command, self._lib.pv5c_reason(self.server._handle()).decode(errors="replace"),
-                           reply=reply.value)
+            raise Pv5Error(
+                command,
+                self._lib.pv5c_reason(self.server._handle()).decode(errors="replace"),
+                reply=reply.value,
+            )
 
     def _color(self, color, what="color"):
         if color is None:
@@ -200,7 +231,9 @@ class Axes:
         """Limits still unset from these data, then the frame."""
         lim = self.limits()
         if np.isnan(lim[0]) or np.isnan(lim[2]):
-            self._check("autoscale", self._lib.pv5c_axes_autoscale(self._ax, len(y), _dp(x), _dp(y)))
+            self._check(
+                "autoscale", self._lib.pv5c_axes_autoscale(self._ax, len(y), _dp(x), _dp(y))
+            )
         self.frame()
 
     # ---------------------------------------------------------------- the frame
@@ -249,7 +282,9 @@ class Axes:
         st = _colors.style(style)
         c = self._color(color)
         self._prepare(x, y)
-        self._call("plot", self._lib.pv5c_axes_plot, len(x), _dp(x), _dp(y), _checks.width(width), st, c)
+        self._call(
+            "plot", self._lib.pv5c_axes_plot, len(x), _dp(x), _dp(y), _checks.width(width), st, c
+        )
 
     def scatter(self, x, y, marker="o", size=8, color=None, filled=True, width=1):
         """A marker at each point: "." dot, "+" plus, "x" cross, "o" circle,
@@ -263,8 +298,17 @@ class Axes:
             raise ValueError("size: %r is not a marker size" % (size,))
         c = self._color(color)
         self._prepare(x, y)
-        self._call("scatter", self._lib.pv5c_axes_marks, len(x), _dp(x), _dp(y), m, float(size),
-                   _checks.width(width), c)
+        self._call(
+            "scatter",
+            self._lib.pv5c_axes_marks,
+            len(x),
+            _dp(x),
+            _dp(y),
+            m,
+            float(size),
+            _checks.width(width),
+            c,
+        )
 
     def fill(self, x, y, color=None):
         """A filled polygon through the points (closed; clipped to the box)."""
@@ -273,7 +317,9 @@ class Axes:
         self._prepare(x, y)
         self._call("fill", self._lib.pv5c_axes_fill, len(x), _dp(x), _dp(y), c)
 
-    def image(self, z, extent=None, cmap="viridis", vmin=None, vmax=None, colorbar=True, origin="lower"):
+    def image(
+        self, z, extent=None, cmap="viridis", vmin=None, vmax=None, colorbar=True, origin="lower"
+    ):
         """A false-colour image of the 2-D array z with the first sample at
         (x0, y0) and the last at (x1, y1), extent = (x0, x1, y0, y1) in data
         units (default: sample indices).  cmap: a name of pv5.COLORMAPS or
@@ -283,6 +329,7 @@ class Axes:
         NaN samples are drawn in the colour of the lowest level (vmin), with
         a RuntimeWarning saying how many, as Window.image draws them."""
         from . import _nan_to_lowest
+
         zz = np.asarray(z)
         if zz.ndim != 2 or zz.dtype.kind not in "fiub":
             raise ValueError("z: expected a 2-D array of real numbers, got shape %s" % (zz.shape,))
@@ -309,7 +356,9 @@ class Axes:
         else:
             table = np.asarray(cmap, dtype=np.float64)
             if table.ndim != 2 or table.shape[1] != 3 or not 2 <= len(table) <= 256:
-                raise ValueError("cmap: expected 2 to 256 (r, g, b) triples, got shape %s" % (table.shape,))
+                raise ValueError(
+                    "cmap: expected 2 to 256 (r, g, b) triples, got shape %s" % (table.shape,)
+                )
         rgb = np.ascontiguousarray(table, dtype=np.float32)
         lo = float("nan") if vmin is None else float(vmin)
         hi = float("nan") if vmax is None else float(vmax)
@@ -333,8 +382,19 @@ class Axes:
                 if np.isnan(lim[2]):
                     self._check("image", self._lib.pv5c_axes_ylim(self._ax, min(ys), max(ys)))
         self.frame()
-        self._call("image", self._lib.pv5c_axes_image, iw, ih, zz.ctypes.data_as(_lib.c_float_p), _dp(ext),
-                   len(rgb), rgb.ctypes.data_as(_lib.c_float_p), lo, hi, int(bool(colorbar)))
+        self._call(
+            "image",
+            self._lib.pv5c_axes_image,
+            iw,
+            ih,
+            zz.ctypes.data_as(_lib.c_float_p),
+            _dp(ext),
+            len(rgb),
+            rgb.ctypes.data_as(_lib.c_float_p),
+            lo,
+            hi,
+            int(bool(colorbar)),
+        )
 
     def text(self, x, y, s, color="black", angle=0.0, size=None, ha="left"):
         """Text with its baseline at data point (x, y): ha "left", "center"
@@ -345,8 +405,17 @@ class Axes:
             raise ValueError('ha: "left", "center" or "right", not %r' % (ha,))
         c = self._palette.index(color)
         self.frame()
-        self._call("text", self._lib.pv5c_axes_text, float(x), float(y), float(angle),
-                   0.0 if size is None else float(size), just, c, str(s).encode())
+        self._call(
+            "text",
+            self._lib.pv5c_axes_text,
+            float(x),
+            float(y),
+            float(angle),
+            0.0 if size is None else float(size),
+            just,
+            c,
+            str(s).encode(),
+        )
 
     def cursor(self, timeout=None, band=False, anchor=(0.0, 0.0), beep=False):
         """The cross-hair cursor answered in data units: (x, y, key), key
@@ -369,11 +438,18 @@ class Axes:
     def to_plot(self, x, y):
         """Plot coordinates of data point (x, y) (arrays too)."""
         self.frame()
-        xs, ys = np.broadcast_arrays(np.asarray(x, dtype=np.float64), np.asarray(y, dtype=np.float64))
+        xs, ys = np.broadcast_arrays(
+            np.asarray(x, dtype=np.float64), np.asarray(y, dtype=np.float64)
+        )
         px, py = np.empty(xs.shape), np.empty(xs.shape)
         a, b = ctypes.c_double(), ctypes.c_double()
         for i in np.ndindex(xs.shape):
-            if self._lib.pv5c_axes_to_plot(self._ax, xs[i], ys[i], ctypes.byref(a), ctypes.byref(b)) != _lib.OK:
+            if (
+                self._lib.pv5c_axes_to_plot(
+                    self._ax, xs[i], ys[i], ctypes.byref(a), ctypes.byref(b)
+                )
+                != _lib.OK
+            ):
                 a.value = b.value = float("nan")
             px[i], py[i] = a.value, b.value
         if px.ndim == 0:
@@ -384,8 +460,12 @@ class Axes:
         """Data units of plot point (px, py): the inverse of to_plot."""
         self.frame()
         a, b = ctypes.c_double(), ctypes.c_double()
-        self._check("from_plot", self._lib.pv5c_axes_from_plot(self._ax, float(px), float(py), ctypes.byref(a),
-                                                               ctypes.byref(b)))
+        self._check(
+            "from_plot",
+            self._lib.pv5c_axes_from_plot(
+                self._ax, float(px), float(py), ctypes.byref(a), ctypes.byref(b)
+            ),
+        )
         return a.value, b.value
 
 
@@ -396,17 +476,32 @@ _quick = {"server": None, "windows": 0}
 
 def _quick_server():
     from . import Server
+
     s = _quick["server"]
     if s is None or s._h is None:
-        s = Server(headless=not os.environ.get("DISPLAY"),
-                   snapshot_dir=os.environ.get("PV5_SNAPSHOT_DIR"), persist=True)
+        s = Server(
+            headless=not os.environ.get("DISPLAY"),
+            snapshot_dir=os.environ.get("PV5_SNAPSHOT_DIR"),
+            persist=True,
+        )
         _quick["server"] = s
         _quick["windows"] = 0
     return s
 
 
-def plot(x, y=None, color=None, width=1, style="solid", xlabel="", ylabel="", title="", xlog=False, ylog=False,
-         marker=None):
+def plot(
+    x,
+    y=None,
+    color=None,
+    width=1,
+    style="solid",
+    xlabel="",
+    ylabel="",
+    title="",
+    xlog=False,
+    ylog=False,
+    marker=None,
+):
     """A quick look: a new window (up to four) with axes fitted to the data,
     the curve (or markers, with marker=) drawn and shown.  Answers the Axes
     for more.  pv5.show() (or the end of the script) leaves the windows up

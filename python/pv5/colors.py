@@ -19,39 +19,86 @@ import numpy as np
 from . import _checks, _lib
 
 # The default cycle: the colours of curves drawn without one.
-CYCLE = ["#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
-         "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"]
+CYCLE = [
+    "#1f77b4",
+    "#ff7f0e",
+    "#2ca02c",
+    "#d62728",
+    "#9467bd",
+    "#8c564b",
+    "#e377c2",
+    "#7f7f7f",
+    "#bcbd22",
+    "#17becf",
+]
 
 NAMES = {
-    "black": "#000000", "white": "#ffffff", "red": "#ff0000", "green": "#008000",
-    "lime": "#00ff00", "blue": "#0000ff", "cyan": "#00ffff", "magenta": "#ff00ff",
-    "yellow": "#ffff00", "orange": "#ffa500", "purple": "#800080", "brown": "#a52a2a",
-    "pink": "#ffc0cb", "grey": "#808080", "gray": "#808080", "lightgrey": "#d3d3d3",
-    "lightgray": "#d3d3d3", "darkgrey": "#a9a9a9", "darkgray": "#a9a9a9", "olive": "#808000",
-    "navy": "#000080", "teal": "#008080", "maroon": "#800000", "gold": "#ffd700",
-    "steelblue": "#4682b4", "darkgreen": "#006400", "darkred": "#8b0000", "skyblue": "#87ceeb",
-    "k": "#000000", "w": "#ffffff", "r": "#ff0000", "g": "#008000", "b": "#0000ff",
-    "c": "#00bfbf", "m": "#bf00bf", "y": "#bfbf00",
+    "black": "#000000",
+    "white": "#ffffff",
+    "red": "#ff0000",
+    "green": "#008000",
+    "lime": "#00ff00",
+    "blue": "#0000ff",
+    "cyan": "#00ffff",
+    "magenta": "#ff00ff",
+    "yellow": "#ffff00",
+    "orange": "#ffa500",
+    "purple": "#800080",
+    "brown": "#a52a2a",
+    "pink": "#ffc0cb",
+    "grey": "#808080",
+    "gray": "#808080",
+    "lightgrey": "#d3d3d3",
+    "lightgray": "#d3d3d3",
+    "darkgrey": "#a9a9a9",
+    "darkgray": "#a9a9a9",
+    "olive": "#808000",
+    "navy": "#000080",
+    "teal": "#008080",
+    "maroon": "#800000",
+    "gold": "#ffd700",
+    "steelblue": "#4682b4",
+    "darkgreen": "#006400",
+    "darkred": "#8b0000",
+    "skyblue": "#87ceeb",
+    "k": "#000000",
+    "w": "#ffffff",
+    "r": "#ff0000",
+    "g": "#008000",
+    "b": "#0000ff",
+    "c": "#00bfbf",
+    "m": "#bf00bf",
+    "y": "#bfbf00",
 }
 
 # Line styles: the package's names (STYLES, as Window.plot takes them) and
 # a few more; the numbers are the server's dash patterns (on, off, ... in
 # user units).
 STYLES = dict(_checks.STYLES)
-STYLES.update({
-    "-": 1,
-    "densely dashed": 2,        # 3, 1
-    "-.": 3,                    # 3, 4, 3, 1
-    "--": 4,                    # 4, 4
-    "dashdotdot": 5,            # 3, 4, 3, 1, 3, 1
-    ":": 6,                     # 4, 7: the sparsest pattern the server has
-    "loosely dashed": 6,
-})
+STYLES.update(
+    {
+        "-": 1,
+        "densely dashed": 2,  # 3, 1
+        "-.": 3,  # 3, 4, 3, 1
+        "--": 4,  # 4, 4
+        "dashdotdot": 5,  # 3, 4, 3, 1, 3, 1
+        ":": 6,  # 4, 7: the sparsest pattern the server has
+        "loosely dashed": 6,
+    }
+)
 
 # Markers of Axes.scatter: name -> (PV5C_MARK_* shape, filled by default).
 MARKERS = {
-    ".": 0, "dot": 0, "+": 1, "plus": 1, "x": 2, "cross": 2,
-    "o": 3, "circle": 3, "s": 4, "square": 4,
+    ".": 0,
+    "dot": 0,
+    "+": 1,
+    "plus": 1,
+    "x": 2,
+    "cross": 2,
+    "o": 3,
+    "circle": 3,
+    "s": 4,
+    "square": 4,
 }
 
 
@@ -61,7 +108,7 @@ def _hex(s):
         h = "".join(c * 2 for c in h)
     if len(h) != 6:
         raise ValueError
-    return tuple(int(h[i:i + 2], 16) / 255.0 for i in (0, 2, 4))
+    return tuple(int(h[i : i + 2], 16) / 255.0 for i in (0, 2, 4))
 
 
 def rgb(color, what="color"):
@@ -78,8 +125,10 @@ def rgb(color, what="color"):
                 return _hex(s)
             except ValueError:
                 pass
-        raise ValueError("%s: unknown colour %r (a name such as \"red\", \"#1f77b4\", \"C0\".."
-                         "\"C9\" or an (r, g, b) triple)" % (what, color))
+        raise ValueError(
+            '%s: unknown colour %r (a name such as "red", "#1f77b4", "C0"..'
+            '"C9" or an (r, g, b) triple)' % (what, color)
+        )
     try:
         t = tuple(float(v) for v in color)
     except TypeError:
@@ -95,15 +144,19 @@ def style(name, what="style"):
         return int(name)
     key = str(name).strip().lower()
     if key not in STYLES:
-        raise ValueError("%s: unknown line style %r (known: %s)"
-                         % (what, name, ", ".join(sorted(k for k in STYLES if k.isalpha()))))
+        raise ValueError(
+            "%s: unknown line style %r (known: %s)"
+            % (what, name, ", ".join(sorted(k for k in STYLES if k.isalpha())))
+        )
     return STYLES[key]
 
 
 def marker(name, what="marker"):
     key = str(name).strip().lower()
     if key not in MARKERS:
-        raise ValueError("%s: unknown marker %r (known: %s)" % (what, name, ", ".join(sorted(MARKERS))))
+        raise ValueError(
+            "%s: unknown marker %r (known: %s)" % (what, name, ", ".join(sorted(MARKERS)))
+        )
     return MARKERS[key]
 
 
@@ -137,8 +190,15 @@ class Palette:
     def _send(self):
         planar = np.ascontiguousarray(np.asarray(self.table, dtype=np.float32).T)
         lib = self.server._lib
-        self.server._call("st", lib.pv5c_st, 1, 1, 0, len(self.table),
-                          planar.ctypes.data_as(ctypes.POINTER(ctypes.c_float)))
+        self.server._call(
+            "st",
+            lib.pv5c_st,
+            1,
+            1,
+            0,
+            len(self.table),
+            planar.ctypes.data_as(ctypes.POINTER(ctypes.c_float)),
+        )
         self.sent = len(self.table)
 
 
@@ -178,7 +238,9 @@ def cmap(name, n, what="cmap"):
     """n colours (n from 1 to 256) of the named map as an (n, 3) array."""
     names = cmap_names()
     if name not in names:
-        raise ValueError("%s: unknown colour map %r (known: %s)" % (what, name, ", ".join(sorted(names))))
+        raise ValueError(
+            "%s: unknown colour map %r (known: %s)" % (what, name, ", ".join(sorted(names)))
+        )
     if not 1 <= n <= 256:
         raise ValueError("%s: %d colours, 1 to 256 allowed" % (what, n))
     out = np.empty((n, 3), dtype=np.float32)

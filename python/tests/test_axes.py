@@ -42,11 +42,14 @@ def centre_of(img, rgb):
     return xs.mean() + 0.5, ys.mean() + 0.5
 
 
-@pytest.mark.parametrize("kw, point", [
-    (dict(xlim=(0, 10), ylim=(-1, 1)), (3.3, 0.25)),
-    (dict(xlim=(1, 1e4), ylim=(1e-3, 1e3), xlog=True, ylog=True), (42.0, 0.07)),
-    (dict(xlim=(10, -10), ylim=(5, 1)), (-2.5, 4.2)),
-])
+@pytest.mark.parametrize(
+    "kw, point",
+    [
+        (dict(xlim=(0, 10), ylim=(-1, 1)), (3.3, 0.25)),
+        (dict(xlim=(1, 1e4), ylim=(1e-3, 1e3), xlog=True, ylog=True), (42.0, 0.07)),
+        (dict(xlim=(10, -10), ylim=(5, 1)), (-2.5, 4.2)),
+    ],
+)
 def test_marker_lands_where_to_plot_says(win, kw, point):
     w, out = win
     ax = w.axes(**kw)
@@ -61,8 +64,13 @@ def test_marker_lands_where_to_plot_says(win, kw, point):
 def test_colours_by_name_hex_triple_and_cycle(win):
     w, out = win
     ax = w.axes(xlim=(0, 5), ylim=(0, 1))
-    cases = [("red", (255, 0, 0)), ("#1f77b4", (0x1f, 0x77, 0xb4)), ((0.0, 0.5, 0.0), (0, 128, 0)),
-             ("C1", (0xff, 0x7f, 0x0e)), (None, (0x1f, 0x77, 0xb4))]  # None: the cycle starts at C0
+    cases = [
+        ("red", (255, 0, 0)),
+        ("#1f77b4", (0x1F, 0x77, 0xB4)),
+        ((0.0, 0.5, 0.0), (0, 128, 0)),
+        ("C1", (0xFF, 0x7F, 0x0E)),
+        (None, (0x1F, 0x77, 0xB4)),
+    ]  # None: the cycle starts at C0
     for i, (c, _) in enumerate(cases):
         ax.scatter([i + 0.5], [0.5], marker="s", size=30, color=c)
     img = snapshot(w, out)
@@ -101,33 +109,36 @@ def test_image_with_colour_bar(win):
     left, right = img[row, int(l * W) + 3], img[row, int(r * W) - 3]
     assert left[0] < 30 and right[0] > 225  # dark to light across
     # The bar, right of the box, runs from black at the bottom to white at the top.
-    assert np.any(np.all(img[:, int(r * W) + 5:] != 255, axis=2))
+    assert np.any(np.all(img[:, int(r * W) + 5 :] != 255, axis=2))
 
 
-@pytest.mark.parametrize("call, names", [
-    (lambda w, a: w.axes(xlim=(np.nan, 1)), "xlim"),
-    (lambda w, a: w.axes(ylim=(2, 2)), "ylim"),
-    (lambda w, a: w.axes(ylim=(0, 1), ylog=True), "ylim"),
-    (lambda w, a: w.axes(box=(0.5, 0, 0.4, 1)), "box"),
-    (lambda w, a: w.axes(ylog=True).plot([1, 2, 3], [-1, 0, -2]), "y"),
-    (lambda w, a: a.plot([1, 2], [-1, 0]), "y"),
-    (lambda w, a: a.scatter([-1, -2], [2, 3]), "x"),
-    (lambda w, a: w.axes().plot([], []), "x, y"),
-    (lambda w, a: w.axes().plot([1, 2, 3], [1, 2]), "x, y"),
-    (lambda w, a: w.axes().plot([1, 2], [1, 2], color="reed"), "color"),
-    (lambda w, a: w.axes().plot([1, 2], [1, 2], color="#12345"), "color"),
-    (lambda w, a: w.axes().plot([1, 2], [1, 2], color=(2, 0, 0)), "color"),
-    (lambda w, a: w.axes().plot([1, 2], [1, 2], style="wavy"), "style"),
-    (lambda w, a: w.axes().scatter([1, 2], [1, 2], marker="star"), "marker"),
-    (lambda w, a: w.axes().image(np.ones((4, 4)), cmap="plasma"), "cmap"),
-    (lambda w, a: w.axes().image(np.ones((1, 4))), "z"),
-    (lambda w, a: w.axes().image(np.ones((4, 4)), vmin=2, vmax=1), "vmin, vmax"),
-    (lambda w, a: w.axes().text(0, 0, "x", ha="middle"), "ha"),
-    # The frame left no room for labels it was not given: refused, not drawn off the window.
-    (lambda w, a: a.labels(xlabel="late"), "xlabel"),
-    (lambda w, a: a.labels(ylabel="late"), "ylabel"),
-    (lambda w, a: a.labels(title="late"), "title"),
-])
+@pytest.mark.parametrize(
+    "call, names",
+    [
+        (lambda w, a: w.axes(xlim=(np.nan, 1)), "xlim"),
+        (lambda w, a: w.axes(ylim=(2, 2)), "ylim"),
+        (lambda w, a: w.axes(ylim=(0, 1), ylog=True), "ylim"),
+        (lambda w, a: w.axes(box=(0.5, 0, 0.4, 1)), "box"),
+        (lambda w, a: w.axes(ylog=True).plot([1, 2, 3], [-1, 0, -2]), "y"),
+        (lambda w, a: a.plot([1, 2], [-1, 0]), "y"),
+        (lambda w, a: a.scatter([-1, -2], [2, 3]), "x"),
+        (lambda w, a: w.axes().plot([], []), "x, y"),
+        (lambda w, a: w.axes().plot([1, 2, 3], [1, 2]), "x, y"),
+        (lambda w, a: w.axes().plot([1, 2], [1, 2], color="reed"), "color"),
+        (lambda w, a: w.axes().plot([1, 2], [1, 2], color="#12345"), "color"),
+        (lambda w, a: w.axes().plot([1, 2], [1, 2], color=(2, 0, 0)), "color"),
+        (lambda w, a: w.axes().plot([1, 2], [1, 2], style="wavy"), "style"),
+        (lambda w, a: w.axes().scatter([1, 2], [1, 2], marker="star"), "marker"),
+        (lambda w, a: w.axes().image(np.ones((4, 4)), cmap="plasma"), "cmap"),
+        (lambda w, a: w.axes().image(np.ones((1, 4))), "z"),
+        (lambda w, a: w.axes().image(np.ones((4, 4)), vmin=2, vmax=1), "vmin, vmax"),
+        (lambda w, a: w.axes().text(0, 0, "x", ha="middle"), "ha"),
+        # The frame left no room for labels it was not given: refused, not drawn off the window.
+        (lambda w, a: a.labels(xlabel="late"), "xlabel"),
+        (lambda w, a: a.labels(ylabel="late"), "ylabel"),
+        (lambda w, a: a.labels(title="late"), "title"),
+    ],
+)
 def test_bad_input_named_and_nothing_drawn(win, call, names):
     w, out = win
     framed = w.axes(xlim=(1, 10), ylim=(1, 10), xlog=True, ylog=True)
@@ -148,11 +159,15 @@ def test_style_and_colour_names_resolve():
 
 
 def test_cursor_answers_in_data_units(user):
-    with pv5.Server(headless=True, snapshot_dir=str(user.out), input=user.path, display_size=(W, 800)) as s:
+    with pv5.Server(
+        headless=True, snapshot_dir=str(user.out), input=user.path, display_size=(W, 800)
+    ) as s:
         user.connect()
         w = s.window(1, left=0, top=0, right=1, bottom=0.6)
-        for kw, point in [(dict(xlim=(0, 10), ylim=(0, 1)), (3.0, 0.5)),
-                          (dict(xlim=(1, 1e6), ylim=(1, 100), xlog=True, ylog=True), (300.0, 7.0))]:
+        for kw, point in [
+            (dict(xlim=(0, 10), ylim=(0, 1)), (3.0, 0.5)),
+            (dict(xlim=(1, 1e6), ylim=(1, 100), xlog=True, ylog=True), (300.0, 7.0)),
+        ]:
             w.erase()
             ax = w.axes(**kw)
             px, py = ax.to_plot(*point)
@@ -185,7 +200,10 @@ def test_quick_look_stays_up_after_the_script_on_x(on_x, tmp_path):
     import subprocess
     import sys
     import time
-    code = "import pv5; ax = pv5.plot([1, 4, 2, 3], title='stays'); print(ax.server.pid, flush=True)"
+
+    code = (
+        "import pv5; ax = pv5.plot([1, 4, 2, 3], title='stays'); print(ax.server.pid, flush=True)"
+    )
     env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(pv5.__file__)))
     # Into files: the server inherits them and holds them open after the script.
     out, err = tmp_path / "out", tmp_path / "err"

@@ -51,7 +51,9 @@ def test_save_png_svg_pdf(tmp_path):
         assert read_png(tmp_path / "f.png").shape == (350, 500, 3)
         assert read_png(tmp_path / "f2.png").shape == (700, 1000, 3)
         assert (tmp_path / "f.svg").read_bytes().startswith(b"<?xml")
-        out = subprocess.run(["pdftotext", "-raw", str(tmp_path / "f.pdf"), "-"], capture_output=True, text=True)
+        out = subprocess.run(
+            ["pdftotext", "-raw", str(tmp_path / "f.pdf"), "-"], capture_output=True, text=True
+        )
         assert "Pressure (kPa)" in out.stdout and "time" in out.stdout
         with pytest.raises(pv5.Pv5Error) as e:
             w.save(tmp_path / "f.bmp")
@@ -65,7 +67,9 @@ def test_save_png_svg_pdf(tmp_path):
 
 
 def test_text_without_arguments_is_still_the_cursor(user):
-    with pv5.Server(headless=True, snapshot_dir=str(user.out), input=user.path, display_size=(1000, 800)) as s:
+    with pv5.Server(
+        headless=True, snapshot_dir=str(user.out), input=user.path, display_size=(1000, 800)
+    ) as s:
         user.connect()
         w = s.window(1, left=0.2, top=0.1, right=0.6, bottom=0.4)
         w.text(0.1, 0.1, "drawn", height=0.05)

@@ -11,7 +11,6 @@ import signal
 import subprocess
 import sys
 import textwrap
-import time
 import warnings
 from pathlib import Path
 
@@ -70,27 +69,66 @@ def test_regular_input_file_answers_three_cursors_in_order(tmp_path):
 
 # ------------------------------------------------------------ reasons
 
+
 def test_every_mistake_says_why(tmp_path):
     """Each mistake, its exception and the exact reason it carries."""
     big = np.linspace(0.1, 0.2, 100_000)
     cases = [
-        ("window in pixels", lambda s, w: s.window(2, 0, 0, 640, 480), pv5.Pv5Error,
-         'Record "cr" for window 2 asks for 32767 x 32767 pixels: each side must be 1 to 16384'),
-        ("empty window", lambda s, w: s.window(3, 0.1, 0.1, 0.1, 0.3), pv5.Pv5Error,
-         'Record "cr" for window 3 asks for 0 x 256 pixels: each side must be 1 to 16384'),
-        ("window number", lambda s, w: s.window(7, **EDGES), pv5.Pv5Error, "window 7 is outside 0..4"),
-        ("image in pixels", lambda s, w: w.image(np.ones((2, 2)), extent=(0, 0, 100, 100)), pv5.Pv5Error,
-         'Record "rh" for window 1 asks for an image of 128001 x 128001 pixels: each side must be 2 to 16384'),
-        ("huge polygon", lambda s, w: w.fill(big, big[::-1]), pv5.Pv5Error,
-         "polygon 0 has 100000 vertices: a polygon has at most 32767"),
-        ("style name", lambda s, w: w.plot([0, 1], [0, 1], style="dash"), ValueError,
-         "style 'dash': use \"solid\", \"dashed\", \"dotted\", \"dashdot\" or a number 1 to 6"),
-        ("style number", lambda s, w: w.plot([0, 1], [0, 1], style=7), ValueError,
-         "style 7: use \"solid\", \"dashed\", \"dotted\", \"dashdot\" or a number 1 to 6"),
-        ("fractional width", lambda s, w: w.plot([0, 1], [0, 1], width=2.5), ValueError,
-         "width 2.5: line widths are whole user units (0 is the thinnest line)"),
-        ("negative width", lambda s, w: w.colors([(0, 0, 0)], width=-1), ValueError,
-         "width -1: line widths are 0 to 32767 user units"),
+        (
+            "window in pixels",
+            lambda s, w: s.window(2, 0, 0, 640, 480),
+            pv5.Pv5Error,
+            'Record "cr" for window 2 asks for 32767 x 32767 pixels: each side must be 1 to 16384',
+        ),
+        (
+            "empty window",
+            lambda s, w: s.window(3, 0.1, 0.1, 0.1, 0.3),
+            pv5.Pv5Error,
+            'Record "cr" for window 3 asks for 0 x 256 pixels: each side must be 1 to 16384',
+        ),
+        (
+            "window number",
+            lambda s, w: s.window(7, **EDGES),
+            pv5.Pv5Error,
+            "window 7 is outside 0..4",
+        ),
+        (
+            "image in pixels",
+            lambda s, w: w.image(np.ones((2, 2)), extent=(0, 0, 100, 100)),
+            pv5.Pv5Error,
+            'Record "rh" for window 1 asks for an image of 128001 x 128001 pixels:'
+            " each side must be 2 to 16384",
+        ),
+        (
+            "huge polygon",
+            lambda s, w: w.fill(big, big[::-1]),
+            pv5.Pv5Error,
+            "polygon 0 has 100000 vertices: a polygon has at most 32767",
+        ),
+        (
+            "style name",
+            lambda s, w: w.plot([0, 1], [0, 1], style="dash"),
+            ValueError,
+            'style \'dash\': use "solid", "dashed", "dotted", "dashdot" or a number 1 to 6',
+        ),
+        (
+            "style number",
+            lambda s, w: w.plot([0, 1], [0, 1], style=7),
+            ValueError,
+            'style 7: use "solid", "dashed", "dotted", "dashdot" or a number 1 to 6',
+        ),
+        (
+            "fractional width",
+            lambda s, w: w.plot([0, 1], [0, 1], width=2.5),
+            ValueError,
+            "width 2.5: line widths are whole user units (0 is the thinnest line)",
+        ),
+        (
+            "negative width",
+            lambda s, w: w.colors([(0, 0, 0)], width=-1),
+            ValueError,
+            "width -1: line widths are 0 to 32767 user units",
+        ),
     ]
     with pv5.Server(headless=True) as s:
         w = s.window(1, **EDGES)
@@ -136,17 +174,23 @@ RED_BLUE = [(1, 0, 0), (0, 0, 1)]
 def axes_image(**kw):
     """ax.image over data 0..4 x 0..4 on axes whose box is plot square
     (0.1, 0.1)-(0.5, 0.5), where Window.image puts the same picture."""
+
     def draw(w, z):
         ax = w.axes(xlim=(0, 4), ylim=(0, 4), box=(0.1, 0.1 / w.ratio(), 0.5, 0.5 / w.ratio()))
         ax.image(z, extent=(0, 4, 0, 4), cmap=RED_BLUE, colorbar=False, **kw)
+
     return draw
 
 
-@pytest.mark.parametrize("draw", [
-    lambda w, z: w.image(z, extent=(0.1, 0.1, 0.5, 0.5), levels=[0, 1], colors=RED_BLUE),
-    axes_image(vmin=0, vmax=1),
-    axes_image(),  # vmin, vmax from the data: 0 and 1
-], ids=["window", "axes", "axes-auto"])
+@pytest.mark.parametrize(
+    "draw",
+    [
+        lambda w, z: w.image(z, extent=(0.1, 0.1, 0.5, 0.5), levels=[0, 1], colors=RED_BLUE),
+        axes_image(vmin=0, vmax=1),
+        axes_image(),  # vmin, vmax from the data: 0 and 1
+    ],
+    ids=["window", "axes", "axes-auto"],
+)
 def test_nan_samples_are_drawn_in_the_lowest_colour_with_a_warning(tmp_path, draw):
     out = tmp_path / "out"
     z = np.ones((16, 16), dtype=np.float32)
@@ -157,7 +201,9 @@ def test_nan_samples_are_drawn_in_the_lowest_colour_with_a_warning(tmp_path, dra
         with warnings.catch_warnings(record=True) as caught:
             warnings.simplefilter("always")
             draw(w, z)
-        assert [str(c.message) for c in caught] == ["image: 64 NaN samples drawn in the colour of the lowest level"]
+        assert [str(c.message) for c in caught] == [
+            "image: 64 NaN samples drawn in the colour of the lowest level"
+        ]
         assert caught[0].category is RuntimeWarning
         w.flush()
     img = read_png(out / "window1.png")
@@ -213,7 +259,9 @@ class Script:
     """A Python script run in a child process as a user runs one; the first
     line it prints is its server's pid and name."""
 
-    def __init__(self, tmp_path, body, headless=True, input=None, persist=False, env=None, session=False):
+    def __init__(
+        self, tmp_path, body, headless=True, input=None, persist=False, env=None, session=False
+    ):
         self.out = tmp_path / "out"
         text = PRELUDE.format(headless=headless, out=str(self.out), input=input, persist=persist)
         path = tmp_path / "script.py"
@@ -221,15 +269,24 @@ class Script:
         self.err = tmp_path / "stderr.txt"
         e = dict(os.environ, PYTHONPATH=PACKAGE, **(env or {}))
         with open(self.err, "w") as err:
-            self.proc = subprocess.Popen([sys.executable, str(path)], stdout=subprocess.PIPE, stderr=err,
-                                         env=e, text=True, start_new_session=session)
+            self.proc = subprocess.Popen(
+                [sys.executable, str(path)],
+                stdout=subprocess.PIPE,
+                stderr=err,
+                env=e,
+                text=True,
+                start_new_session=session,
+            )
         first = self.proc.stdout.readline().split()
         assert len(first) == 2, self.stderr()
         self.pid, self.name = int(first[0]), first[1]
 
     def cursor_up(self):
         log = self.out / "events.log"
-        wait_for(lambda: log.exists() and log.read_text().splitlines().count("flush 1") >= 2, "the cross hair")
+        wait_for(
+            lambda: log.exists() and log.read_text().splitlines().count("flush 1") >= 2,
+            "the cross hair",
+        )
 
     def finish(self):
         # Bounded: a server left running must not hold the script's output.
@@ -243,7 +300,7 @@ class Script:
 def cpu_ticks(pid):
     """Processor time of process pid so far, user and system, in ticks."""
     stat = Path("/proc/%d/stat" % pid).read_text()
-    fields = stat[stat.rindex(")") + 2:].split()
+    fields = stat[stat.rindex(")") + 2 :].split()
     return int(fields[11]) + int(fields[12])
 
 
@@ -321,8 +378,8 @@ def test_ctrl_c_interrupts_a_long_plot(tmp_path):
     assert code != 0 and rest == "interrupted\n", sc.stderr()
     img = read_png(sc.out / "window1.png")
     row = H - int(0.2 * 640)
-    assert img[row - 1:row + 2, 2:8, 1].min() < 128  # the start of the line
-    assert img[row - 1:row + 2, 560:640, 1].min() == 255  # its end, never sent
+    assert img[row - 1 : row + 2, 2:8, 1].min() < 128  # the start of the line
+    assert img[row - 1 : row + 2, 560:640, 1].min() == 255  # its end, never sent
     wait_for(lambda: server_gone(sc.pid), "the server's end")
     assert not names_exist(sc.name)
 
@@ -337,7 +394,9 @@ def xsendclose(title):
 def test_persist_leaves_the_window_until_the_user_closes_it(tmp_path, on_x):
     """Drawn but never flushed: detached at the script's end, the window is
     flushed and stays; the user's close ends pv5 and its names."""
-    sc = Script(tmp_path, "w.fill([0, 0.5, 0.5, 0], [0, 0, 0.5, 0.5])\n", headless=False, persist=True)
+    sc = Script(
+        tmp_path, "w.fill([0, 0.5, 0.5, 0], [0, 0, 0.5, 0.5])\n", headless=False, persist=True
+    )
     code, rest = sc.finish()
     assert code == 0, sc.stderr()
     assert not server_gone(sc.pid) and names_exist(sc.name)

@@ -6,7 +6,6 @@ of a 1280-pixel display: 640 x 473 pixels, plot (x, y) at picture pixel
 (640 x, 473 - 640 y).
 """
 
-import os
 import re
 import shutil
 import subprocess
@@ -30,7 +29,7 @@ def at(img, x, y):
 def reddest_near(img, x, y, r=3):
     """The reddest pixel (red minus green) within r pixels of plot (x, y)."""
     py, px = int(round(H - 640 * y)), int(round(640 * x))
-    block = img[py - r:py + r + 1, px - r:px + r + 1].astype(int)
+    block = img[py - r : py + r + 1, px - r : px + r + 1].astype(int)
     return int((block[:, :, 0] - block[:, :, 1]).max())
 
 
@@ -91,7 +90,11 @@ def test_click_on_xvfb(tmp_path, on_x):
 
         def click():
             wait_for(lambda: flushes(out) >= before + 2, "the cross hair")
-            clicked.append(subprocess.run(["xdotool", "mousemove", "--sync", "400", "300", "click", "1"]).returncode)
+            clicked.append(
+                subprocess.run(
+                    ["xdotool", "mousemove", "--sync", "400", "300", "click", "1"]
+                ).returncode
+            )
 
         import threading
 
@@ -107,12 +110,16 @@ def test_click_on_xvfb(tmp_path, on_x):
 
 def test_cursor_keys_buttons_and_text(user):
     out = user.out
-    with pv5.Server(headless=True, snapshot_dir=str(out), input=user.path, display_size=(1000, 800)) as s:
+    with pv5.Server(
+        headless=True, snapshot_dir=str(out), input=user.path, display_size=(1000, 800)
+    ) as s:
         user.connect()
         w = s.window(1, left=0.2, top=0.1, right=0.6, bottom=0.4)  # 400 x 300 at (200, 100)
-        for lines, want in [("click 300 250 middle\n", (0.25, 0.375, "D")),
-                            ("click 500 300 right\n", (0.75, 0.25, "X")),
-                            ("pointer 400 200\nkey q\n", (0.5, 0.5, "q"))]:
+        for lines, want in [
+            ("click 300 250 middle\n", (0.25, 0.375, "D")),
+            ("click 500 300 right\n", (0.75, 0.25, "X")),
+            ("pointer 400 200\nkey q\n", (0.5, 0.5, "q")),
+        ]:
             user.answer(lines)
             x, y, key = w.cursor(timeout=30)
             assert (x, y, key) == (pytest.approx(want[0]), pytest.approx(want[1]), want[2])
@@ -140,7 +147,10 @@ def test_any_real_dtype_and_byte_order_draws_the_same(tmp_path):
             w.flush()
         pictures.append(read_png(out / "window1.png"))
     for i, p in enumerate(pictures[1:]):
-        assert np.array_equal(p, pictures[0]), (i + 1, np.argwhere((p != pictures[0]).any(axis=2))[:5])
+        assert np.array_equal(p, pictures[0]), (
+            i + 1,
+            np.argwhere((p != pictures[0]).any(axis=2))[:5],
+        )
     assert (pictures[0] < 128).any()
     with pv5.Server(headless=True) as s:
         w = s.window(1, 0.05, 0.05, 0.55, 0.42)
@@ -166,7 +176,9 @@ def test_ten_million_points_unbroken(tmp_path):
     img = read_png(out / "window1.png")
     for px in range(33, 607):
         x = px / 640
-        assert reddest_near(img, x, 0.35 + 0.25 * np.sin(2 * np.pi * 3 * (x - 0.05) / 0.9), 2) > 100, px
+        assert (
+            reddest_near(img, x, 0.35 + 0.25 * np.sin(2 * np.pi * 3 * (x - 0.05) / 0.9), 2) > 100
+        ), px
 
 
 def test_pieces_of_a_split_line_meet(tmp_path):
@@ -201,12 +213,23 @@ def test_image_orientation_levels_and_colours(tmp_path):
             w.image(z, extent=extent, **kw)
             w.flush()
         img = read_png(out / "window1.png")
-        assert np.abs(at(img, 0.25, 0.1 + 1 / 640) - bottom).max() <= 1, (kw, at(img, 0.25, 0.1 + 1 / 640))
-        assert np.abs(at(img, 0.25, 0.4 - 1 / 640) - top).max() <= 2, (kw, at(img, 0.25, 0.4 - 1 / 640))
+        assert np.abs(at(img, 0.25, 0.1 + 1 / 640) - bottom).max() <= 1, (
+            kw,
+            at(img, 0.25, 0.1 + 1 / 640),
+        )
+        assert np.abs(at(img, 0.25, 0.4 - 1 / 640) - top).max() <= 2, (
+            kw,
+            at(img, 0.25, 0.4 - 1 / 640),
+        )
     with pv5.Server(headless=True) as s:
         w = s.window(1, 0.05, 0.05, 0.55, 0.42)
-        for kw in [dict(levels=[0, 1], colors=[(0, 0, 0)]), dict(levels=[1, 0]), dict(colors="nosuch"),
-                   dict(origin="left"), dict(levels=300)]:
+        for kw in [
+            dict(levels=[0, 1], colors=[(0, 0, 0)]),
+            dict(levels=[1, 0]),
+            dict(colors="nosuch"),
+            dict(origin="left"),
+            dict(levels=300),
+        ]:
             with pytest.raises(ValueError):
                 w.image(z, extent=extent, **kw)
 
@@ -215,7 +238,11 @@ def test_errors_name_the_command_and_the_reason(tmp_path):
     with pv5.Server(headless=True, size=4096) as s:
         with pytest.raises(pv5.Pv5Error) as e:
             s.window(7, 0, 0, 0.5, 0.4)
-        assert (e.value.command, e.value.reason, e.value.reply) == ("cr", "window 7 is outside 0..4", -1)
+        assert (e.value.command, e.value.reason, e.value.reply) == (
+            "cr",
+            "window 7 is outside 0..4",
+            -1,
+        )
         assert str(e.value) == '"cr": window 7 is outside 0..4'
         w = s.window(1, 0.05, 0.05, 0.55, 0.42)
         big = np.linspace(0, 1, 1000)
@@ -287,8 +314,12 @@ def test_structures_mirror_the_header():
     text = header.read_text()
     from pv5 import _lib
 
-    for cname, cls in [("pv5c_options", _lib.Options), ("pv5c_stopinfo", _lib.StopInfo),
-                       ("pv5c_line", _lib.Line), ("pv5c_poly", _lib.Poly)]:
+    for cname, cls in [
+        ("pv5c_options", _lib.Options),
+        ("pv5c_stopinfo", _lib.StopInfo),
+        ("pv5c_line", _lib.Line),
+        ("pv5c_poly", _lib.Poly),
+    ]:
         body = re.search(r"typedef struct %s \{(.*?)\} %s;" % (cname, cname), text, re.S).group(1)
         body = re.sub(r"/\*.*?\*/", "", body, flags=re.S)
         names = []

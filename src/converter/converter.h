@@ -29,7 +29,8 @@ int zcmdlen();
 /// is the number of words, and the first maxtok of them get their start (an
 /// offset into text) and length.  A word still open at the end of the text
 /// is neither stored nor counted.
-void words(const char *text, const int &len, int *starts, int *lengths, int &count, const int &maxtok);
+void words(const char *text, const int &len, int *starts, int *lengths, int &count,
+           const int &maxtok);
 /// The number (from 1) of the first argument that holds a blank between two
 /// other characters, and so became several words; 0 when none does.
 int zsplitarg();
@@ -103,7 +104,8 @@ struct rmap {
 /// are read as brought into host order; inplace: they are left so in the
 /// store (otherwise the store is not written).  classes: the counts of NaN,
 /// infinite and subnormal samples are taken (0 otherwise).
-void rscan(void *data, const int &n, const bool &swap, const bool &inplace, const bool &classes, rstats &s);
+void rscan(void *data, const int &n, const bool &swap, const bool &inplace, const bool &classes,
+           rstats &s);
 
 /// Normalises the n samples and replaces them, in place, by the x window
 /// image's pixel words (0, B, B, B: file order).  With m.clamp (no scan was

@@ -33,7 +33,9 @@ bool trimmed(const char *name, int nlen, char *out, size_t room) {
   return true;
 }
 
-bool under(const char *path, const char *folder) { return strncmp(path, folder, strlen(folder)) == 0; }
+bool under(const char *path, const char *folder) {
+  return strncmp(path, folder, strlen(folder)) == 0;
+}
 
 // Opens the named existing file for writing only, as a descriptor unit.
 bool opendirect(pixout &o, const char *path) {
@@ -146,7 +148,8 @@ bool samefile(const int &iunit, const char *iname, const char *oname, const int 
            memcmp(iname, oname, size_t(indexb(iname, inlen))) == 0;
   char path[PATH_MAX];
   struct stat ist, ost;
-  if (!trimmed(oname, onlen, path, sizeof path) || fstat(-iunit, &ist) != 0 || stat(path, &ost) != 0)
+  if (!trimmed(oname, onlen, path, sizeof path) || fstat(-iunit, &ist) != 0 ||
+      stat(path, &ost) != 0)
     return false;
   return ist.st_dev == ost.st_dev && ist.st_ino == ost.st_ino;
 }

@@ -63,7 +63,8 @@ int zsplitarg() {
 
 const char *zarg(const int &k) { return k >= 1 && k <= nargs ? args[k] : ""; }
 
-void words(const char *text, const int &len, int *starts, int *lengths, int &count, const int &maxtok) {
+void words(const char *text, const int &len, int *starts, int *lengths, int &count,
+           const int &maxtok) {
   int first = 0;
   while (first < len && text[first] == ' ') first++;
   count = 0;

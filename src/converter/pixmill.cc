@@ -83,8 +83,8 @@ struct job {
   int iunit;
   rstats scan;
   int64_t bad;
-  int level;      // the level nearly all pixels have, if one is,
-  int64_t flat;   // and how many have it (0: the pixels spread)
+  int level;     // the level nearly all pixels have, if one is,
+  int64_t flat;  // and how many have it (0: the pixels spread)
   unsigned char *png;
   int64_t pngsize;
   pixout out;
@@ -217,16 +217,21 @@ int takeoptions(job &j, int argc, char **argv) {
       i += 2;
     } else if (strcmp(a, "--byte-order") == 0) {
       const char *o = i + 1 < argc ? argv[++i] : "";
-      if (strcmp(o, "big") == 0) j.order = kbig;
-      else if (strcmp(o, "little") == 0) j.order = klittle;
-      else if (strcmp(o, "native") == 0) j.order = knative;
-      else refuse(line, " input error - --byte-order must be big, little or native.");
+      if (strcmp(o, "big") == 0)
+        j.order = kbig;
+      else if (strcmp(o, "little") == 0)
+        j.order = klittle;
+      else if (strcmp(o, "native") == 0)
+        j.order = knative;
+      else
+        refuse(line, " input error - --byte-order must be big, little or native.");
     } else if (strcmp(a, "--cmap") == 0) {
       j.cmapname = i + 1 < argc ? argv[++i] : "";
       unsigned char probe[3];
       char list[256];
       listcmaps(list);
-      if (!cmapfill(j.cmapname, 1, probe)) refuse(line, " input error - --cmap must name a colour map: %s.", list);
+      if (!cmapfill(j.cmapname, 1, probe))
+        refuse(line, " input error - --cmap must name a colour map: %s.", list);
     } else {
       refuse(line, " input error - unknown option %.400s.", a);
     }
@@ -255,10 +260,13 @@ int gettokens(job &j) {
 }
 
 int getnumbers(job &j) {
-  if (!posint(j.tok[2], j.width)) return say(" input error - width must be a positive integer."), kstop;
-  if (!posint(j.tok[3], j.length)) return say(" input error - length must be a positive integer."), kstop;
+  if (!posint(j.tok[2], j.width))
+    return say(" input error - width must be a positive integer."), kstop;
+  if (!posint(j.tok[3], j.length))
+    return say(" input error - length must be a positive integer."), kstop;
   j.imagetype = j.tok[4].at[0];
-  if (!real(j.tok[5].at, j.tok[5].len, j.power)) return say(" input error - power must be a number."), kstop;
+  if (!real(j.tok[5].at, j.tok[5].len, j.power))
+    return say(" input error - power must be a number."), kstop;
   // x^0 is 1 for every sample: the range is 0 and every level would be 0.
   if (j.power == 0.0f) return say(" input error - power must not be 0."), kstop;
   j.videotype = j.tok[6].at[0];
@@ -281,14 +289,16 @@ int getnumbers(job &j) {
     say(" or p - for PNG images, grey or in the colour map of --cmap.");
     return kstop;
   }
-  if (j.cmapname && j.imagetype != 'p') return say(" input error - --cmap is for imagetype p only."), kstop;
+  if (j.cmapname && j.imagetype != 'p')
+    return say(" input error - --cmap is for imagetype p only."), kstop;
   if (j.ranged && !j.stats) {
     // The levels are measured between LO^p and HI^p: both must be finite
     // and apart, or every level would come out 0.
     float a = powf(j.rlo, j.power), b = powf(j.rhi, j.power);
     if (!isfinite(a) || !isfinite(b)) {
       if (j.rlo < 0.0f && j.power != truncf(j.power))
-        return say(" input error - power must be a whole number when --range LO is negative."), kstop;
+        return say(" input error - power must be a whole number when --range LO is negative."),
+               kstop;
       return say(" input error - power has no finite value at --range LO or HI."), kstop;
     }
     if (!(b - a != 0.0f) || !isfinite(b - a)) {
@@ -316,10 +326,14 @@ int openerror(word name, int shmerr) {
   struct stat st;
   if (path) {
     int fd = -1;
-    if (stat(path, &st) != 0) err = errno;
-    else if (S_ISDIR(st.st_mode)) err = EISDIR;
-    else if ((fd = open(path, O_RDONLY)) < 0) err = errno;
-    else err = 0;
+    if (stat(path, &st) != 0)
+      err = errno;
+    else if (S_ISDIR(st.st_mode))
+      err = EISDIR;
+    else if ((fd = open(path, O_RDONLY)) < 0)
+      err = errno;
+    else
+      err = 0;
     if (fd >= 0) close(fd);
   }
   free(path);
@@ -370,8 +384,8 @@ int readinput(job &j) {
     sayf(" %.*s holds %lld bytes; %d x %d samples after %d header words need %lld.", in.len, in.at,
          (long long)st.st_size, j.width, j.length, j.lheader, (long long)j.need);
   else if (shortfile)
-    sayf(" %.*s ended short of %lld bytes, which %d x %d samples after %d header words need.", in.len, in.at,
-         (long long)j.need, j.width, j.length, j.lheader);
+    sayf(" %.*s ended short of %lld bytes, which %d x %d samples after %d header words need.",
+         in.len, in.at, (long long)j.need, j.width, j.length, j.lheader);
   else
     saycause(in, cause);
   return kstop;
@@ -390,15 +404,19 @@ bool swapped(int order) {
 // another type.  Real data in the other byte order are mostly huge, normal
 // numbers: the few largest set the range, and the rest land on one level.
 void warnlooks(const job &j, bool scanned) {
-  const char *tail = "; is the byte order (--byte-order), header_length or sample type (float32) wrong?";
+  const char *tail =
+      "; is the byte order (--byte-order), header_length or sample type (float32) wrong?";
   if (j.bad > j.n / 2)
-    sayf(" warning - data look wrong: %lld of %d samples are NaN, infinite or subnormal%s", (long long)j.bad,
-         j.n, tail);
+    sayf(" warning - data look wrong: %lld of %d samples are NaN, infinite or subnormal%s",
+         (long long)j.bad, j.n, tail);
   else if (scanned && !(j.scan.hi > j.scan.lo))
-    sayf(" warning - data look wrong: the samples have no range (all equal, or none a number)%s", tail);
+    sayf(" warning - data look wrong: the samples have no range (all equal, or none a number)%s",
+         tail);
   else if (scanned && 100 * j.flat >= 99 * int64_t(j.n))
-    sayf(" warning - data look wrong: %lld of %d pixels have level %d, the samples ranging from %.9g to %.9g%s",
-         (long long)j.flat, j.n, j.level, j.scan.lo, j.scan.hi, tail);
+    sayf(
+        " warning - data look wrong: %lld of %d pixels have level %d, the samples ranging from "
+        "%.9g to %.9g%s",
+        (long long)j.flat, j.n, j.level, j.scan.lo, j.scan.hi, tail);
 }
 
 int convert(job &j) {
@@ -412,8 +430,8 @@ int convert(job &j) {
     swap = swap && j.stats;
   }
   if (j.stats) {
-    sayf(" lo %.9g hi %.9g samples %d nan %lld infinite %lld subnormal %lld", j.scan.lo, j.scan.hi, j.n,
-         (long long)j.scan.nan, (long long)j.scan.inf, (long long)j.scan.sub);
+    sayf(" lo %.9g hi %.9g samples %d nan %lld infinite %lld subnormal %lld", j.scan.lo, j.scan.hi,
+         j.n, (long long)j.scan.nan, (long long)j.scan.inf, (long long)j.scan.sub);
     warnlooks(j, true);
     return kdone;
   }
@@ -435,20 +453,23 @@ int convert(job &j) {
   // The PNG holds the grey image's pixels without its padding.
   int width = j.width, length = j.length;
   int64_t bad = 0;
-  if (j.imagetype == 'x') rxwin(j.store, j.n, m, bad);
-  else rgrey(j.store, width, length, m, bad);
+  if (j.imagetype == 'x')
+    rxwin(j.store, j.n, m, bad);
+  else
+    rgrey(j.store, width, length, m, bad);
   if (j.ranged) j.bad = bad;
   // A given range may well put a frame at one level; a scanned one should
   // not.  The x window image has its level in bytes 1 to 3 of each word.
   if (j.imagetype == 'x' && !j.ranged)
-    rcommon(static_cast<unsigned char *>(j.store) + 1, j.width, j.length, int64_t(4) * j.width, 4, j.level, j.flat);
+    rcommon(static_cast<unsigned char *>(j.store) + 1, j.width, j.length, int64_t(4) * j.width, 4,
+            j.level, j.flat);
   else if (!j.ranged)
     rcommon(static_cast<unsigned char *>(j.store), j.width, j.length, width, 1, j.level, j.flat);
   if (j.imagetype != 'p') return kgo;
   unsigned char palette[768];
   if (j.cmapname) cmapfill(j.cmapname, 256, palette);
-  if (!pngencode(static_cast<unsigned char *>(j.store), width, j.width, j.length, j.cmapname ? palette : nullptr,
-                 j.png, j.pngsize) ||
+  if (!pngencode(static_cast<unsigned char *>(j.store), width, j.width, j.length,
+                 j.cmapname ? palette : nullptr, j.png, j.pngsize) ||
       j.pngsize > INT32_MAX) {
     say(" error - writing imagefile.");
     saycause(j.tok[1], j.png ? EFBIG : ENOMEM);
@@ -537,8 +558,10 @@ int main(int argc, char **argv) {
     // Arguments are joined and split at blanks: a name holding one went to
     // pieces, and whatever went wrong after that is news to the user.
     if (int k = zsplitarg())
-      sayf(" note - the argument \"%s\" holds blanks and was split into words; names cannot hold blanks.",
-           zarg(k));
+      sayf(
+          " note - the argument \"%s\" holds blanks and was split into words; names cannot hold "
+          "blanks.",
+          zarg(k));
   }
   release(j);
   return step == kstop ? 1 : 0;

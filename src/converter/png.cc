@@ -71,7 +71,8 @@ bool pngencode(const unsigned char *pix, const int &stride, const int &width, co
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[256];
   if (palette) {
-    for (int i = 0; i < 256; i++) colours[i] = png_color{palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+    for (int i = 0; i < 256; i++)
+      colours[i] = png_color{palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
     png_set_PLTE(png, info, colours, 256);
   }
   png_write_info(png, info);

@@ -38,7 +38,7 @@ const uint32_t kexp = 0x7f800000u, kmant = 0x007fffffu;
 
 struct scale {
   float p, a, d, lo, hi;
-  bool unit;      // p is 1: powf(x, 1) is x exactly, so it is skipped
+  bool unit;  // p is 1: powf(x, 1) is x exactly, so it is skipped
   bool swap, clamp;
   unsigned flip;  // 0, or 255 for reversed video
 };
@@ -102,7 +102,8 @@ inline __m128i pixel4(__m128 xp, const scale &s) {
 
 // Bytes of each 32-bit lane reversed, with SSE2 shifts alone.
 inline __m128i bswap4(__m128i w) {
-  __m128i hl = _mm_or_si128(_mm_slli_epi16(w, 8), _mm_srli_epi16(w, 8));  // bytes swapped in 16-bit halves
+  __m128i hl =
+      _mm_or_si128(_mm_slli_epi16(w, 8), _mm_srli_epi16(w, 8));  // bytes swapped in 16-bit halves
   return _mm_or_si128(_mm_slli_epi32(hl, 16), _mm_srli_epi32(hl, 16));
 }
 
@@ -165,7 +166,8 @@ int64_t maprow(unsigned char *src, unsigned char *dst, int64_t count, const scal
     __m128i b = pixel4(sample4<swap, clamp, unit>(src + 4 * c, s, notnormal, zero), s);
     if (xwin) {
       // 0, B, B, B in file order: B in bytes 1, 2 and 3 of each word.
-      __m128i w = _mm_or_si128(_mm_slli_epi32(b, 8), _mm_or_si128(_mm_slli_epi32(b, 16), _mm_slli_epi32(b, 24)));
+      __m128i w = _mm_or_si128(_mm_slli_epi32(b, 8),
+                               _mm_or_si128(_mm_slli_epi32(b, 16), _mm_slli_epi32(b, 24)));
       _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 4 * c), w);
     } else {
       b = _mm_packus_epi16(_mm_packs_epi32(b, b), b);  // the four low bytes, in order
@@ -193,10 +195,10 @@ typedef int64_t (*rowfn)(unsigned char *src, unsigned char *dst, int64_t count, 
 
 template <bool xwin>
 rowfn pickrow(const scale &s) {
-  static const rowfn rows[8] = {
-      maprow<false, false, false, xwin>, maprow<false, false, true, xwin>, maprow<false, true, false, xwin>,
-      maprow<false, true, true, xwin>,   maprow<true, false, false, xwin>, maprow<true, false, true, xwin>,
-      maprow<true, true, false, xwin>,   maprow<true, true, true, xwin>};
+  static const rowfn rows[8] = {maprow<false, false, false, xwin>, maprow<false, false, true, xwin>,
+                                maprow<false, true, false, xwin>,  maprow<false, true, true, xwin>,
+                                maprow<true, false, false, xwin>,  maprow<true, false, true, xwin>,
+                                maprow<true, true, false, xwin>,   maprow<true, true, true, xwin>};
   return rows[4 * s.swap + 2 * s.clamp + s.unit];
 }
 
@@ -218,7 +220,8 @@ void scan(unsigned char *store, int64_t n, rstats &s) {
   for (; i + 8 <= n; i += 8) {
     for (int k = 0; k < 2; k++) {
       __m128i w = load4<swap>(store + 4 * (i + 4 * k));
-      if (swap && inplace) _mm_storeu_si128(reinterpret_cast<__m128i *>(store + 4 * (i + 4 * k)), w);
+      if (swap && inplace)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(store + 4 * (i + 4 * k)), w);
       if (classes) {
         __m128i e = _mm_and_si128(w, exp);
         __m128i nofrac = _mm_cmpeq_epi32(_mm_and_si128(w, _mm_set1_epi32(int(kmant))), zero);
@@ -288,10 +291,12 @@ void rasfree(void *store, const int64_t &bytes) {
 // min do not depend on the order, and a NaN leaves a lane as it was just as
 // it leaves the scalar sums.  (Only the sign of a zero lo could differ, and a
 // zero's sign changes no pixel.)
-void rscan(void *data, const int &n, const bool &swap, const bool &inplace, const bool &classes, rstats &s) {
+void rscan(void *data, const int &n, const bool &swap, const bool &inplace, const bool &classes,
+           rstats &s) {
   typedef void (*scanfn)(unsigned char *store, int64_t n, rstats &s);
-  static const scanfn scans[8] = {scan<false, false, false>, scan<false, false, true>, scan<false, true, false>,
-                                  scan<false, true, true>,   scan<true, false, false>,  scan<true, false, true>,
+  static const scanfn scans[8] = {scan<false, false, false>, scan<false, false, true>,
+                                  scan<false, true, false>,  scan<false, true, true>,
+                                  scan<true, false, false>,  scan<true, false, true>,
                                   scan<true, true, false>,   scan<true, true, true>};
   scans[4 * swap + 2 * inplace + classes](static_cast<unsigned char *>(data), n, s);
 }

@@ -43,13 +43,13 @@ enum {
   ulfmt = 1,
   ulunfmt = 2,
   // status numbers of the unit layer's own
-  uleeof = -1,           // end of file on a read
-  uleunit = 5001,        // unit number out of range
-  uleopen = 5002,        // unit already open
-  ulesettings = 5003,    // bad status, access, form or record length
-  ulenotopen = 5004,     // unit not open
-  ulemode = 5005,        // operation does not fit the unit's access or form
-  ulerecord = 5006,      // record number or size out of range
+  uleeof = -1,         // end of file on a read
+  uleunit = 5001,      // unit number out of range
+  uleopen = 5002,      // unit already open
+  ulesettings = 5003,  // bad status, access, form or record length
+  ulenotopen = 5004,   // unit not open
+  ulemode = 5005,      // operation does not fit the unit's access or form
+  ulerecord = 5006,    // record number or size out of range
 };
 
 /// Opens unit on the named file (name ignored for ulscratch) with the given
@@ -139,7 +139,8 @@ char *deblank(const char *text, const int &len);
 void zmempfx(const char *prefix, const int &len);
 /// mode bit 0: read-only; bit 1: create if missing.  size in words (0: not
 /// sized).  err 0 or 2; unit = negated descriptor on success.
-void zopenm(int &unit, const char *name, const int &nlen, const int &mode, const int &size, int &err);
+void zopenm(int &unit, const char *name, const int &nlen, const int &mode, const int &size,
+            int &err);
 /// Closes the descriptor; the object stays.  Returns close()'s result.
 int zclosem(const int &unit);
 

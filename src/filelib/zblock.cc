@@ -100,6 +100,4 @@ void zwabs(const int &unit, const void *array, const int &count, const int &offs
   if (!zxfer(fd, const_cast<void *>(array), nbytes, pos, /*write*/ true, seek)) err = zewrite;
 }
 
-void zrwerr(const int &number) {
-  setmsg("ERROR", 5, number);
-}
+void zrwerr(const int &number) { setmsg("ERROR", 5, number); }

@@ -84,7 +84,8 @@ void zopen(int &unit, const char *name, const int &nlen, const char *type, const
       }
       if (code == 0) return;
       err = zeopen;
-      openfailed(name, nlen, code == 1 ? "(Insufficient access rights.)" : "(System error occurred.)");
+      openfailed(name, nlen,
+                 code == 1 ? "(Insufficient access rights.)" : "(System error occurred.)");
       return;
     }
     if (istype(type, tlen, "TEXT") || istype(type, tlen, "ROTEXT") || istype(type, tlen, "READ")) {

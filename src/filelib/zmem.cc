@@ -35,7 +35,8 @@ void zmempfx(const char *prefix, const int &len) {
 }
 
 // With no prefix set the object is named by the file name alone.
-void zopenm(int &unit, const char *name, const int &nlen, const int &mode, const int &size, int &err) {
+void zopenm(int &unit, const char *name, const int &nlen, const int &mode, const int &size,
+            int &err) {
   int flags = (mode & 1) ? O_RDONLY : O_RDWR;
   if (mode & 2) flags |= O_CREAT;
   char *prepared = deblank(name, nlen);
@@ -57,7 +58,8 @@ void zopenm(int &unit, const char *name, const int &nlen, const int &mode, const
   }
   err = 0;
   if (size != 0 && ftruncate(fd, off_t(size) * 4) != 0) {
-    fprintf(stderr, "**Unable to size shared memory file %s to %d: %s\n", prepared, size, strerror(errno));
+    fprintf(stderr, "**Unable to size shared memory file %s to %d: %s\n", prepared, size,
+            strerror(errno));
     close(fd);
     shm_unlink(object);
     free(object);

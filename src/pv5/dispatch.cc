@@ -9,8 +9,8 @@
 // in tests, 4-byte aligned), so float arrays are handed on in place.
 #include <math.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
 
@@ -51,7 +51,8 @@ const float *floats(const unsigned char *p) { return reinterpret_cast<const floa
 // True when need bytes fit; otherwise says so on stderr.
 bool fits(const char *op, size_t need, size_t size) {
   if (need <= size) return true;
-  plat_diag("Record \"%s\" needs %zu bytes, more than the %zu-byte transmit buffer", op, need, size);
+  plat_diag("Record \"%s\" needs %zu bytes, more than the %zu-byte transmit buffer", op, need,
+            size);
   return false;
 }
 
@@ -187,7 +188,8 @@ int32_t do_tx(const pv5hdr &, unsigned char *buf, size_t size) {
   if (!height_ok("tx", r.height)) return -1;
   // Far out, a glyph's outline would leave cairo's fixed-point range.
   const float kFar = 1e4f;
-  if (!(fabsf(r.x) <= kFar && fabsf(r.y) <= kFar && fabsf(r.angle) <= 1e6f && fabsf(r.just) <= kFar)) {
+  if (!(fabsf(r.x) <= kFar && fabsf(r.y) <= kFar && fabsf(r.angle) <= 1e6f &&
+        fabsf(r.just) <= kFar)) {
     plat_diag("Record \"tx\" has a position, angle or justification too large or not finite");
     return -1;
   }
@@ -211,7 +213,8 @@ int32_t do_tm(const pv5hdr &, unsigned char *buf, size_t size) {
   if (len < 0) return -1;
   pv5tm r = decode<pv5tm>(buf, offsetof(pv5tm, text));
   if (!height_ok("tm", r.height)) return -1;
-  char *s = fig_text_valid(reinterpret_cast<const char *>(buf + offsetof(pv5tm, text)), size_t(len));
+  char *s =
+      fig_text_valid(reinterpret_cast<const char *>(buf + offsetof(pv5tm, text)), size_t(len));
   if (!s) return -1;
   float w, th, d;
   fig_text_measure(r.height, s, &w, &th, &d);
@@ -261,8 +264,12 @@ int32_t do_cursor(bool string, const char *op, unsigned char *buf, size_t size) 
                 size - PV5_SLOT3_OFF);
 }
 
-int32_t do_cc(const pv5hdr &, unsigned char *buf, size_t size) { return do_cursor(false, "cc", buf, size); }
-int32_t do_ct(const pv5hdr &, unsigned char *buf, size_t size) { return do_cursor(true, "ct", buf, size); }
+int32_t do_cc(const pv5hdr &, unsigned char *buf, size_t size) {
+  return do_cursor(false, "cc", buf, size);
+}
+int32_t do_ct(const pv5hdr &, unsigned char *buf, size_t size) {
+  return do_cursor(true, "ct", buf, size);
+}
 
 int32_t do_gd(const pv5hdr &, unsigned char *buf, size_t size) {
   if (!fits("gd", PV5_SLOT2_OFF + 4, size)) return -1;
@@ -294,11 +301,24 @@ struct op_row {
 
 // Tried in this order; the first exact two-byte match wins.
 const op_row ops[] = {
-    {"cr", do_cr}, {"de", do_de}, {"st", do_st}, {"er", do_er}, {"fl", do_fl},
-    {"dr", do_dr}, {"fi", do_fi}, {"rh", do_rh}, {"rd", do_rd}, {"cc", do_cc},
-    {"ct", do_ct}, {"gd", do_gd}, {"gr", do_gr}, {"ru", do_ru},
+    {"cr", do_cr},
+    {"de", do_de},
+    {"st", do_st},
+    {"er", do_er},
+    {"fl", do_fl},
+    {"dr", do_dr},
+    {"fi", do_fi},
+    {"rh", do_rh},
+    {"rd", do_rd},
+    {"cc", do_cc},
+    {"ct", do_ct},
+    {"gd", do_gd},
+    {"gr", do_gr},
+    {"ru", do_ru},
     // Since windows became figures: text, its measure, saving.
-    {"tx", do_tx}, {"tm", do_tm}, {"sv", do_sv},
+    {"tx", do_tx},
+    {"tm", do_tm},
+    {"sv", do_sv},
 };
 
 // T(r): user plus system time in seconds, the integer parts summed first.
@@ -343,7 +363,8 @@ int32_t dispatch(unsigned char *buf, size_t size) {
   } else {
     // Each byte as a signed char: 0x80 and up print as ffffff80 and so on.
     int b0 = (signed char)h.op[0], b1 = (signed char)h.op[1];
-    plat_diag("Protocol botch: %c%c(%1x%1x) %d %d", b0, b1, (unsigned)b0, (unsigned)b1, h.wnum, h.npts);
+    plat_diag("Protocol botch: %c%c(%1x%1x) %d %d", b0, b1, (unsigned)b0, (unsigned)b1, h.wnum,
+              h.npts);
   }
   memcpy(buf + PV5_REPLY_OFF, &r, sizeof r);
   return r;
@@ -352,8 +373,8 @@ int32_t dispatch(unsigned char *buf, size_t size) {
 int32_t AppEventHandler(const plat_event *ev, void *) {
   // The stopping signals: each ends the loop, and the normal stop removes
   // the names.  Ctrl-C, a closed terminal and Ctrl-\ stop as SIGTERM does.
-  if (ev->cls == kPlatClassSignal && (ev->kind == SIGTERM || ev->kind == SIGINT ||
-                                      ev->kind == SIGHUP || ev->kind == SIGQUIT)) {
+  if (ev->cls == kPlatClassSignal &&
+      (ev->kind == SIGTERM || ev->kind == SIGINT || ev->kind == SIGHUP || ev->kind == SIGQUIT)) {
     plat_quit_app_loop();
     return kPlatHandled;
   }
@@ -370,7 +391,8 @@ int32_t AppEventHandler(const plat_event *ev, void *) {
   if (sem) sem_post(sem);
   // The command's own time, with the post: the client may already run.
   getrusage(RUSAGE_SELF, &r1);
-  long ds = (long)((r1.ru_utime.tv_sec - r0.ru_utime.tv_sec) + (r1.ru_stime.tv_sec - r0.ru_stime.tv_sec));
+  long ds =
+      (long)((r1.ru_utime.tv_sec - r0.ru_utime.tv_sec) + (r1.ru_stime.tv_sec - r0.ru_stime.tv_sec));
   long dus = (long)((r1.ru_utime.tv_usec - r0.ru_utime.tv_usec) +
                     (r1.ru_stime.tv_usec - r0.ru_stime.tv_usec));
   dt = (float)((double)dt + ((double)ds + (double)dus * 1e-6));

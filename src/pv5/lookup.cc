@@ -136,8 +136,10 @@ void lookup_row(const float *z, int32_t n, uint32_t *words) {
       g = 1 + ti + (float(ti) < t);  // 1 + ceil(t)
       if (g > nt) g = nt;
     }
-    if (stops_at(g, v, nt)) k = g;
-    else if (!stops_at(k, v, nt)) k = lookup_bracket_binary(v);
+    if (stops_at(g, v, nt))
+      k = g;
+    else if (!stops_at(k, v, nt))
+      k = lookup_bracket_binary(v);
     words[i] = colour(v, k, nt);
   }
 }

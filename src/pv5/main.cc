@@ -65,9 +65,10 @@ int main(int argc, char **argv) {
   server_args args;
   char err[256];
   if (server_parse_args(argc, argv, &args, err, sizeof err) != 0) {
-    plat_diag("%s; usage: pv5 N S P [--headless] [--display-size WxH] [--snapshot-dir DIR] "
-              "[--input PATH] [--keep MIB] [--save-dir DIR]",
-              err);
+    plat_diag(
+        "%s; usage: pv5 N S P [--headless] [--display-size WxH] [--snapshot-dir DIR] "
+        "[--input PATH] [--keep MIB] [--save-dir DIR]",
+        err);
     return 1;
   }
   server_run(&args);

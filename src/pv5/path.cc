@@ -57,18 +57,18 @@ uint32_t pixel_of(double r, double g, double b) {
 line_pieces pieces;
 
 struct walker {
-  double box[4];       // clip box, device units
+  double box[4];              // clip box, device units
   double wx0, wy0, wx1, wy1;  // the window itself (wide lines only)
-  bool along;          // also clip to the window's span along each segment
-  const double *dash;  // device lengths, on, off, ...; null: solid
+  bool along;                 // also clip to the window's span along each segment
+  const double *dash;         // device lengths, on, off, ...; null: solid
   int32_t ndash;
   double period;
-  int32_t di;      // current dash entry
-  double dleft;    // what remains of it
-  double dnear;    // a remainder below this ends the entry
-  bool pen;        // the last piece ends at the walk's current point
-  double cost;     // wide dashes: the rasterizer's work so far, in cells
-  double dashcell; // a dash's cells besides twice its length
+  int32_t di;       // current dash entry
+  double dleft;     // what remains of it
+  double dnear;     // a remainder below this ends the entry
+  bool pen;         // the last piece ends at the walk's current point
+  double cost;      // wide dashes: the rasterizer's work so far, in cells
+  double dashcell;  // a dash's cells besides twice its length
 };
 
 // Dashes of a line far wider than they are long are stripes across the
@@ -238,21 +238,25 @@ void walk_segment(walker &w, double ax, double ay, double bx, double by) {
   }
 }
 
-
 struct pt {
   double x, y;
 };
 
 // One Sutherland-Hodgman pass: keeps the side of edge `side` (0 left, 1
 // right, 2 bottom, 3 top) of the box k (x0, y0, x1, y1).
-void clip_polygon_edge(const std::vector<pt> &in, std::vector<pt> *out, const double k[4], int side) {
+void clip_polygon_edge(const std::vector<pt> &in, std::vector<pt> *out, const double k[4],
+                       int side) {
   out->clear();
   auto inside = [&](const pt &p) {
     switch (side) {
-      case 0: return p.x >= k[0];
-      case 1: return p.x <= k[2];
-      case 2: return p.y >= k[1];
-      default: return p.y <= k[3];
+      case 0:
+        return p.x >= k[0];
+      case 1:
+        return p.x <= k[2];
+      case 2:
+        return p.y >= k[1];
+      default:
+        return p.y <= k[3];
     }
   };
   auto cross = [&](const pt &a, const pt &b) {

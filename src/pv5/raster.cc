@@ -23,19 +23,19 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "lookup.h"
 #include "figure/figure.h"
+#include "lookup.h"
 #include "sizerule.h"
 #include "window.h"
 
 // A grid ready to be resampled: the rectangles in user units and the bitmap
 // size they give.
 struct grid {
-  int32_t iw, ih;                       // samples per grid row, grid rows
-  const float *z;                       // the samples, row 0 (the bottom) first
-  float xpmn, ypmn, xpmx, ypmx;         // where the image goes
-  float xdmn, ydmn, xdmx, ydmx;         // where the grid lies
-  int32_t bw, bh;                       // bitmap size in pixels
+  int32_t iw, ih;                // samples per grid row, grid rows
+  const float *z;                // the samples, row 0 (the bottom) first
+  float xpmn, ypmn, xpmx, ypmx;  // where the image goes
+  float xdmn, ydmn, xdmx, ydmx;  // where the grid lies
+  int32_t bw, bh;                // bitmap size in pixels
 };
 
 static uint8_t inactive = 1;
@@ -100,7 +100,8 @@ static int32_t header(int32_t wnum, const raster_rec *p) {
   grid g;
   if (!grid_of(r, sx, sy, &g)) {
     char why[200];
-    pv5_rh_size_text(why, sizeof why, wnum, pv5_image_side(sx, h.pxmn, h.pxmx), pv5_image_side(sy, h.pymn, h.pymx));
+    pv5_rh_size_text(why, sizeof why, wnum, pv5_image_side(sx, h.pxmn, h.pxmx),
+                     pv5_image_side(sy, h.pymn, h.pymx));
     plat_diag("%s", why);
     release();
     return 1;
@@ -193,8 +194,8 @@ static bool build(const grid &gr, uint32_t *out) {
 
 void raster_draw(cairo_t *ctx, uint32_t *pixels, int32_t w, int32_t h, float x0, float y0, float x1,
                  float y1) {
-  cairo_surface_t *img = cairo_image_surface_create_for_data(
-      (unsigned char *)pixels, CAIRO_FORMAT_ARGB32, w, h, w * 4);
+  cairo_surface_t *img = cairo_image_surface_create_for_data((unsigned char *)pixels,
+                                                             CAIRO_FORMAT_ARGB32, w, h, w * 4);
   // A pattern of our own, released here: cairo_get_source on a context in
   // an error state would hand out a new pattern nobody frees.
   cairo_pattern_t *pat = cairo_pattern_create_for_surface(img);

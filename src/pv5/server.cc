@@ -60,8 +60,8 @@ size_t ended_size;
 void display_lost(const char *why) {
   if (ended_buf && ended_size > PV5_ENDED_TEXT_OFF) {
     memcpy(ended_buf, PV5_ENDED_MAGIC, 4);
-    snprintf(reinterpret_cast<char *>(ended_buf) + PV5_ENDED_TEXT_OFF, ended_size - PV5_ENDED_TEXT_OFF, "%s",
-             why);
+    snprintf(reinterpret_cast<char *>(ended_buf) + PV5_ENDED_TEXT_OFF,
+             ended_size - PV5_ENDED_TEXT_OFF, "%s", why);
   }
   plat_diag("%s", why);
   sem_close(sem);

@@ -19,7 +19,7 @@ struct server_args {
   const char *size;  // S, as text (converted as atol does)
   const char *pid;   // P, as text
   plat_options opt;
-  long keep_mib = -1;            // --keep: the pictures' budget; -1: the default
+  long keep_mib = -1;              // --keep: the pictures' budget; -1: the default
   const char *save_dir = nullptr;  // --save-dir: where Ctrl+S saves; null: $PV5_SAVE_DIR or "."
 };
 

@@ -334,7 +334,8 @@ int pv5c_axes_from_plot(const pv5c_axes *ax, double px, double py, double *x, do
 int pv5c_axes_get(pv5c_axes *ax, double lim[4], double viewport[4]) {
   if (!ax) return PV5C_EARG;
   if (lim)
-    for (int i = 0; i < 2; i++) lim[2 * i] = ax->setup.ax[i].lo, lim[2 * i + 1] = ax->setup.ax[i].hi;
+    for (int i = 0; i < 2; i++)
+      lim[2 * i] = ax->setup.ax[i].lo, lim[2 * i + 1] = ax->setup.ax[i].hi;
   if (!viewport) return PV5C_OK;
   int rc = axes_ensure_laid(ax);
   if (rc != PV5C_OK) return rc;

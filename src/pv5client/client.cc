@@ -41,7 +41,8 @@ void sleep_ms(int ms) {
 const char *ended_text(const pv5c *h) {
   if (!h->buf || h->size <= PV5_ENDED_TEXT_OFF + 1) return nullptr;
   const char *b = static_cast<const char *>(h->buf);
-  if (memcmp(b, PV5_ENDED_MAGIC, 4) != 0 || !memchr(b + PV5_ENDED_TEXT_OFF, 0, h->size - PV5_ENDED_TEXT_OFF))
+  if (memcmp(b, PV5_ENDED_MAGIC, 4) != 0 ||
+      !memchr(b + PV5_ENDED_TEXT_OFF, 0, h->size - PV5_ENDED_TEXT_OFF))
     return nullptr;
   return b + PV5_ENDED_TEXT_OFF;
 }
@@ -113,7 +114,8 @@ int wait_post(pv5c *h, int timeout_ms) {
     }
     if (sem_clockwait(h->sem, CLOCK_MONOTONIC, &ts) == 0) return PV5C_OK;
     if (errno == EINTR) continue;
-    if (errno != ETIMEDOUT) return pv5c_fail(h, PV5C_ESYS, "waiting on semaphore %s: %s", h->name, strerror(errno));
+    if (errno != ETIMEDOUT)
+      return pv5c_fail(h, PV5C_ESYS, "waiting on semaphore %s: %s", h->name, strerror(errno));
     if (child_gone(h)) {
       // A post made just before the end still counts.
       return sem_trywait(h->sem) == 0 ? PV5C_OK : PV5C_EDIED;
@@ -206,8 +208,8 @@ int create_names(pv5c *h, const pv5c_options *o) {
   if (!h->buf) {
     remove_names(h, nullptr, nullptr);
     release(h);
-    return pv5c_fail(h, PV5C_ESYS, "cannot %s shared memory %s (%zu bytes): %s", what, h->name, h->size,
-                     strerror(e));
+    return pv5c_fail(h, PV5C_ESYS, "cannot %s shared memory %s (%zu bytes): %s", what, h->name,
+                     h->size, strerror(e));
   }
   return PV5C_OK;
 }
@@ -427,8 +429,8 @@ int pv5c_check_room(pv5c *h, size_t len) {
   if (!h->running) return pv5c_fail(h, PV5C_ESTATE, "no server is running");
   if (h->pending) return pv5c_fail(h, PV5C_ESTATE, "a command is still pending");
   if (len > h->size)
-    return pv5c_fail(h, PV5C_ETOOBIG, "record of %zu bytes does not fit the %zu-byte buffer: %s", len, h->size,
-                     pv5c_strerror(PV5C_ETOOBIG));
+    return pv5c_fail(h, PV5C_ETOOBIG, "record of %zu bytes does not fit the %zu-byte buffer: %s",
+                     len, h->size, pv5c_strerror(PV5C_ETOOBIG));
   return PV5C_OK;
 }
 
@@ -480,7 +482,8 @@ int pv5c_stop(pv5c *h, pv5c_stopinfo *info) {
     kill(h->pid, SIGTERM);
     if (!reap(h, h->stop_timeout_ms)) {
       kill_and_reap(h);
-      rc = pv5c_fail(h, PV5C_ETIMEOUT, "pv5 did not stop within %d ms of SIGTERM (killed)", h->stop_timeout_ms);
+      rc = pv5c_fail(h, PV5C_ETIMEOUT, "pv5 did not stop within %d ms of SIGTERM (killed)",
+                     h->stop_timeout_ms);
     }
   }
   if (h->wstatus != -1 && WIFEXITED(h->wstatus)) {

@@ -11,16 +11,16 @@
 #include "pv5client.h"
 
 struct pv5c {
-  char name[96];       // N as given to pv5
-  size_t size;         // S
-  sem_t *sem;          // our handle of semaphore N, or null
-  void *buf;           // the mapped buffer, or null
-  int sock;            // datagram socket connected to "pv5." N, or -1
-  pid_t pid;           // the server, or 0
-  bool reaped;         // the server's status has been collected
-  int wstatus;         // its wait status once reaped
-  bool running;        // started and not yet stopped
-  bool pending;        // a record was sent and its post not yet taken
+  char name[96];  // N as given to pv5
+  size_t size;    // S
+  sem_t *sem;     // our handle of semaphore N, or null
+  void *buf;      // the mapped buffer, or null
+  int sock;       // datagram socket connected to "pv5." N, or -1
+  pid_t pid;      // the server, or 0
+  bool reaped;    // the server's status has been collected
+  int wstatus;    // its wait status once reaped
+  bool running;   // started and not yet stopped
+  bool pending;   // a record was sent and its post not yet taken
   // The last command sent and what the replies so far imply, for
   // pv5c_reason (reasons.cc).
   struct {

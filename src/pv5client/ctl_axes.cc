@@ -26,7 +26,8 @@ int pairs(const Words &w, size_t first, std::vector<double> *x, std::vector<doub
   for (size_t i = first; i < w.size(); i += 2) {
     double a, b;
     if (!ctl_double(w[i], &a) || !ctl_double(w[i + 1], &b))
-      return ctl_fail(err, errlen, "bad number '%s'", (ctl_double(w[i], &a) ? w[i + 1] : w[i]).c_str());
+      return ctl_fail(err, errlen, "bad number '%s'",
+                      (ctl_double(w[i], &a) ? w[i + 1] : w[i]).c_str());
     x->push_back(a);
     y->push_back(b);
   }

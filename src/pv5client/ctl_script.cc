@@ -48,12 +48,14 @@ bool to_float(const std::string &w, float *v) {
 // Parses words[first .. first+n) as ints or floats.
 int ints(Line &l, size_t first, size_t n, int *out) {
   for (size_t i = 0; i < n; i++)
-    if (!ctl_int(l.words[first + i], &out[i])) return bad(l, "bad integer '%s'", l.words[first + i].c_str());
+    if (!ctl_int(l.words[first + i], &out[i]))
+      return bad(l, "bad integer '%s'", l.words[first + i].c_str());
   return 0;
 }
 int floats(Line &l, size_t first, size_t n, float *out) {
   for (size_t i = 0; i < n; i++)
-    if (!to_float(l.words[first + i], &out[i])) return bad(l, "bad number '%s'", l.words[first + i].c_str());
+    if (!to_float(l.words[first + i], &out[i]))
+      return bad(l, "bad number '%s'", l.words[first + i].c_str());
   return 0;
 }
 
@@ -66,7 +68,6 @@ int lib(Line &l, pv5c *h, int rc) {
   if (rc == PV5C_OK) return 0;
   return bad(l, "%s", pv5c_error(h));
 }
-
 
 // Splits the words after the command at ";" into groups.
 std::vector<std::vector<std::string>> groups(const Line &l) {
@@ -96,7 +97,8 @@ int colour_triples(Line &l, size_t first, std::vector<float> *planar, int *n) {
 int do_cr(Line &l, pv5c *h, FILE *out) {
   int w;
   float c[4];
-  if (arity(l, 5, "cr W TOP LEFT RIGHT BOTTOM") || ints(l, 1, 1, &w) || floats(l, 2, 4, c)) return -1;
+  if (arity(l, 5, "cr W TOP LEFT RIGHT BOTTOM") || ints(l, 1, 1, &w) || floats(l, 2, 4, c))
+    return -1;
   int32_t r;
   if (lib(l, h, pv5c_cr(h, w, c[0], c[1], c[2], c[3], &r))) return -1;
   fprintf(out, "cr %d", r);
@@ -110,7 +112,9 @@ int do_window(Line &l, pv5c *h, FILE *out) {  // de, er, gr
   if (arity(l, 1, (op + " W").c_str()) || ints(l, 1, 1, &w)) return -1;
   int32_t r;
   float ratio = 0;
-  int rc = op == "de" ? pv5c_de(h, w, &r) : op == "er" ? pv5c_er(h, w, &r) : pv5c_gr(h, w, &ratio, &r);
+  int rc = op == "de"   ? pv5c_de(h, w, &r)
+           : op == "er" ? pv5c_er(h, w, &r)
+                        : pv5c_gr(h, w, &ratio, &r);
   if (lib(l, h, rc)) return -1;
   if (op == "gr" && r == 0)
     fprintf(out, "gr %d %g\n", r, ratio);
@@ -141,7 +145,8 @@ int do_st(Line &l, pv5c *h, FILE *out) {
 }
 
 // Points "X Y X Y ..." into separate x and y arrays.
-int points(Line &l, const std::vector<std::string> &w, size_t first, std::vector<float> *x, std::vector<float> *y) {
+int points(Line &l, const std::vector<std::string> &w, size_t first, std::vector<float> *x,
+           std::vector<float> *y) {
   size_t k = w.size() - first;
   if (k % 2) return bad(l, "points come as X Y pairs");
   x->resize(k / 2);
@@ -208,7 +213,8 @@ int raster_header(Line &l, size_t first, float rect[8], std::vector<float> *tab,
 }
 
 int do_rh(Line &l, pv5c *h, FILE *out) {
-  if (l.words.size() < 5) return bad(l, "usage: rh W OPTS IW IH PX0 PY0 PX1 PY1 DX0 DY0 DX1 DY1 [LEVEL R G B]...");
+  if (l.words.size() < 5)
+    return bad(l, "usage: rh W OPTS IW IH PX0 PY0 PX1 PY1 DX0 DY0 DX1 DY1 [LEVEL R G B]...");
   int v[4], n;
   float rect[8];
   std::vector<float> tab;
@@ -234,7 +240,8 @@ int do_rd(Line &l, pv5c *h, FILE *out) {
 
 // grid W FILE IW IH rect... table...: the samples are native float32.
 int do_grid(Line &l, pv5c *h, FILE *out) {
-  if (l.words.size() < 5) return bad(l, "usage: grid W FILE IW IH PX0 PY0 PX1 PY1 DX0 DY0 DX1 DY1 [LEVEL R G B]...");
+  if (l.words.size() < 5)
+    return bad(l, "usage: grid W FILE IW IH PX0 PY0 PX1 PY1 DX0 DY0 DX1 DY1 [LEVEL R G B]...");
   int w, dims[2], n;
   float rect[8];
   std::vector<float> tab;
@@ -249,7 +256,8 @@ int do_grid(Line &l, pv5c *h, FILE *out) {
   fclose(f);
   if (got != count) return bad(l, "%s holds %zu samples, %zu needed", path.c_str(), got, count);
   int32_t r;
-  if (lib(l, h, pv5c_grid(h, w, 0, dims[0], dims[1], rect, rect + 4, n, tab.data(), s.data(), &r))) return -1;
+  if (lib(l, h, pv5c_grid(h, w, 0, dims[0], dims[1], rect, rect + 4, n, tab.data(), s.data(), &r)))
+    return -1;
   fprintf(out, "grid %d", r);
   ctl_end_reply(out, h, r);
   return 0;
@@ -273,7 +281,8 @@ int do_cursor(Line &l, pv5c *h, FILE *out) {
   const std::string &op = l.words[0];
   int opts;
   float a[2] = {0, 0};
-  if (arity(l, 3, (op + " OPTS AX AY").c_str()) || ints(l, 1, 1, &opts) || floats(l, 2, 2, a)) return -1;
+  if (arity(l, 3, (op + " OPTS AX AY").c_str()) || ints(l, 1, 1, &opts) || floats(l, 2, 2, a))
+    return -1;
   fflush(out);  // the user is about to answer: show what came before
   int32_t r, ch = 0;
   float x = 0, y = 0;
@@ -284,7 +293,9 @@ int do_cursor(Line &l, pv5c *h, FILE *out) {
     return 0;
   }
   std::vector<char> text(pv5c_size(h) + 1);
-  if (lib(l, h, pv5c_ct(h, opts, a[0], a[1], cursor_timeout_ms, &x, &y, text.data(), text.size(), &r))) return -1;
+  if (lib(l, h,
+          pv5c_ct(h, opts, a[0], a[1], cursor_timeout_ms, &x, &y, text.data(), text.size(), &r)))
+    return -1;
   fprintf(out, "ct %d %g %g ", r, x, y);
   quoted(out, text.data());
   ctl_end_reply(out, h, r);
@@ -401,10 +412,10 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"cr", do_cr},    {"de", do_window}, {"st", do_st},     {"er", do_window}, {"fl", do_fl},
-    {"dr", do_dr},    {"fi", do_fi},     {"rh", do_rh},     {"rd", do_rd},     {"grid", do_grid},
-    {"cc", do_cursor}, {"ct", do_cursor}, {"gd", do_gd},    {"gr", do_window}, {"ru", do_ru},
-    {"raw", do_raw},  {"send", do_send}, {"sleep", do_sleep}, {"tx", do_tx},     {"tm", do_tm},
+    {"cr", do_cr},     {"de", do_window}, {"st", do_st},       {"er", do_window}, {"fl", do_fl},
+    {"dr", do_dr},     {"fi", do_fi},     {"rh", do_rh},       {"rd", do_rd},     {"grid", do_grid},
+    {"cc", do_cursor}, {"ct", do_cursor}, {"gd", do_gd},       {"gr", do_window}, {"ru", do_ru},
+    {"raw", do_raw},   {"send", do_send}, {"sleep", do_sleep}, {"tx", do_tx},     {"tm", do_tm},
     {"save", do_save},
 };
 
@@ -413,7 +424,8 @@ const Command kCommands[] = {
 const char kCtlScriptHelp[] =
     "script commands, one a line (# starts a comment):\n"
     "  cr W TOP LEFT RIGHT BOTTOM      create or show window W (fractions of the display width)\n"
-    "  de W | er W | fl                destroy, erase (and make current), flush the current window\n"
+    "  de W | er W | fl                destroy, erase (and make current), flush the current "
+    "window\n"
     "  st STYLE WIDTH COLOR [R G B]... line state and the line colour table\n"
     "  dr WIDTH STYLE COLOR X Y X Y... [; WIDTH STYLE COLOR X Y...]  polylines, one record\n"
     "  fi COLOR X Y X Y... [; COLOR X Y...]                          filled polygons\n"

@@ -104,9 +104,9 @@ PV5C_API int pv5c_axes_marks(pv5c_axes *ax, size_t n, const double *x, const dou
    coloured through ncolors colours (rgb: ncolors (r, g, b) triples, 0..1,
    2..256 of them) spread evenly from vmin to vmax; NaN vmin or vmax comes
    from the finite samples.  Samples beyond vmin..vmax take the end
-   colours; NaN samples take the lowest (vmin's) colour.  On a logarithmic axis the samples are taken as evenly spaced
-   in the logarithm.  colorbar: also a colour bar right of the viewport
-   with its own ticks and labels. */
+   colours; NaN samples take the lowest (vmin's) colour.  On a logarithmic axis the samples are
+   taken as evenly spaced in the logarithm.  colorbar: also a colour bar right of the viewport with
+   its own ticks and labels. */
 PV5C_API int pv5c_axes_image(pv5c_axes *ax, int iw, int ih, const float *z, const double extent[4],
                              int ncolors, const float *rgb, double vmin, double vmax, int colorbar,
                              int32_t *reply);

@@ -57,31 +57,31 @@ extern "C" {
 typedef struct pv5c pv5c;
 
 typedef struct pv5c_options {
-  const char *server;       /* pv5 to run: a path, or a name looked up in PATH; null:
-                               $PV5_SERVER, else the installed pv5, else "pv5" in PATH */
-  const char *name;         /* N, starting with '/'; null: "/pv5-" and 16 random hex digits */
-  long size;                /* S in bytes; 0: PV5C_DEFAULT_SIZE */
-  int headless;             /* pass --headless */
-  const char *snapshot_dir; /* --snapshot-dir DIR, or null */
-  const char *input;        /* --input PATH, or null */
-  int display_w, display_h; /* --display-size WxH when both are > 0 */
+  const char *server;            /* pv5 to run: a path, or a name looked up in PATH; null:
+                                    $PV5_SERVER, else the installed pv5, else "pv5" in PATH */
+  const char *name;              /* N, starting with '/'; null: "/pv5-" and 16 random hex digits */
+  long size;                     /* S in bytes; 0: PV5C_DEFAULT_SIZE */
+  int headless;                  /* pass --headless */
+  const char *snapshot_dir;      /* --snapshot-dir DIR, or null */
+  const char *input;             /* --input PATH, or null */
+  int display_w, display_h;      /* --display-size WxH when both are > 0 */
   const char *const *extra_args; /* more arguments after those, null-terminated; or null */
-  int stderr_fd;            /* the child's standard error goes here; -1: inherited */
-  int start_timeout_ms;     /* wait for the ready post; 0: default */
-  int reply_timeout_ms;     /* wait for a reply; 0: default, < 0: forever */
-  int stop_timeout_ms;      /* wait for the exit after SIGTERM (then SIGKILL); 0: default */
-  int own_process_group;    /* start pv5 in a process group of its own, so that Ctrl-C in the
-                               terminal reaches only the client: for a server meant to outlive
-                               it (pv5c_detach) */
+  int stderr_fd;                 /* the child's standard error goes here; -1: inherited */
+  int start_timeout_ms;          /* wait for the ready post; 0: default */
+  int reply_timeout_ms;          /* wait for a reply; 0: default, < 0: forever */
+  int stop_timeout_ms;           /* wait for the exit after SIGTERM (then SIGKILL); 0: default */
+  int own_process_group;         /* start pv5 in a process group of its own, so that Ctrl-C in the
+                                    terminal reaches only the client: for a server meant to outlive
+                                    it (pv5c_detach) */
 } pv5c_options;
 
 /* What pv5c_stop found. */
 typedef struct pv5c_stopinfo {
-  int exit_code;  /* exit status, or -1 when killed by a signal */
-  int signal;     /* the signal that ended it, or 0 */
-  int sem_left;   /* the semaphore name was still there (and was removed by us) */
-  int shm_left;   /* the shared-memory name was still there (and was removed by us) */
-  int posts;      /* posts found on the semaphore after the server had ended */
+  int exit_code; /* exit status, or -1 when killed by a signal */
+  int signal;    /* the signal that ended it, or 0 */
+  int sem_left;  /* the semaphore name was still there (and was removed by us) */
+  int shm_left;  /* the shared-memory name was still there (and was removed by us) */
+  int posts;     /* posts found on the semaphore after the server had ended */
 } pv5c_stopinfo;
 
 /* One polyline of a "dr" record and one polygon of an "fi" record. */
@@ -167,12 +167,12 @@ PV5C_API int pv5c_raw(pv5c *h, const void *rec, size_t len, int32_t *reply);
 
 /* coords: top, left, right, bottom, fractions of the display width. */
 PV5C_API int pv5c_cr(pv5c *h, int wnum, float top, float left, float right, float bottom,
-            int32_t *reply);
+                     int32_t *reply);
 PV5C_API int pv5c_de(pv5c *h, int wnum, int32_t *reply);
 /* rgb: ncolors reds, then ncolors greens, then ncolors blues (as on the
    wire); may be null when ncolors is 0.  At most 256 colours. */
 PV5C_API int pv5c_st(pv5c *h, int style, int width, int color, int ncolors, const float *rgb,
-            int32_t *reply);
+                     int32_t *reply);
 PV5C_API int pv5c_er(pv5c *h, int wnum, int32_t *reply);
 PV5C_API int pv5c_fl(pv5c *h, int32_t *reply);
 /* Polylines of any length, in as many records as they need: whole groups
@@ -189,26 +189,26 @@ PV5C_API int pv5c_fi(pv5c *h, int ngroups, const pv5c_poly *polys, int32_t *repl
 /* pix, dat: left, bottom, right, top of the image and of the grid; ctab:
    nctab entries of level, red, green, blue. */
 PV5C_API int pv5c_rh(pv5c *h, int wnum, int opts, int iw, int ih, const float pix[4],
-            const float dat[4], int nctab, const float *ctab, int32_t *reply);
+                     const float dat[4], int nctab, const float *ctab, int32_t *reply);
 PV5C_API int pv5c_rd(pv5c *h, int wnum, int n, const float *samples, int32_t *reply);
 /* A whole grid: the header, then iw * ih samples in data records cut to fit
    the buffer.  Stops at the first record answered non-zero; reply is the
    last reply received. */
 PV5C_API int pv5c_grid(pv5c *h, int wnum, int opts, int iw, int ih, const float pix[4],
-              const float dat[4], int nctab, const float *ctab, const float *samples,
-              int32_t *reply);
+                       const float dat[4], int nctab, const float *ctab, const float *samples,
+                       int32_t *reply);
 /* The graphic cursor: send and wait in one call, or split so the caller can
    act (move the pointer, type) while the command is pending.  The text of
    "ct" is copied into text (cap bytes, always 0-terminated). */
 PV5C_API int pv5c_cc(pv5c *h, int opts, float ax, float ay, int timeout_ms, float *x, float *y,
-            int32_t *ch, int32_t *reply);
+                     int32_t *ch, int32_t *reply);
 PV5C_API int pv5c_cc_send(pv5c *h, int opts, float ax, float ay);
 PV5C_API int pv5c_cc_wait(pv5c *h, int timeout_ms, float *x, float *y, int32_t *ch, int32_t *reply);
 PV5C_API int pv5c_ct(pv5c *h, int opts, float ax, float ay, int timeout_ms, float *x, float *y,
-            char *text, size_t cap, int32_t *reply);
+                     char *text, size_t cap, int32_t *reply);
 PV5C_API int pv5c_ct_send(pv5c *h, int opts, float ax, float ay);
 PV5C_API int pv5c_ct_wait(pv5c *h, int timeout_ms, float *x, float *y, char *text, size_t cap,
-                 int32_t *reply);
+                          int32_t *reply);
 PV5C_API int pv5c_gd(pv5c *h, float *width, float *ratio, int32_t *reply);
 PV5C_API int pv5c_gr(pv5c *h, int wnum, float *ratio, int32_t *reply);
 PV5C_API int pv5c_ru(pv5c *h, float *total, float *dt, float *dtsys, int32_t *reply);

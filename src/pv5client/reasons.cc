@@ -71,7 +71,8 @@ void pv5c_note_sent(pv5c *h) {
   memset(h->last.f, 0, sizeof h->last.f);
   if (is(h, "st")) {
     int16_t n = 0;
-    if (offsetof(pv5st, nctable) + sizeof n <= h->size) memcpy(&n, b + offsetof(pv5st, nctable), sizeof n);
+    if (offsetof(pv5st, nctable) + sizeof n <= h->size)
+      memcpy(&n, b + offsetof(pv5st, nctable), sizeof n);
     h->last.f[0] = n;
   } else if (is(h, "rh")) {
     h->last.f[0] = field32(h, offsetof(pv5rh, iw));
@@ -134,7 +135,8 @@ void pv5c_note_reply(pv5c *h, int32_t reply) {
     else if (!(height > 0 && height <= 10))  // the server's words for it
       snprintf(why, cap, "height %g: it must be above 0 and at most 10", double(height));
     else
-      snprintf(why, cap, "%sheight outside (0, 10], a value not finite, or no 0 byte ending the text",
+      snprintf(why, cap,
+               "%sheight outside (0, 10], a value not finite, or no 0 byte ending the text",
                is(h, "tx") ? "no current window, " : "");
   } else if (is(h, "sv")) {
     int32_t scale = h->last.f[0];
@@ -145,11 +147,15 @@ void pv5c_note_reply(pv5c *h, int32_t reply) {
     else if (!h->last.f[1])
       snprintf(why, cap, "the path does not end in .png, .svg or .pdf");
     else
-      snprintf(why, cap, "no window %d, no .png, .svg or .pdf extension, or the file cannot be written (see pv5's message)", w);
+      snprintf(why, cap,
+               "no window %d, no .png, .svg or .pdf extension, or the file cannot be written (see "
+               "pv5's message)",
+               w);
   } else if (is(h, "gd") || is(h, "ru")) {
     snprintf(why, cap, "the reply does not fit the buffer");
   } else {
-    unsigned char a = static_cast<unsigned char>(h->last.op[0]), b = static_cast<unsigned char>(h->last.op[1]);
+    unsigned char a = static_cast<unsigned char>(h->last.op[0]),
+                  b = static_cast<unsigned char>(h->last.op[1]);
     if (a > 32 && a < 127 && b > 32 && b < 127)
       snprintf(why, cap, "unknown opcode \"%c%c\"", a, b);
     else

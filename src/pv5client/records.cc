@@ -103,7 +103,8 @@ void explain_rh(pv5c *h, int wnum, const float pix[4]) {
   float dw = display_width(h);
   if (dw <= 0) return;
   float w = pv5_image_side(dw, pix[0], pix[2]), ht = pv5_image_side(dw, pix[1], pix[3]);
-  if (!pv5_image_side_ok(w) || !pv5_image_side_ok(ht)) pv5_rh_size_text(h->last.why, sizeof h->last.why, wnum, w, ht);
+  if (!pv5_image_side_ok(w) || !pv5_image_side_ok(ht))
+    pv5_rh_size_text(h->last.why, sizeof h->last.why, wnum, w, ht);
 }
 
 // The bytes of a "dr" or "fi" record of ngroups groups gs (pv5c_line or
@@ -150,7 +151,8 @@ int pv5c_de(pv5c *h, int wnum, int32_t *reply) { return bare(h, "de", wnum, repl
 int pv5c_er(pv5c *h, int wnum, int32_t *reply) { return bare(h, "er", wnum, reply); }
 int pv5c_fl(pv5c *h, int32_t *reply) { return bare(h, "fl", 0, reply); }
 
-int pv5c_st(pv5c *h, int style, int width, int color, int ncolors, const float *rgb, int32_t *reply) {
+int pv5c_st(pv5c *h, int style, int width, int color, int ncolors, const float *rgb,
+            int32_t *reply) {
   if (ncolors < 0 || ncolors > PV5_ST_MAXCOLORS || (ncolors > 0 && !rgb))
     return pv5c_fail(h, PV5C_EARG, "colour count %d outside 0..%d", ncolors, PV5_ST_MAXCOLORS);
   if (!fits16(style) || !fits16(width) || !fits16(color))
@@ -171,7 +173,8 @@ int pv5c_st(pv5c *h, int style, int width, int color, int ncolors, const float *
 // the last point sent, so the pieces of a split polyline meet and the line is
 // unbroken; the dash pattern starts afresh at phase 0 in every piece.
 int pv5c_dr(pv5c *h, int ngroups, const pv5c_line *lines, int32_t *reply) {
-  if (ngroups < 0 || (ngroups > 0 && !lines)) return pv5c_fail(h, PV5C_EARG, "bad group count %d in \"dr\"", ngroups);
+  if (ngroups < 0 || (ngroups > 0 && !lines))
+    return pv5c_fail(h, PV5C_EARG, "bad group count %d in \"dr\"", ngroups);
   for (int g = 0; g < ngroups; g++) {
     const pv5c_line &l = lines[g];
     if (l.npts < 0) return pv5c_fail(h, PV5C_EARG, "group %d: negative point count %d", g, l.npts);
@@ -185,7 +188,8 @@ int pv5c_dr(pv5c *h, int ngroups, const pv5c_line *lines, int32_t *reply) {
   // A group that must be split needs room for two points in a record of its own.
   for (int g = 0; g < ngroups; g++) {
     size_t n = size_t(lines[g].npts);
-    if ((n > size_t(INT16_MAX) || head + PV5_DRG_SIZE(n) > h->size) && h->size < head + PV5_DRG_SIZE(2))
+    if ((n > size_t(INT16_MAX) || head + PV5_DRG_SIZE(n) > h->size) &&
+        h->size < head + PV5_DRG_SIZE(2))
       return pv5c_check_room(h, head + PV5_DRG_SIZE(2));
   }
   int32_t r = 0;
@@ -227,12 +231,13 @@ int pv5c_fi(pv5c *h, int ngroups, const pv5c_poly *polys, int32_t *reply) {
   // count is 16 bits whatever the buffer: no --size helps.
   for (int g = 0; ngroups <= INT16_MAX && polys && g < ngroups; g++)
     if (polys[g].npts > INT16_MAX)
-      return pv5c_fail(h, PV5C_EARG, "polygon %d has %d vertices: a polygon has at most %d", g, polys[g].npts,
-                       INT16_MAX);
+      return pv5c_fail(h, PV5C_EARG, "polygon %d has %d vertices: a polygon has at most %d", g,
+                       polys[g].npts, INT16_MAX);
   size_t len = pv5c_fi_size(ngroups, polys);
   if (!len) return pv5c_fail(h, PV5C_EARG, "bad group or point count in an \"fi\" record");
   for (int g = 0; g < ngroups; g++) {
-    if (!fits16(polys[g].color)) return pv5c_fail(h, PV5C_EARG, "group %d: colour does not fit 16 bits", g);
+    if (!fits16(polys[g].color))
+      return pv5c_fail(h, PV5C_EARG, "group %d: colour does not fit 16 bits", g);
     if (polys[g].npts > 0 && (!polys[g].x || !polys[g].y))
       return pv5c_fail(h, PV5C_EARG, "group %d has no points", g);
   }
@@ -252,8 +257,8 @@ int pv5c_fi(pv5c *h, int ngroups, const pv5c_poly *polys, int32_t *reply) {
   return pv5c_command(h, len, reply);
 }
 
-int pv5c_rh(pv5c *h, int wnum, int opts, int iw, int ih, const float pix[4], const float dat[4], int nctab,
-            const float *ctab, int32_t *reply) {
+int pv5c_rh(pv5c *h, int wnum, int opts, int iw, int ih, const float pix[4], const float dat[4],
+            int nctab, const float *ctab, int32_t *reply) {
   if (nctab < 0 || nctab > PV5_RH_MAXCOLORS || (nctab > 0 && !ctab))
     return pv5c_fail(h, PV5C_EARG, "colour table size %d outside 0..%d", nctab, PV5_RH_MAXCOLORS);
   if (!fits16(wnum)) return pv5c_fail(h, PV5C_EARG, "window number %d does not fit 16 bits", wnum);
@@ -290,15 +295,16 @@ int pv5c_rd(pv5c *h, int wnum, int n, const float *samples, int32_t *reply) {
   return pv5c_command(h, len, reply);
 }
 
-int pv5c_grid(pv5c *h, int wnum, int opts, int iw, int ih, const float pix[4], const float dat[4], int nctab,
-              const float *ctab, const float *samples, int32_t *reply) {
+int pv5c_grid(pv5c *h, int wnum, int opts, int iw, int ih, const float pix[4], const float dat[4],
+              int nctab, const float *ctab, const float *samples, int32_t *reply) {
   if (iw < 1 || ih < 1 || !samples) return pv5c_fail(h, PV5C_EARG, "empty grid %d x %d", iw, ih);
   size_t total = size_t(iw) * size_t(ih);
   int32_t r = 0;
   int rc = pv5c_rh(h, wnum, opts, iw, ih, pix, dat, nctab, ctab, &r);
   if (reply) *reply = r;
   if (rc != PV5C_OK || r != 0) return rc;
-  if (!h->running || h->size < PV5_RD_SIZE(1)) return pv5c_fail(h, PV5C_ETOOBIG, "buffer too small for samples");
+  if (!h->running || h->size < PV5_RD_SIZE(1))
+    return pv5c_fail(h, PV5C_ETOOBIG, "buffer too small for samples");
   size_t per = (h->size - sizeof(pv5hdr)) / sizeof(float);
   if (per > size_t(INT16_MAX)) per = INT16_MAX;
   for (size_t done = 0; done < total;) {
@@ -311,8 +317,12 @@ int pv5c_grid(pv5c *h, int wnum, int opts, int iw, int ih, const float pix[4], c
   return PV5C_OK;
 }
 
-int pv5c_cc_send(pv5c *h, int opts, float ax, float ay) { return cursor_send(h, "cc", opts, ax, ay); }
-int pv5c_ct_send(pv5c *h, int opts, float ax, float ay) { return cursor_send(h, "ct", opts, ax, ay); }
+int pv5c_cc_send(pv5c *h, int opts, float ax, float ay) {
+  return cursor_send(h, "cc", opts, ax, ay);
+}
+int pv5c_ct_send(pv5c *h, int opts, float ax, float ay) {
+  return cursor_send(h, "ct", opts, ax, ay);
+}
 
 int pv5c_cc_wait(pv5c *h, int timeout_ms, float *x, float *y, int32_t *ch, int32_t *reply) {
   int rc = cursor_wait(h, timeout_ms, x, y, reply);
@@ -320,7 +330,8 @@ int pv5c_cc_wait(pv5c *h, int timeout_ms, float *x, float *y, int32_t *ch, int32
   return rc;
 }
 
-int pv5c_ct_wait(pv5c *h, int timeout_ms, float *x, float *y, char *text, size_t cap, int32_t *reply) {
+int pv5c_ct_wait(pv5c *h, int timeout_ms, float *x, float *y, char *text, size_t cap,
+                 int32_t *reply) {
   int rc = cursor_wait(h, timeout_ms, x, y, reply);
   if (rc != PV5C_OK || !text || cap == 0) return rc;
   // The text runs from slot 3 to its 0 byte, never past the buffer's end.
@@ -339,8 +350,8 @@ int pv5c_cc(pv5c *h, int opts, float ax, float ay, int timeout_ms, float *x, flo
   return rc != PV5C_OK ? rc : pv5c_cc_wait(h, timeout_ms, x, y, ch, reply);
 }
 
-int pv5c_ct(pv5c *h, int opts, float ax, float ay, int timeout_ms, float *x, float *y, char *text, size_t cap,
-            int32_t *reply) {
+int pv5c_ct(pv5c *h, int opts, float ax, float ay, int timeout_ms, float *x, float *y, char *text,
+            size_t cap, int32_t *reply) {
   int rc = pv5c_ct_send(h, opts, ax, ay);
   return rc != PV5C_OK ? rc : pv5c_ct_wait(h, timeout_ms, x, y, text, cap, reply);
 }

@@ -23,18 +23,22 @@ inline int pv5_pix16(float v) {
 
 // The content width and height in pixels of a window whose four edges are
 // fractions of a display `display_w` pixels wide.
-inline void pv5_cr_content(float display_w, float top, float left, float right, float bottom, int *cw, int *ch) {
+inline void pv5_cr_content(float display_w, float top, float left, float right, float bottom,
+                           int *cw, int *ch) {
   *cw = pv5_pix16(display_w * right) - pv5_pix16(display_w * left);
   *ch = pv5_pix16(display_w * bottom) - pv5_pix16(display_w * top);
 }
 
-inline bool pv5_cr_size_ok(int cw, int ch) { return cw >= 1 && ch >= 1 && cw <= kPv5MaxContent && ch <= kPv5MaxContent; }
+inline bool pv5_cr_size_ok(int cw, int ch) {
+  return cw >= 1 && ch >= 1 && cw <= kPv5MaxContent && ch <= kPv5MaxContent;
+}
 
 // "Record "cr" for window 2 asks for 32767 x 32767 pixels: each side must be
 // 1 to 16384"
 inline void pv5_cr_size_text(char *out, size_t cap, int wix, int cw, int ch) {
-  snprintf(out, cap, "Record \"cr\" for window %d asks for %d x %d pixels: each side must be 1 to %d", wix, cw, ch,
-           kPv5MaxContent);
+  snprintf(out, cap,
+           "Record \"cr\" for window %d asks for %d x %d pixels: each side must be 1 to %d", wix,
+           cw, ch, kPv5MaxContent);
 }
 
 // The largest bitmap side "rh" accepts, in pixels: a careless pixel
@@ -53,7 +57,9 @@ inline bool pv5_image_side_ok(float n) { return n >= 2.0f && n <= float(kPv5MaxI
 // "Record "rh" for window 1 asks for an image of 1 x 40 pixels: each side
 // must be 2 to 16384"
 inline void pv5_rh_size_text(char *out, size_t cap, int wix, float w, float h) {
-  snprintf(out, cap, "Record \"rh\" for window %d asks for an image of %.0f x %.0f pixels: each side must be 2 to %d",
+  snprintf(out, cap,
+           "Record \"rh\" for window %d asks for an image of %.0f x %.0f pixels: each side must be "
+           "2 to %d",
            wix, double(w), double(h), kPv5MaxImageSide);
 }
 

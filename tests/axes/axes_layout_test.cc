@@ -174,7 +174,7 @@ TEST_F(Layout, LabelsNeverOverlapAtAnySize) {
         // The case on x and on y, the other axis 0..1.
         for (int which = 0; which < 2; which++) {
           axes_setup s = which ? setup(0, 1, false, lo, hi, c.log, ratio)
-                              : setup(lo, hi, c.log, 0, 1, false, ratio);
+                               : setup(lo, hi, c.log, 0, 1, false, ratio);
           s.th = th;
           axes_layout L;
           ASSERT_EQ(axes_lay_out(s, m, &L), PV5C_OK);

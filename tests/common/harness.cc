@@ -2,15 +2,15 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
-#include <sstream>
-#include <semaphore.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <sstream>
 
 pv5c_options headless_options() {
   pv5c_options o;
@@ -84,7 +84,8 @@ bool wait_file_lines(const std::string &path, const std::string &line, int n) {
   return wait_until([&] { return count_lines(read_file(path), line) >= n; });
 }
 
-RunResult run_program(const std::vector<std::string> &argv, const std::string &stdin_text, int timeout_ms) {
+RunResult run_program(const std::vector<std::string> &argv, const std::string &stdin_text,
+                      int timeout_ms) {
   RunResult r;
   TempDir t;
   std::string in = t.file("in"), out = t.file("out"), err = t.file("err");

@@ -36,7 +36,8 @@ void image_from_surface(cairo_surface_t *s, Image *img) {
   img->h = cairo_image_surface_get_height(s);
   img->px.assign(size_t(img->w) * size_t(img->h), 0);
   for (int y = 0; y < img->h; y++)
-    for (int x = 0; x < img->w; x++) img->px[size_t(y) * size_t(img->w) + size_t(x)] = rgb_at(data, stride, x, y);
+    for (int x = 0; x < img->w; x++)
+      img->px[size_t(y) * size_t(img->w) + size_t(x)] = rgb_at(data, stride, x, y);
 }
 
 bool load_png(const std::string &path, Image *img) {

@@ -71,7 +71,8 @@ inline Rec fi(const std::vector<Group> &gs, int16_t wnum = 0) {
 }
 
 // "st" padded to the record's full size, as the client sends it.
-inline Rec st(int16_t lstyle, int16_t lwidth, int16_t lfcolor, const std::vector<float> &rgb_planar) {
+inline Rec st(int16_t lstyle, int16_t lwidth, int16_t lfcolor,
+              const std::vector<float> &rgb_planar) {
   Rec r("st");
   r.s16(lstyle).s16(lwidth).s16(lfcolor).s16((int16_t)(rgb_planar.size() / 3)).floats(rgb_planar);
   return r.pad_to(sizeof(pv5st));
@@ -105,7 +106,7 @@ inline Rec rd(int16_t wnum, const float *z, int16_t n) {
 // "tx", "tm" and "sv": their fixed fields, then the text (or path) and its
 // 0 byte.
 inline Rec tx_rec(float x, float y, float angle, float height, float just, int32_t color,
-              const std::string &text) {
+                  const std::string &text) {
   Rec r("tx");
   r.f32(x).f32(y).f32(angle).f32(height).f32(just).s32(color);
   return r.raw(text.c_str(), text.size() + 1);

@@ -28,38 +28,52 @@ TEST_F(Pixmill, BadInputsGiveTheLineAndItsCause) {
   const std::string reading = " Error reading file ";
   const std::string opening = " error - opening imagefile.\n";
   const std::string split =
-      " note - the argument \"my in\" holds blanks and was split into words; names cannot hold blanks.\n";
+      " note - the argument \"my in\" holds blanks and was split into words; names cannot hold "
+      "blanks.\n";
   struct {
     std::vector<std::string> args;
     std::string lines;
   } cases[] = {
       {{path("none"), out, "2", "2", "g", "1", "n"},
-       reading + padded(path("none")) + "(pixmill).\n " + path("none") + ": No such file or directory.\n"},
+       reading + padded(path("none")) + "(pixmill).\n " + path("none") +
+           ": No such file or directory.\n"},
       {{empty, out, "2", "2", "g", "1", "n"},
-       reading + padded(empty) + "(pixmill).\n " + empty + " holds 0 bytes; 2 x 2 samples after 0 header words need 16.\n"},
+       reading + padded(empty) + "(pixmill).\n " + empty +
+           " holds 0 bytes; 2 x 2 samples after 0 header words need 16.\n"},
       {{in, out, "4", "1", "x", "1", "n", "1"},
-       reading + padded(in) + "(pixmill).\n " + in + " holds 16 bytes; 4 x 1 samples after 1 header words need 20.\n"},
-      {{sub, out, "2", "2", "g", "1", "n"}, reading + padded(sub) + "(pixmill).\n " + sub + ": Is a directory.\n"},
+       reading + padded(in) + "(pixmill).\n " + in +
+           " holds 16 bytes; 4 x 1 samples after 1 header words need 20.\n"},
+      {{sub, out, "2", "2", "g", "1", "n"},
+       reading + padded(sub) + "(pixmill).\n " + sub + ": Is a directory.\n"},
       {{in, sub, "2", "2", "g", "1", "n"}, opening + " " + sub + ": Is a directory.\n"},
-      {{in, path("no/out"), "2", "2", "g", "1", "n"}, opening + " " + path("no/out") + ": No such file or directory.\n"},
-      {{in, path("empty/out"), "2", "2", "g", "1", "n"}, opening + " " + path("empty/out") + ": Not a directory.\n"},
+      {{in, path("no/out"), "2", "2", "g", "1", "n"},
+       opening + " " + path("no/out") + ": No such file or directory.\n"},
+      {{in, path("empty/out"), "2", "2", "g", "1", "n"},
+       opening + " " + path("empty/out") + ": Not a directory.\n"},
       // A name holding a blank goes to pieces: the words after it move on.
-      {{"my in", out, "2", "2", "g", "1", "n"}, " input error - width must be a positive integer.\n" + split},
-      {{"my in", out, "2", "2", "g", "1"}, " input error - width must be a positive integer.\n" + split},
+      {{"my in", out, "2", "2", "g", "1", "n"},
+       " input error - width must be a positive integer.\n" + split},
+      {{"my in", out, "2", "2", "g", "1"},
+       " input error - width must be a positive integer.\n" + split},
       {{" my in ", out, "2", "2", "g", "1", "n", "0"},
        " usage: pixmill file outfile width length                  imagetype power videotype "
-       "[header_length]\n note - the argument \" my in \" holds blanks and was split into words; names cannot "
+       "[header_length]\n note - the argument \" my in \" holds blanks and was split into words; "
+       "names cannot "
        "hold blanks.\n"},
       {{in, out, "2", "2", "q", "1", "n"},
        " input error - imagetype options are g - for grey images or x - for x window images.\n"
        " or p - for PNG images, grey or in the colour map of --cmap.\n"},
       // Options and ranges.
-      {{in, out, "2", "2", "g", "1", "n", "--range", "5"}, " input error - --range LO HI must be two numbers.\n"},
+      {{in, out, "2", "2", "g", "1", "n", "--range", "5"},
+       " input error - --range LO HI must be two numbers.\n"},
       {{"--range", "0", "1e39", in, out, "2", "2", "g", "1", "n"},
        " input error - --range LO HI must be two numbers.\n"},
-      {{"--range", "a", "1", in, out, "2", "2", "g", "1", "n"}, " input error - --range LO HI must be two numbers.\n"},
-      {{"--range", "5", "1", in, out, "2", "2", "g", "1", "n"}, " input error - --range LO must be below HI.\n"},
-      {{"--range", "2", "2", in, out, "2", "2", "g", "1", "n"}, " input error - --range LO must be below HI.\n"},
+      {{"--range", "a", "1", in, out, "2", "2", "g", "1", "n"},
+       " input error - --range LO HI must be two numbers.\n"},
+      {{"--range", "5", "1", in, out, "2", "2", "g", "1", "n"},
+       " input error - --range LO must be below HI.\n"},
+      {{"--range", "2", "2", in, out, "2", "2", "g", "1", "n"},
+       " input error - --range LO must be below HI.\n"},
       {{"--range", "-1", "1", in, out, "2", "2", "g", "0.5", "n"},
        " input error - power must be a whole number when --range LO is negative.\n"},
       {{"--range", "0", "1", in, out, "2", "2", "g", "-1", "n"},
@@ -67,16 +81,20 @@ TEST_F(Pixmill, BadInputsGiveTheLineAndItsCause) {
       {{"--range", "1", "1e30", in, out, "2", "2", "g", "2", "n"},
        " input error - power has no finite value at --range LO or HI.\n"},
       {{"--range", "-2", "2", in, out, "2", "2", "g", "2", "n"},
-       " input error - --range LO and HI give no scale at this power (HI^power - LO^power is 0 or not finite).\n"},
+       " input error - --range LO and HI give no scale at this power (HI^power - LO^power is 0 or "
+       "not finite).\n"},
       {{"--byte-order", "middle", in, out, "2", "2", "g", "1", "n"},
        " input error - --byte-order must be big, little or native.\n"},
-      {{in, out, "2", "2", "g", "1", "n", "--byte-order"}, " input error - --byte-order must be big, little or native.\n"},
+      {{in, out, "2", "2", "g", "1", "n", "--byte-order"},
+       " input error - --byte-order must be big, little or native.\n"},
       {{"--cmap", "jet", in, out, "2", "2", "p", "1", "n"},
        " input error - --cmap must name a colour map: grey, gray, viridis, heat or rainbow.\n"},
-      {{"--cmap", "viridis", in, out, "2", "2", "g", "1", "n"}, " input error - --cmap is for imagetype p only.\n"},
+      {{"--cmap", "viridis", in, out, "2", "2", "g", "1", "n"},
+       " input error - --cmap is for imagetype p only.\n"},
       {{"--frob", in, out, "2", "2", "g", "1", "n"}, " input error - unknown option --frob.\n"},
       // The first refusal is the one said.
-      {{"--frob", "--byte-order", "x", in, out, "2", "2", "g", "1", "n"}, " input error - unknown option --frob.\n"},
+      {{"--frob", "--byte-order", "x", in, out, "2", "2", "g", "1", "n"},
+       " input error - unknown option --frob.\n"},
   };
   for (auto &c : cases) {
     std::vector<std::string> before = names();
@@ -101,7 +119,8 @@ TEST_F(Pixmill, ReadOnlyFolderAndUnreadableInputGiveTheSystemsWord) {
   EXPECT_EQ(r.out, " error - opening imagefile.\n " + ro + "/out: Permission denied.\n");
   r = run({locked, path("out"), "2", "2", "g", "1", "n"}, 0, true);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, " Error reading file " + padded(locked) + "(pixmill).\n " + locked + ": Permission denied.\n");
+  EXPECT_EQ(r.out, " Error reading file " + padded(locked) + "(pixmill).\n " + locked +
+                       ": Permission denied.\n");
   EXPECT_EQ(names(), (std::vector<std::string>{"in", "locked", "ro"}));
 }
 
@@ -131,7 +150,8 @@ TEST_F(Pixmill, NamesOf200CharactersConvertAsShortOnesDo) {
   const std::string gone = long_name('n');
   result r = run({gone, out, "7", "5", "g", "1", "n"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, " Error reading file " + gone + "(pixmill).\n " + gone + ": No such file or directory.\n");
+  EXPECT_EQ(r.out, " Error reading file " + gone + "(pixmill).\n " + gone +
+                       ": No such file or directory.\n");
 }
 
 // The warning comes after a conversion that was done as asked: exit 0.
@@ -141,10 +161,13 @@ TEST_F(Pixmill, DataThatLookWrongAreFlaggedAfterTheConversion) {
     std::vector<float> samples;
     std::string line;
   } cases[] = {
-      {{0, 0, 0, 0}, " warning - data look wrong: the samples have no range (all equal, or none a number)" + kLooks},
+      {{0, 0, 0, 0},
+       " warning - data look wrong: the samples have no range (all equal, or none a number)" +
+           kLooks},
       {{NAN, NAN, NAN, NAN},
        " warning - data look wrong: 4 of 4 samples are NaN, infinite or subnormal" + kLooks},
-      {{NAN, NAN, tiny, 1}, " warning - data look wrong: 3 of 4 samples are NaN, infinite or subnormal" + kLooks},
+      {{NAN, NAN, tiny, 1},
+       " warning - data look wrong: 3 of 4 samples are NaN, infinite or subnormal" + kLooks},
       // Half is not more than half.
       {{NAN, tiny, 2, 1}, ""},
       {{tiny, 0, -2, 1}, ""},

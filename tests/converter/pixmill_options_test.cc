@@ -37,7 +37,8 @@ TEST_F(Pixmill, RangeMatchesGdalTranslateScale) {
   std::vector<float> x;
   for (int k = 0; k < 256; k++) x.push_back(lo + (k + 0.25f) * (hi - lo) / 255.0f);
   // Clamped to the ends: below, at and beyond the range, infinities too.
-  for (float v : {lo, hi, lo - 0.01f, hi + 0.01f, -1e30f, 1e30f, -INFINITY, INFINITY, -40.0f, 31.0f})
+  for (float v :
+       {lo, hi, lo - 0.01f, hi + 0.01f, -1e30f, 1e30f, -INFINITY, INFINITY, -40.0f, 31.0f})
     x.push_back(v);
   for (int k = 0; x.size() < size_t(w) * l; k++) x.push_back(x[(k * 7) % 256]);
   put(path("in.raw"), be(x));
@@ -53,21 +54,23 @@ TEST_F(Pixmill, RangeMatchesGdalTranslateScale) {
           "</VRTDataset>\n",
           w, l, 4 * w);
   fclose(f);
-  std::string gdal = "gdal_translate -q -of ENVI -ot Byte -scale -10 30 0 255 " + path("in.vrt") + " " +
-                     path("gdal.bin");
+  std::string gdal = "gdal_translate -q -of ENVI -ot Byte -scale -10 30 0 255 " + path("in.vrt") +
+                     " " + path("gdal.bin");
   ASSERT_EQ(system(gdal.c_str()), 0);
   bytes want = get(path("gdal.bin"));
   ASSERT_EQ(want.size(), size_t(w) * l);
-  result r = run({"--range", "-10", "30", path("in.raw"), path("out"), std::to_string(w), std::to_string(l), "g",
-                  "1", "n"});
+  result r = run({"--range", "-10", "30", path("in.raw"), path("out"), std::to_string(w),
+                  std::to_string(l), "g", "1", "n"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
   bytes got = get(path("out"));
   ASSERT_EQ(got.size(), want.size());
-  for (size_t i = 0; i < got.size(); i++) ASSERT_EQ(int(got[i]), int(want[i])) << "sample " << i << " " << x[i];
+  for (size_t i = 0; i < got.size(); i++)
+    ASSERT_EQ(int(got[i]), int(want[i])) << "sample " << i << " " << x[i];
   // Every level once, in order, then the ends.
   for (int k = 0; k < 256; k++) ASSERT_EQ(got[k], k);
-  EXPECT_EQ(bytes(got.begin() + 256, got.begin() + 266), (bytes{0, 255, 0, 255, 0, 255, 0, 255, 0, 255}));
+  EXPECT_EQ(bytes(got.begin() + 256, got.begin() + 266),
+            (bytes{0, 255, 0, 255, 0, 255, 0, 255, 0, 255}));
 }
 
 // Frames whose extremes differ: scaled each to its own range a constant
@@ -91,7 +94,10 @@ TEST_F(Pixmill, OneRangeKeepsAConstantSampleAtOneLevelAcrossFrames) {
     for (auto &x : frames) {
       put(path("in"), be(x));
       ASSERT_EQ(run({path("in"), path("own"), "4", "2", form.type, form.power, "n"}).status, 0);
-      ASSERT_EQ(run({path("in"), path("ranged"), "4", "2", form.type, form.power, "n", "--range", "0", "40"}).status, 0);
+      ASSERT_EQ(run({path("in"), path("ranged"), "4", "2", form.type, form.power, "n", "--range",
+                     "0", "40"})
+                    .status,
+                0);
       own.push_back(get(path("own")).at(form.offset));
       ranged.push_back(get(path("ranged")).at(form.offset));
     }
@@ -100,7 +106,8 @@ TEST_F(Pixmill, OneRangeKeepsAConstantSampleAtOneLevelAcrossFrames) {
   }
   // 3 between 0 and 40 at power 1: 255 * 3 / 40, truncated.
   put(path("in"), be(frames[0]));
-  ASSERT_EQ(run({path("in"), path("ranged"), "4", "2", "g", "1", "n", "--range", "0", "40"}).status, 0);
+  ASSERT_EQ(run({path("in"), path("ranged"), "4", "2", "g", "1", "n", "--range", "0", "40"}).status,
+            0);
   EXPECT_EQ(get(path("ranged")).at(at), 19);
 }
 
@@ -117,7 +124,8 @@ TEST_F(Pixmill, LittleEndianInputGivesTheBigEndianBytes) {
     for (const char *video : {"n", "r"})
       for (const char *order : {"little", "native"}) {
         ASSERT_EQ(run({path("be"), path("want"), "9", "7", type, "1", video, "2"}).status, 0);
-        result r = run({"--byte-order", order, path("le"), path("got"), "9", "7", type, "1", video, "2"});
+        result r =
+            run({"--byte-order", order, path("le"), path("got"), "9", "7", type, "1", video, "2"});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(get(path("got")), get(path("want"))) << type << video << order;
@@ -130,7 +138,8 @@ TEST_F(Pixmill, LittleEndianInputGivesTheBigEndianBytes) {
   result r = run({path("le"), path("got"), "9", "7", "p", "1", "n"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
-            " warning - data look wrong: 63 of 63 samples are NaN, infinite or subnormal; is the byte order "
+            " warning - data look wrong: 63 of 63 samples are NaN, infinite or subnormal; is the "
+            "byte order "
             "(--byte-order), header_length or sample type (float32) wrong?\n");
   std::string decoded;
   ASSERT_TRUE(pngraw(path("got"), decoded));
@@ -138,7 +147,8 @@ TEST_F(Pixmill, LittleEndianInputGivesTheBigEndianBytes) {
 }
 
 // The warning's tail, the same after every kind of wrong-looking data.
-const char kSuspect[] = "; is the byte order (--byte-order), header_length or sample type (float32) wrong?\n";
+const char kSuspect[] =
+    "; is the byte order (--byte-order), header_length or sample type (float32) wrong?\n";
 
 // A sine wave over 320 x 240 as numpy writes it by default (little-endian
 // float32), read as the big-endian samples pixmill expects: mostly huge,
@@ -177,13 +187,15 @@ TEST_F(Pixmill, LittleEndianSineReadAsBigEndianIsFlaggedByItsFlatImage) {
     for (unsigned char v : levels) seen[v]++;
     int level = int(std::max_element(seen.begin(), seen.end()) - seen.begin());
     EXPECT_GE(seen[level] * 100, 99 * 320 * 240);
-    EXPECT_EQ(r.out, " warning - data look wrong: " + std::to_string(seen[level]) + " of 76800 pixels have level " +
-                         std::to_string(level) + ", the samples ranging from " + lo + " to " + hi + kSuspect)
+    EXPECT_EQ(r.out, " warning - data look wrong: " + std::to_string(seen[level]) +
+                         " of 76800 pixels have level " + std::to_string(level) +
+                         ", the samples ranging from " + lo + " to " + hi + kSuspect)
         << type;
     r = run({path("be.raw"), path("be.img"), "320", "240", type, "1", "n"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "") << type;
-    r = run({"--byte-order", "little", path("le.raw"), path("le.img"), "320", "240", type, "1", "n"});
+    r = run(
+        {"--byte-order", "little", path("le.raw"), path("le.img"), "320", "240", type, "1", "n"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "") << type;
     EXPECT_EQ(get(path("le.img")), get(path("be.img"))) << type;
@@ -196,25 +208,59 @@ TEST_F(Pixmill, LittleEndianSineReadAsBigEndianIsFlaggedByItsFlatImage) {
 // from; with a given range, or with --stats (no image), none.
 TEST_F(Pixmill, NearlyAllPixelsAtOneLevelWarn) {
   struct {
-    int w, l, odd;             // `odd` samples of 1 (or -1 and 1) spread among zeros
-    bool both;                 // the odd ones alternate -1 and 1: the rest are mid-grey
+    int w, l, odd;                  // `odd` samples of 1 (or -1 and 1) spread among zeros
+    bool both;                      // the odd ones alternate -1 and 1: the rest are mid-grey
     std::vector<std::string> args;  // type, power, video and options
-    std::string line;          // the pixels' part of the warning, "" for none
+    std::string line;               // the pixels' part of the warning, "" for none
   } cases[] = {
-      {10, 10, 1, false, {"g", "1", "n"}, "99 of 100 pixels have level 0, the samples ranging from 0 to 1"},
-      {10, 10, 2, false, {"g", "1", "n"}, ""},
-      {10, 10, 1, false, {"g", "1", "r"}, "99 of 100 pixels have level 255, the samples ranging from 0 to 1"},
-      {10, 10, 1, false, {"x", "1", "n"}, "99 of 100 pixels have level 0, the samples ranging from 0 to 1"},
-      {10, 10, 1, false, {"p", "1", "n", "--cmap", "heat"},
+      {10,
+       10,
+       1,
+       false,
+       {"g", "1", "n"},
        "99 of 100 pixels have level 0, the samples ranging from 0 to 1"},
-      {20, 10, 2, true, {"x", "1", "n"}, "198 of 200 pixels have level 127, the samples ranging from -1 to 1"},
+      {10, 10, 2, false, {"g", "1", "n"}, ""},
+      {10,
+       10,
+       1,
+       false,
+       {"g", "1", "r"},
+       "99 of 100 pixels have level 255, the samples ranging from 0 to 1"},
+      {10,
+       10,
+       1,
+       false,
+       {"x", "1", "n"},
+       "99 of 100 pixels have level 0, the samples ranging from 0 to 1"},
+      {10,
+       10,
+       1,
+       false,
+       {"p", "1", "n", "--cmap", "heat"},
+       "99 of 100 pixels have level 0, the samples ranging from 0 to 1"},
+      {20,
+       10,
+       2,
+       true,
+       {"x", "1", "n"},
+       "198 of 200 pixels have level 127, the samples ranging from -1 to 1"},
       {20, 10, 3, true, {"g", "1", "n"}, ""},
       // At an even power -1 and 1 both give 1: no scale, every pixel at 0.
-      {20, 10, 3, true, {"g", "2", "n"}, "200 of 200 pixels have level 0, the samples ranging from -1 to 1"},
+      {20,
+       10,
+       3,
+       true,
+       {"g", "2", "n"},
+       "200 of 200 pixels have level 0, the samples ranging from -1 to 1"},
       // 97 of 99: with the pad column and row (100 bytes of 0) it would
       // pass for 198 of 200.
       {99, 1, 2, false, {"g", "1", "n"}, ""},
-      {100, 100, 100, false, {"g", "1", "n"}, "9900 of 10000 pixels have level 0, the samples ranging from 0 to 1"},
+      {100,
+       100,
+       100,
+       false,
+       {"g", "1", "n"},
+       "9900 of 10000 pixels have level 0, the samples ranging from 0 to 1"},
       {100, 100, 101, false, {"x", "1", "n"}, ""},
       {10, 10, 1, false, {"g", "1", "n", "--range", "0", "1"}, ""},
   };
@@ -223,7 +269,8 @@ TEST_F(Pixmill, NearlyAllPixelsAtOneLevelWarn) {
     std::vector<float> x(n, 0.0f);
     for (int k = 0; k < c.odd; k++) x[int64_t(k) * n / c.odd] = c.both && k % 2 == 0 ? -1.0f : 1.0f;
     put(path("in"), be(x));
-    std::vector<std::string> args = {path("in"), path("out"), std::to_string(c.w), std::to_string(c.l)};
+    std::vector<std::string> args = {path("in"), path("out"), std::to_string(c.w),
+                                     std::to_string(c.l)};
     args.insert(args.end(), c.args.begin(), c.args.end());
     result r = run(args);
     EXPECT_EQ(r.status, 0);
@@ -248,17 +295,22 @@ TEST_F(Pixmill, StatsGiveTheScannedRangeAndTheOddSamples) {
     std::string line;
   } cases[] = {
       {{-2.5f, 7, 0.125f, 3}, "big", " lo -2.5 hi 7 samples 4 nan 0 infinite 0 subnormal 0\n"},
-      {{-2.5f, 7, 0.125f, 3}, "little",
-       " lo -2.5 hi 7 samples 4 nan 0 infinite 0 subnormal 0\n"},
+      {{-2.5f, 7, 0.125f, 3}, "little", " lo -2.5 hi 7 samples 4 nan 0 infinite 0 subnormal 0\n"},
       // The scan's starting values show through: hi at least 0.
       {{-4, -3, -2, -1}, "big", " lo -4 hi 0 samples 4 nan 0 infinite 0 subnormal 0\n"},
-      {{NAN, INFINITY, -INFINITY, tiny, -tiny, 0, -0.0f, 1}, "big",
-       " lo -inf hi inf samples 8 nan 1 infinite 2 subnormal 2\n warning - data look wrong: 5 of 8 samples are "
-       "NaN, infinite or subnormal; is the byte order (--byte-order), header_length or sample type (float32) "
+      {{NAN, INFINITY, -INFINITY, tiny, -tiny, 0, -0.0f, 1},
+       "big",
+       " lo -inf hi inf samples 8 nan 1 infinite 2 subnormal 2\n warning - data look wrong: 5 of 8 "
+       "samples are "
+       "NaN, infinite or subnormal; is the byte order (--byte-order), header_length or sample type "
+       "(float32) "
        "wrong?\n"},
-      {{NAN, NAN, 1, tiny}, "big",
-       " lo 9.9999461e-41 hi 1 samples 4 nan 2 infinite 0 subnormal 1\n warning - data look wrong: 3 of 4 "
-       "samples are NaN, infinite or subnormal; is the byte order (--byte-order), header_length or sample type "
+      {{NAN, NAN, 1, tiny},
+       "big",
+       " lo 9.9999461e-41 hi 1 samples 4 nan 2 infinite 0 subnormal 1\n warning - data look wrong: "
+       "3 of 4 "
+       "samples are NaN, infinite or subnormal; is the byte order (--byte-order), header_length or "
+       "sample type "
        "(float32) wrong?\n"},
   };
   for (auto &c : cases) {
@@ -266,8 +318,8 @@ TEST_F(Pixmill, StatsGiveTheScannedRangeAndTheOddSamples) {
     std::string n = std::to_string(c.samples.size());
     // The output is neither written nor checked; --range does not change
     // what the scan finds.
-    result r = run({path("in"), path("in"), n, "1", "g", "1", "n", "--stats", "--byte-order", c.order, "--range",
-                    "0", "1"});
+    result r = run({path("in"), path("in"), n, "1", "g", "1", "n", "--stats", "--byte-order",
+                    c.order, "--range", "0", "1"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, c.line);
     EXPECT_EQ(names(), (std::vector<std::string>{"in"}));
@@ -294,17 +346,23 @@ TEST_F(Pixmill, CmapGivesThePaletteAndTheGreyIndices) {
       ASSERT_TRUE(cmapfill(name, 256, palette));
       const std::string head = "13 11 256\n";
       ASSERT_EQ(mapped.substr(0, head.size()), head) << name;
-      EXPECT_EQ(mapped.substr(head.size(), 768), std::string(reinterpret_cast<char *>(palette), 768)) << name;
-      EXPECT_EQ(mapped.substr(head.size() + 768), grey.substr(std::string("13 11\n").size())) << name << video;
+      EXPECT_EQ(mapped.substr(head.size(), 768),
+                std::string(reinterpret_cast<char *>(palette), 768))
+          << name;
+      EXPECT_EQ(mapped.substr(head.size() + 768), grey.substr(std::string("13 11\n").size()))
+          << name << video;
     }
   // The ends of viridis as the anchors give them.
   std::string mapped;
   ASSERT_TRUE(pngraw(path("map.png"), mapped));
-  ASSERT_EQ(run({path("in"), path("map.png"), "13", "11", "p", "2", "n", "--cmap", "viridis"}).status, 0);
+  ASSERT_EQ(
+      run({path("in"), path("map.png"), "13", "11", "p", "2", "n", "--cmap", "viridis"}).status, 0);
   ASSERT_TRUE(pngraw(path("map.png"), mapped));
   const std::string head = "13 11 256\n";
-  EXPECT_EQ(bytes(mapped.begin() + head.size(), mapped.begin() + head.size() + 3), (bytes{68, 1, 84}));
-  EXPECT_EQ(bytes(mapped.begin() + head.size() + 765, mapped.begin() + head.size() + 768), (bytes{253, 231, 37}));
+  EXPECT_EQ(bytes(mapped.begin() + head.size(), mapped.begin() + head.size() + 3),
+            (bytes{68, 1, 84}));
+  EXPECT_EQ(bytes(mapped.begin() + head.size() + 765, mapped.begin() + head.size() + 768),
+            (bytes{253, 231, 37}));
 }
 
 }  // namespace

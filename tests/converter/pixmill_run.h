@@ -9,8 +9,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdio.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -39,8 +39,8 @@ const int kNoPlainUser = 77;
 // beyond it fails instead of killing the process).  plain runs it without
 // root's power over file permissions: as root, it drops to the user nobody
 // first (exit status kNoPlainUser when it cannot).
-inline result run(const std::vector<std::string> &args, rlim_t address_space = 0, bool plain = false,
-           rlim_t file_size = 0) {
+inline result run(const std::vector<std::string> &args, rlim_t address_space = 0,
+                  bool plain = false, rlim_t file_size = 0) {
   int fds[2];
   if (pipe(fds) != 0) return {-1, ""};
   pid_t pid = fork();

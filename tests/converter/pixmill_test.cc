@@ -1,15 +1,15 @@
 // pixmill run as a process on small real files: exact output bytes, exact
 // message lines, exit status, and what is (not) created.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <math.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <dirent.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,8 +35,8 @@ TEST_F(Pixmill, ExamplesByteForByte) {
       {{0, 1}, {"2", "1", "g", "1", "n"}, {0x00, 0xff, 0, 0}},
       {{0, 1}, {"2", "1", "grey", "1", "reverse"}, {0xff, 0x00, 0xff, 0xff}},
       {{1, 2, 3}, {"3", "1", "g", "1", "n"}, {0x00, 0x7f, 0xff, 0, 0, 0, 0, 0}},
-      {{-3, 1, 0}, {"3", "1", "xwin", "2", "n"},
-       {0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0, 255, 255, 255, 0, 31, 31, 31}},
+      {{-3, 1, 0}, {"3", "1", "xwin", "2", "n"}, {0, 0, 0, 3,   0,   0,   0, 1,  0,  0,
+                                                  0, 0, 0, 255, 255, 255, 0, 31, 31, 31}},
       // all equal: 0/0 is NaN, which becomes level 0
       {{5, 5}, {"2", "1", "g", "1", "n"}, {0, 0, 0, 0}, true},
       // all negative: hi stays 0.0
@@ -49,7 +49,8 @@ TEST_F(Pixmill, ExamplesByteForByte) {
       // odd width and length in reversed video: pad bytes 255
       {{0, 1, 1, 0}, {"1", "4", "g", "1", "r"}, {0xff, 0xff, 0x00, 0xff, 0x00, 0xff, 0xff, 0xff}},
       // the x window image is never padded
-      {{0, 1, 1}, {"1", "3", "x", "1", "r"}, {0, 0, 0, 1, 0, 0, 0, 3, 0, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {{0, 1, 1}, {"1", "3", "x", "1", "r"}, {0,   0,   0, 1, 0, 0, 0, 3, 0, 255,
+                                              255, 255, 0, 0, 0, 0, 0, 0, 0, 0}},
   };
   for (auto &c : cases) {
     put(path("in"), be(c.samples));
@@ -57,9 +58,12 @@ TEST_F(Pixmill, ExamplesByteForByte) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     result r = run(args);
     EXPECT_EQ(r.status, 0) << c.args[2];
-    EXPECT_EQ(r.out, c.flat ? " warning - data look wrong: the samples have no range (all equal, or none a number);"
-                              " is the byte order (--byte-order), header_length or sample type (float32) wrong?\n"
-                            : "");
+    EXPECT_EQ(
+        r.out,
+        c.flat
+            ? " warning - data look wrong: the samples have no range (all equal, or none a number);"
+              " is the byte order (--byte-order), header_length or sample type (float32) wrong?\n"
+            : "");
     EXPECT_EQ(get(path("out")), c.want) << c.args[0] << "x" << c.args[1] << " " << c.args[2];
   }
 }
@@ -88,7 +92,8 @@ TEST_F(Pixmill, PngIsTheGreyImageWithoutPadding) {
       ASSERT_TRUE(pngraw(path("p"), decoded)) << "the PNG does not decode";
       std::string head = w + " " + l + "\n";
       ASSERT_EQ(decoded.substr(0, head.size()), head);
-      EXPECT_TRUE(bytes(decoded.begin() + head.size(), decoded.end()) == want) << w << "x" << l << video;
+      EXPECT_TRUE(bytes(decoded.begin() + head.size(), decoded.end()) == want)
+          << w << "x" << l << video;
     }
   }
   bytes old = get(path("p"));
@@ -111,7 +116,8 @@ TEST_F(Pixmill, HeaderLengthSkipsWords) {
   result r = run({path("in"), path("c"), "2", "1", "g", "1", "n", "4"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, " Error reading file " + path("in") + std::string(32 - path("in").size(), ' ') +
-                       "(pixmill).\n " + path("in") + " holds 20 bytes; 2 x 1 samples after 4 header words need 24.\n");
+                       "(pixmill).\n " + path("in") +
+                       " holds 20 bytes; 2 x 1 samples after 4 header words need 24.\n");
   EXPECT_FALSE(exists(path("c")));
 }
 
@@ -161,9 +167,11 @@ TEST_F(Pixmill, RastersBeyond512000SamplesMatchTheReference) {
   put(path("in"), be(x));
   struct {
     const char *type, *power, *video;
-  } cases[] = {{"g", "3", "n"}, {"g", "1", "r"}, {"x", "2", "n"}, {"x", "1", "r"}, {"g", "-1", "n"}};
+  } cases[] = {
+      {"g", "3", "n"}, {"g", "1", "r"}, {"x", "2", "n"}, {"x", "1", "r"}, {"g", "-1", "n"}};
   for (auto &c : cases) {
-    result r = run({path("in"), path("out"), std::to_string(w), std::to_string(l), c.type, c.power, c.video});
+    result r = run(
+        {path("in"), path("out"), std::to_string(w), std::to_string(l), c.type, c.power, c.video});
     ASSERT_EQ(r.status, 0) << r.out;
     bytes want = reference(x, w, l, strtof(c.power, nullptr), c.type[0], c.video[0] == 'r');
     bytes got = get(path("out"));
@@ -204,8 +212,10 @@ TEST_F(Pixmill, ErrorsPrintOneLineExitOneAndCreateNothing) {
        " input error - header_length must be a non-negative integer.\n"},
       {{in, out, "2", "1", "g", "1", "n", "h"},
        " input error - header_length must be a non-negative integer.\n"},
-      {{in, out, "100000", "100000", "x", "1", "n"}, " input error - width times length is too large.\n"},
-      {{in, out, "46339", "46341", "g", "1", "n"}, " input error - width times length is too large.\n"},
+      {{in, out, "100000", "100000", "x", "1", "n"},
+       " input error - width times length is too large.\n"},
+      {{in, out, "46339", "46341", "g", "1", "n"},
+       " input error - width times length is too large.\n"},
       {{in, path("no/dir/out"), "2", "1", "g", "1", "n"},
        " error - opening imagefile.\n " + path("no/dir/out") + ": No such file or directory.\n"},
   };
@@ -255,15 +265,19 @@ TEST_F(Pixmill, RefusalsTouchNothing) {
       {{in, out, "2", "2", "g", "-1e39", "n"}, power},
       {{in, out, "2", "2", "g", "4294967298", "n"}, power},  // would wrap to 2
       {{in, out, "2", "2", "g", "1e4294967297", "n"}, power},
-      {{in, out, "4294967298", "2", "g", "1", "n"}, " input error - width must be a positive integer.\n"},
-      {{in, out, "2", "4294967297", "g", "1", "n"}, " input error - length must be a positive integer.\n"},
+      {{in, out, "4294967298", "2", "g", "1", "n"},
+       " input error - width must be a positive integer.\n"},
+      {{in, out, "2", "4294967297", "g", "1", "n"},
+       " input error - length must be a positive integer.\n"},
       {{in, out, "2", "2", "g", "1", "n", "4294967296"},
        " input error - header_length must be a non-negative integer.\n"},
       {{in, out, "2", "2", "g", "1", "n", "2147483648"},
        " input error - header_length must be a non-negative integer.\n"},
       {{in, in, "2", "2", "g", "1", "n"}, " input error - output file is the input file.\n"},
-      {{in, path("lnk"), "2", "2", "g", "1", "n"}, " input error - output file is the input file.\n"},
-      {{path("hard"), in, "2", "2", "g", "1", "n"}, " input error - output file is the input file.\n"},
+      {{in, path("lnk"), "2", "2", "g", "1", "n"},
+       " input error - output file is the input file.\n"},
+      {{path("hard"), in, "2", "2", "g", "1", "n"},
+       " input error - output file is the input file.\n"},
   };
   for (auto &c : cases) {
     put(out, old);
@@ -368,7 +382,9 @@ TEST_F(Pixmill, TooLittleMemoryIsReported) {
   put(path("in"), be({0, 1}));
   result r = run({path("in"), path("out"), "20000", "20000", "x", "1", "n"}, rlim_t(256) << 20);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, " error - not enough memory for the raster.\n 20000 x 20000 samples need 1600000000 bytes.\n");
+  EXPECT_EQ(r.out,
+            " error - not enough memory for the raster.\n 20000 x 20000 samples need 1600000000 "
+            "bytes.\n");
   EXPECT_FALSE(exists(path("out")));
 #endif
 }

@@ -15,9 +15,9 @@ def main(path):
         sys.exit("not a PNG")
     at, idat, head, plte = 8, b"", None, None
     while at < len(data):
-        (n,) = struct.unpack(">I", data[at:at + 4])
-        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + n]
-        (crc,) = struct.unpack(">I", data[at + 8 + n:at + 12 + n])
+        (n,) = struct.unpack(">I", data[at : at + 4])
+        kind, body = data[at + 4 : at + 8], data[at + 8 : at + 8 + n]
+        (crc,) = struct.unpack(">I", data[at + 8 + n : at + 12 + n])
         if zlib.crc32(kind + body) != crc:
             sys.exit("bad CRC in " + kind.decode("latin-1"))
         if kind == b"IHDR":
@@ -43,7 +43,7 @@ def main(path):
         sys.exit("wrong amount of image data")
     out, prev = bytearray(), bytearray(w)
     for r in range(l):
-        kind, row = raw[r * (w + 1)], bytearray(raw[r * (w + 1) + 1:(r + 1) * (w + 1)])
+        kind, row = raw[r * (w + 1)], bytearray(raw[r * (w + 1) + 1 : (r + 1) * (w + 1)])
         for i in range(w):
             a = row[i - 1] if i else 0
             b, c = prev[i], prev[i - 1] if i else 0

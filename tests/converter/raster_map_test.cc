@@ -1,8 +1,8 @@
 // The mapping with the samples in the other byte order and clamped to a
 // given range, and the counts of odd samples, against a scalar reading, for
 // every tail length the four-sample paths leave.
-#include <gtest/gtest.h>
 #include <float.h>
+#include <gtest/gtest.h>
 #include <limits.h>
 #include <math.h>
 #include <string.h>
@@ -16,13 +16,15 @@ namespace {
 
 // With the edges of the classes: the smallest normal numbers, the largest
 // subnormal and the largest finite number.
-const float kOdd[] = {NAN,     INFINITY, -INFINITY, 1e-40f,   -1e-42f,          0.0f,    -0.0f,
-                      12.5f,   -7.0f,    3e38f,     FLT_MIN, -FLT_MIN, FLT_MIN * 0.999999f, FLT_MAX};
+const float kOdd[] = {
+    NAN,     INFINITY, -INFINITY,           1e-40f, -1e-42f, 0.0f, -0.0f, 12.5f, -7.0f, 3e38f,
+    FLT_MIN, -FLT_MIN, FLT_MIN * 0.999999f, FLT_MAX};
 const int kOddCount = sizeof kOdd / sizeof kOdd[0];
 
 std::vector<float> samples(int n) {
   std::vector<float> x(n);
-  for (int i = 0; i < n; i++) x[i] = i % 2 ? kOdd[(i / 2) % kOddCount] : float((i * 37) % 101) * 0.25f - 10.0f;
+  for (int i = 0; i < n; i++)
+    x[i] = i % 2 ? kOdd[(i / 2) % kOddCount] : float((i * 37) % 101) * 0.25f - 10.0f;
   return x;
 }
 
@@ -41,8 +43,10 @@ unsigned char level(float x, const rmap &m) {
 
 TEST(RasterMap, SwappedClampedSamplesAndOddCountsMatchTheScalarSteps) {
   const bool other = true;
-  const rmap maps[] = {{1, -3, 20, false, other, true},  {2, -3, 20, true, other, true},
-                       {0.5f, 0, 8, false, false, true}, {-1, 0.5f, 4, true, other, true},
+  const rmap maps[] = {{1, -3, 20, false, other, true},
+                       {2, -3, 20, true, other, true},
+                       {0.5f, 0, 8, false, false, true},
+                       {-1, 0.5f, 4, true, other, true},
                        {1, -10, 15.25f, false, other, false}};
   for (const rmap &m : maps) {
     for (int w = 1; w <= 17; w++) {
@@ -60,7 +64,8 @@ TEST(RasterMap, SwappedClampedSamplesAndOddCountsMatchTheScalarSteps) {
       for (int i = 0; i < n; i++) {
         unsigned char b = level(x[i], m);
         unsigned char want[4] = {0, b, b, b};
-        ASSERT_EQ(memcmp(got + 4 * i, want, 4), 0) << "x p " << m.p << " w " << w << " sample " << x[i];
+        ASSERT_EQ(memcmp(got + 4 * i, want, 4), 0)
+            << "x p " << m.p << " w " << w << " sample " << x[i];
       }
       std::vector<float> gs = store;
       int gw = w, gl = l;
@@ -70,7 +75,8 @@ TEST(RasterMap, SwappedClampedSamplesAndOddCountsMatchTheScalarSteps) {
       got = reinterpret_cast<const unsigned char *>(gs.data());
       for (int r = 0; r < l; r++)
         for (int c = 0; c < w; c++)
-          ASSERT_EQ(got[r * gw + c], level(x[r * w + c], m)) << "g p " << m.p << " w " << w << " " << r << "," << c;
+          ASSERT_EQ(got[r * gw + c], level(x[r * w + c], m))
+              << "g p " << m.p << " w " << w << " " << r << "," << c;
     }
   }
 }

@@ -16,7 +16,8 @@ namespace {
 std::vector<float> samples(int n) {
   const float special[] = {NAN, -0.0f, 0.0f, -3.5f, 7.25f, 1e-30f, 3e38f, -1e20f, 1.0f};
   std::vector<float> x(n);
-  for (int i = 0; i < n; i++) x[i] = i % 3 == 0 ? special[(i / 3) % 9] : float((i * 37) % 101) - 30.0f;
+  for (int i = 0; i < n; i++)
+    x[i] = i % 3 == 0 ? special[(i / 3) % 9] : float((i * 37) % 101) - 30.0f;
   return x;
 }
 
@@ -50,7 +51,11 @@ TEST(Raster, PixelsMatchTheScalarArithmetic) {
   // lo and hi chosen so that levels overflow 32 bits for the largest samples.
   struct {
     float p, lo, hi;
-  } cases[] = {{1, -3.5f, 7.25f}, {1, -1e20f, 3e38f}, {2, -3.5f, 100}, {0.5f, 0.0f, 70}, {-1, 1e-30f, 7.25f}};
+  } cases[] = {{1, -3.5f, 7.25f},
+               {1, -1e20f, 3e38f},
+               {2, -3.5f, 100},
+               {0.5f, 0.0f, 70},
+               {-1, 1e-30f, 7.25f}};
   for (auto &c : cases) {
     float a = powf(c.lo, c.p), d = powf(c.hi, c.p) - a;
     for (bool rev : {false, true}) {
@@ -94,16 +99,17 @@ TEST(Raster, CommonLevelIsCountedOnlyWhenTheSampleIsNearlyFlat) {
     int level;
     int64_t count;
   } cases[] = {
-      {1, 1, 1, 0, 200, 1},          {7, 3, 1, 0, 200, 21},   {7, 3, 4, 11, 200, 19}, {7, 3, 4, 7, 200, 0},
-      {300, 50, 1, 20, 200, 14250},  {300, 50, 4, 5, 200, 0}, {300, 50, 1, 1, 9, 15000},
-      {101, 99, 4, 20, 200, 9499},   {101, 99, 1, 3, 200, 0},
+      {1, 1, 1, 0, 200, 1},      {7, 3, 1, 0, 200, 21},        {7, 3, 4, 11, 200, 19},
+      {7, 3, 4, 7, 200, 0},      {300, 50, 1, 20, 200, 14250}, {300, 50, 4, 5, 200, 0},
+      {300, 50, 1, 1, 9, 15000}, {101, 99, 4, 20, 200, 9499},  {101, 99, 1, 3, 200, 0},
   };
   for (auto &c : cases) {
     const int64_t stride = int64_t(c.w) * c.step + 3;
     std::vector<unsigned char> pix(size_t(stride * c.l), 77);
     int64_t i = 0;
     for (int r = 0; r < c.l; r++)
-      for (int k = 0; k < c.w; k++, i++) pix[size_t(r * stride + k * c.step)] = c.spread && i % c.spread == 0 ? 9 : 200;
+      for (int k = 0; k < c.w; k++, i++)
+        pix[size_t(r * stride + k * c.step)] = c.spread && i % c.spread == 0 ? 9 : 200;
     int level = -1;
     int64_t count = -1;
     rcommon(pix.data(), c.w, c.l, stride, c.step, level, count);

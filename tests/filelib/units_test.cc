@@ -179,8 +179,8 @@ TEST_F(Units, AccessRightsOfDataAndRodata) {
       },
       answer);
   if (!ran) GTEST_SKIP() << "no way to run the check without root's rights";
-  EXPECT_EQ(answer, "101 Number  101 " + ro + " (Insufficient access rights.)\n" + "101 Number  101 " +
-                        none + " (Insufficient access rights.)\n" + "0\n");
+  EXPECT_EQ(answer, "101 Number  101 " + ro + " (Insufficient access rights.)\n" +
+                        "101 Number  101 " + none + " (Insufficient access rights.)\n" + "0\n");
 }
 
 TEST_F(Units, ZopencNamesAndResultCodes) {

@@ -73,14 +73,17 @@ bool too_big(const unsigned char *r, size_t n) {
     double w = side_px(f32(r + 12), f32(r + 16)), h = side_px(f32(r + 8), f32(r + 20));
     return w > 0 && h > 0 && w * h > kMaxWindowPixels;
   }
-  if (n >= offsetof(pv5sv, path) && memcmp(r, "sv", 2) == 0) return s32(r + offsetof(pv5sv, scale)) > 2;
+  if (n >= offsetof(pv5sv, path) && memcmp(r, "sv", 2) == 0)
+    return s32(r + offsetof(pv5sv, scale)) > 2;
   if (n >= offsetof(pv5rh, data) && memcmp(r, "rh", 2) == 0) {
     int64_t iw = s32(r + offsetof(pv5rh, iw)), ih = s32(r + offsetof(pv5rh, ih));
     if (iw > 0 && ih > 0 && iw * ih > kMaxSamples) return true;
     float sx, sy;
     window_plot_scale(&sx, &sy);
-    float bw = nearbyintf((f32(r + offsetof(pv5rh, pxmx)) - f32(r + offsetof(pv5rh, pxmn))) * sx + 1.0f);
-    float bh = nearbyintf((f32(r + offsetof(pv5rh, pymx)) - f32(r + offsetof(pv5rh, pymn))) * sy + 1.0f);
+    float bw =
+        nearbyintf((f32(r + offsetof(pv5rh, pxmx)) - f32(r + offsetof(pv5rh, pxmn))) * sx + 1.0f);
+    float bh =
+        nearbyintf((f32(r + offsetof(pv5rh, pymx)) - f32(r + offsetof(pv5rh, pymn))) * sy + 1.0f);
     return bw > kMaxImageSide || bh > kMaxImageSide;
   }
   return false;
@@ -106,7 +109,8 @@ void confine(unsigned char *r, size_t n) {
 void empty_folder() {
   DIR *d = opendir(save_dir);
   while (dirent *e = d ? readdir(d) : nullptr)
-    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) unlinkat(dirfd(d), e->d_name, 0);
+    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+      unlinkat(dirfd(d), e->d_name, 0);
   if (d) closedir(d);
 }
 
@@ -215,7 +219,8 @@ int main(int argc, char **argv) {
     }
     DIR *d = opendir(argv[i]);
     while (dirent *e = d ? readdir(d) : nullptr)
-      if (e->d_name[0] != '.' && strcmp(e->d_name, "README") != 0) files.push_back(std::string(argv[i]) + "/" + e->d_name);
+      if (e->d_name[0] != '.' && strcmp(e->d_name, "README") != 0)
+        files.push_back(std::string(argv[i]) + "/" + e->d_name);
     if (d) closedir(d);
   }
   LLVMFuzzerInitialize(&argc, &argv);

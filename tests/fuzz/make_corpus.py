@@ -21,13 +21,19 @@ def cr(w, top, left, right, bottom):
 def st(style, width, color, rgb=()):
     n = len(rgb)
     planar = [c[0] for c in rgb] + [c[1] for c in rgb] + [c[2] for c in rgb]
-    return hdr("st") + struct.pack("=4h", style, width, color, n) + struct.pack("=%df" % (3 * n), *planar)
+    return (
+        hdr("st")
+        + struct.pack("=4h", style, width, color, n)
+        + struct.pack("=%df" % (3 * n), *planar)
+    )
 
 
 def dr(groups):
     b = hdr("dr", 0, len(groups))
     for width, style, color, xs, ys in groups:
-        b += struct.pack("=4h", len(xs), width, style, color) + struct.pack("=%df" % (2 * len(xs)), *(xs + ys))
+        b += struct.pack("=4h", len(xs), width, style, color) + struct.pack(
+            "=%df" % (2 * len(xs)), *(xs + ys)
+        )
     return b
 
 
@@ -76,29 +82,67 @@ SEEDS = {
     "window": [cr(1, 0.05, 0.05, 0.45, 0.35), simple("er", 1), simple("fl")],
     "reshow": [cr(0, 0.1, 0.1, 0.3, 0.3), cr(0, 0.2, 0.2, 0.4, 0.4), simple("er", 0), simple("fl")],
     "destroy": [cr(2, 0.1, 0.1, 0.2, 0.2), simple("de", 2), simple("de", 2), simple("de", 9)],
-    "lines": [cr(1, 0.05, 0.05, 0.45, 0.35), st(2, 1, 1, RED_BLUE),
-              dr([(1, 1, 0, [0.1, 0.5, 0.9], [0.1, 0.6, 0.2]), (3, 4, 2, [0.0, 1.0], [0.5, 0.5])]),
-              simple("fl")],
-    "polygons": [cr(1, 0.05, 0.05, 0.45, 0.35), st(1, 0, 0, RED_BLUE),
-                 fi([(1, [0.1, 0.9, 0.5], [0.1, 0.1, 0.6]), (2, [0.2, 0.3, 0.3, 0.2], [0.2, 0.2, 0.3, 0.3])]),
-                 simple("fl")],
-    "raster": [cr(1, 0.05, 0.05, 0.45, 0.35), rh(1, 3, 2, [0.1, 0.1, 0.6, 0.5], [0.1, 0.1, 0.6, 0.5], TABLE),
-               rd(1, [0.0, 0.5, 1.0, 1.0, 0.5, 0.0]), simple("fl")],
-    "raster_pieces": [cr(1, 0.05, 0.05, 0.45, 0.35),
-                      rh(1, 4, 4, [0.0, 0.0, 1.0, 0.7], [0.1, 0.1, 0.9, 0.6], TABLE),
-                      rd(1, [i / 16.0 for i in range(8)]), rd(1, [i / 16.0 for i in range(8, 20)])],
+    "lines": [
+        cr(1, 0.05, 0.05, 0.45, 0.35),
+        st(2, 1, 1, RED_BLUE),
+        dr([(1, 1, 0, [0.1, 0.5, 0.9], [0.1, 0.6, 0.2]), (3, 4, 2, [0.0, 1.0], [0.5, 0.5])]),
+        simple("fl"),
+    ],
+    "polygons": [
+        cr(1, 0.05, 0.05, 0.45, 0.35),
+        st(1, 0, 0, RED_BLUE),
+        fi(
+            [(1, [0.1, 0.9, 0.5], [0.1, 0.1, 0.6]), (2, [0.2, 0.3, 0.3, 0.2], [0.2, 0.2, 0.3, 0.3])]
+        ),
+        simple("fl"),
+    ],
+    "raster": [
+        cr(1, 0.05, 0.05, 0.45, 0.35),
+        rh(1, 3, 2, [0.1, 0.1, 0.6, 0.5], [0.1, 0.1, 0.6, 0.5], TABLE),
+        rd(1, [0.0, 0.5, 1.0, 1.0, 0.5, 0.0]),
+        simple("fl"),
+    ],
+    "raster_pieces": [
+        cr(1, 0.05, 0.05, 0.45, 0.35),
+        rh(1, 4, 4, [0.0, 0.0, 1.0, 0.7], [0.1, 0.1, 0.9, 0.6], TABLE),
+        rd(1, [i / 16.0 for i in range(8)]),
+        rd(1, [i / 16.0 for i in range(8, 20)]),
+    ],
     "cursor": [cr(1, 0.05, 0.05, 0.45, 0.35), cursor("cc", 3, 0.2, 0.2), cursor("ct", 0)],
-    "text": [cr(1, 0.05, 0.05, 0.45, 0.35), st(1, 1, 0, RED_BLUE),
-             tx(0.5, 0.2, 30.0, 0.05, 0.5, 1, "Pressure (kPa) \u03b1\u00b2".encode()),
-             tx(0.1, 0.1, 0.0, 0.03, 0.0, 9, b"bad \xff\xfe utf-8"), tx(0.1, 0.1, 0.0, 0.03, 0.0, 0, b""),
-             tm(0.05, b"Label 7"), tm(0.0, b"x"), simple("fl")],
-    "save": [cr(1, 0.05, 0.05, 0.45, 0.35), dr([(1, 1, 0, [0.1, 0.9], [0.1, 0.3])]),
-             tx(0.2, 0.2, 0.0, 0.05, 0.0, 0, b"saved"), sv(1, 1, b"fig.png"), sv(1, 2, b"fig.png"),
-             sv(1, 1, b"fig.svg"), sv(1, 1, b"fig.pdf"), sv(1, 1, b"fig.txt"), sv(4, 1, b"none.png"),
-             sv(1, 0, b"fig.png")],
+    "text": [
+        cr(1, 0.05, 0.05, 0.45, 0.35),
+        st(1, 1, 0, RED_BLUE),
+        tx(0.5, 0.2, 30.0, 0.05, 0.5, 1, "Pressure (kPa) \u03b1\u00b2".encode()),
+        tx(0.1, 0.1, 0.0, 0.03, 0.0, 9, b"bad \xff\xfe utf-8"),
+        tx(0.1, 0.1, 0.0, 0.03, 0.0, 0, b""),
+        tm(0.05, b"Label 7"),
+        tm(0.0, b"x"),
+        simple("fl"),
+    ],
+    "save": [
+        cr(1, 0.05, 0.05, 0.45, 0.35),
+        dr([(1, 1, 0, [0.1, 0.9], [0.1, 0.3])]),
+        tx(0.2, 0.2, 0.0, 0.05, 0.0, 0, b"saved"),
+        sv(1, 1, b"fig.png"),
+        sv(1, 2, b"fig.png"),
+        sv(1, 1, b"fig.svg"),
+        sv(1, 1, b"fig.pdf"),
+        sv(1, 1, b"fig.txt"),
+        sv(4, 1, b"none.png"),
+        sv(1, 0, b"fig.png"),
+    ],
     "queries": [simple("gd"), simple("gr", 0), simple("gr", 7), simple("ru")],
-    "edges": [b"", b"cr", hdr("xx", 3, 7), hdr("dr", 0, -1), hdr("st") + struct.pack("=4h", 0, 0, 0, 300),
-              rd(0, [1.0]), hdr("rd", 0, -5), cr(1, 0, 0, 640, 480), cr(1, 0.1, 0.1, 0.1, 0.3)],
+    "edges": [
+        b"",
+        b"cr",
+        hdr("xx", 3, 7),
+        hdr("dr", 0, -1),
+        hdr("st") + struct.pack("=4h", 0, 0, 0, 300),
+        rd(0, [1.0]),
+        hdr("rd", 0, -5),
+        cr(1, 0, 0, 640, 480),
+        cr(1, 0.1, 0.1, 0.1, 0.3),
+    ],
 }
 
 

@@ -51,15 +51,26 @@ class Installed : public ::testing::Test {
 
 TEST_F(Installed, HoldsProgramsLibraryHeadersPackagesDataAndManPages) {
   const char *present[] = {
-      "bin/pv5", "bin/pv5ctl", "bin/pixmill",
-      "lib/libpv5client.a", "lib/libpv5client.so", "lib/libpv5client.so.1", "lib/libpv5client.so." PV5_VERSION,
-      "include/pv5client.h", "include/pv5axes.h", "include/pv5/protocol.h",
+      "bin/pv5",
+      "bin/pv5ctl",
+      "bin/pixmill",
+      "lib/libpv5client.a",
+      "lib/libpv5client.so",
+      "lib/libpv5client.so.1",
+      "lib/libpv5client.so." PV5_VERSION,
+      "include/pv5client.h",
+      "include/pv5axes.h",
+      "include/pv5/protocol.h",
       "lib/pkgconfig/pv5client.pc",
-      "lib/cmake/pv5client/pv5clientConfig.cmake", "lib/cmake/pv5client/pv5clientConfigVersion.cmake",
+      "lib/cmake/pv5client/pv5clientConfig.cmake",
+      "lib/cmake/pv5client/pv5clientConfigVersion.cmake",
       "share/pv5/pv5.png",
-      "share/man/man1/pv5.1", "share/man/man1/pv5ctl.1", "share/man/man1/pixmill.1",
+      "share/man/man1/pv5.1",
+      "share/man/man1/pv5ctl.1",
+      "share/man/man1/pixmill.1",
       "share/man/man3/pv5client.3",
-      "share/doc/pv5suite/protocol.md", "share/doc/pv5suite/examples/plot.c",
+      "share/doc/pv5suite/protocol.md",
+      "share/doc/pv5suite/examples/plot.c",
   };
   for (const char *p : present) EXPECT_TRUE(file_exists(g_prefix + "/" + p)) << p;
   // Nothing of the tests, the benchmarks or the demo tools.
@@ -189,7 +200,8 @@ void check_snapshot(const std::string &png) {
 
 // Copies the installed examples to dir, builds them with build_cmd and runs
 // the result headless.
-void build_and_run(const std::string &dir, const std::string &build_cmd, const std::string &program) {
+void build_and_run(const std::string &dir, const std::string &build_cmd,
+                   const std::string &program) {
   RunResult cp = run_shell("cp -r '" + g_prefix + "/share/doc/pv5suite/examples' '" + dir + "'");
   ASSERT_EQ(cp.exit_code, 0) << cp.err;
   RunResult b = run_shell("cd '" + dir + "' && " + user_env() + build_cmd, kShellMs);
@@ -237,8 +249,8 @@ std::string python_check(const std::string &python, const std::string &env) {
                          "print(l.library_path())\n"
                          "print(os.readlink('/proc/%d/exe' % s.pid))\n"
                          "s.close()\n"));
-  RunResult r = run_shell("cd '" + g_work->path + "' && env -u PV5_LIBRARY -u PV5_SERVER " + env + " '" + python +
-                          "' check.py");
+  RunResult r = run_shell("cd '" + g_work->path + "' && env -u PV5_LIBRARY -u PV5_SERVER " + env +
+                          " '" + python + "' check.py");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return r.out;
 }
@@ -259,9 +271,12 @@ TEST_F(Installed, PythonPackageRunsThePrefixsLibraryAndServer) {
 TEST_F(Installed, PipInstalledPackageFindsThePv5OnPath) {
   if (!PYTHON_LOADS_LIBRARY) GTEST_SKIP() << "a sanitized library cannot be loaded into Python";
   std::string venv = g_work->file("venv");
-  RunResult r = run_shell("'" PV5_PYTHON "' -m venv --system-site-packages '" + venv + "'", kShellMs);
+  RunResult r =
+      run_shell("'" PV5_PYTHON "' -m venv --system-site-packages '" + venv + "'", kShellMs);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  r = run_shell("'" + venv + "/bin/python' -m pip install -q --no-index --no-build-isolation '" SOURCE_DIR "/python'",
+  r = run_shell("'" + venv +
+                    "/bin/python' -m pip install -q --no-index --no-build-isolation '" SOURCE_DIR
+                    "/python'",
                 kShellMs);
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(python_check(venv + "/bin/python", "PATH='" + g_prefix + "/bin':\"$PATH\""),

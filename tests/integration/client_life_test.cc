@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "common/xvfb.h"
 #include "common/harness.h"
+#include "common/xvfb.h"
 
 namespace {
 
@@ -233,7 +233,9 @@ TEST_F(ClientLife, SquattedEndpoint) {
   a.sun_family = AF_UNIX;
   std::string addr = "pv5." + name;
   memcpy(a.sun_path + 1, addr.data(), addr.size());
-  ASSERT_EQ(bind(sq, reinterpret_cast<sockaddr *>(&a), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + addr.size())), 0);
+  ASSERT_EQ(bind(sq, reinterpret_cast<sockaddr *>(&a),
+                 socklen_t(offsetof(sockaddr_un, sun_path) + 1 + addr.size())),
+            0);
 
   Server srv;
   pv5c_options o = headless_options();
@@ -248,7 +250,8 @@ TEST_F(ClientLife, SquattedEndpoint) {
   EXPECT_EQ(errno, EAGAIN);
 
   // pv5ctl passes both lines on and exits 1.
-  RunResult r = run_program({PV5CTL_BIN, "--server", PV5_BIN, "--headless", "--name", name, "-"}, "gd\n");
+  RunResult r =
+      run_program({PV5CTL_BIN, "--server", PV5_BIN, "--headless", "--name", name, "-"}, "gd\n");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "pv5:endpoint pv5." + name + " is in use by another process\n" +
                        "pv5ctl: pv5 failed at start-up (exit status 1)\n");
@@ -303,14 +306,19 @@ TEST_F(ClientLife, HeadlessCursorWithoutInput) {
     EXPECT_EQ(r, -1);
     EXPECT_EQ(ch, 0);
     char text[16] = "xx";
-    ASSERT_EQ(pv5c_ct(srv.h, 0, 0, 0, 1000, &x, &y, text, sizeof text, &r), PV5C_OK) << pv5c_error(srv.h);
+    ASSERT_EQ(pv5c_ct(srv.h, 0, 0, 0, 1000, &x, &y, text, sizeof text, &r), PV5C_OK)
+        << pv5c_error(srv.h);
     EXPECT_EQ(r, -1);
     EXPECT_STREQ(text, "");
     EXPECT_FLOAT_EQ(x, 0.5f);
     EXPECT_FLOAT_EQ(y, 0.25f);
     std::string err = srv.stderr_text();
-    EXPECT_NE(err.find(std::string("pv5:No user can answer \"cc\": ") + c.why + "\n"), std::string::npos) << err;
-    EXPECT_NE(err.find(std::string("pv5:No user can answer \"ct\": ") + c.why + "\n"), std::string::npos) << err;
+    EXPECT_NE(err.find(std::string("pv5:No user can answer \"cc\": ") + c.why + "\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find(std::string("pv5:No user can answer \"ct\": ") + c.why + "\n"),
+              std::string::npos)
+        << err;
   }
 }
 
@@ -326,10 +334,15 @@ TEST_F(ClientLife, CreateSizeLimits) {
     int32_t gr;        // "gr" for the window afterwards: -1 when none exists
     const char *line;  // expected on standard error, or null
   } cases[] = {
-      {0, 0, 0, 640, 480, -1, 0, "pv5:Record \"cr\" for window 0 asks for 32767 x 32767 pixels: each side must be 1 to 16384\n"},
-      {1, 0.1f, 0.1f, 0.1f, 0.3f, -1, -1, "pv5:Record \"cr\" for window 1 asks for 0 x 200 pixels: each side must be 1 to 16384\n"},
-      {1, 0.3f, 0.1f, 0.5f, 0.2f, -1, -1, "pv5:Record \"cr\" for window 1 asks for 400 x -100 pixels: each side must be 1 to 16384\n"},
-      {2, 0, 0, 16.385f, 0.001f, -1, -1, "pv5:Record \"cr\" for window 2 asks for 16385 x 1 pixels: each side must be 1 to 16384\n"},
+      {0, 0, 0, 640, 480, -1, 0,
+       "pv5:Record \"cr\" for window 0 asks for 32767 x 32767 pixels: each side must be 1 to "
+       "16384\n"},
+      {1, 0.1f, 0.1f, 0.1f, 0.3f, -1, -1,
+       "pv5:Record \"cr\" for window 1 asks for 0 x 200 pixels: each side must be 1 to 16384\n"},
+      {1, 0.3f, 0.1f, 0.5f, 0.2f, -1, -1,
+       "pv5:Record \"cr\" for window 1 asks for 400 x -100 pixels: each side must be 1 to 16384\n"},
+      {2, 0, 0, 16.385f, 0.001f, -1, -1,
+       "pv5:Record \"cr\" for window 2 asks for 16385 x 1 pixels: each side must be 1 to 16384\n"},
       {2, 0, 0, 16.384f, 0.001f, 0, 0, nullptr},
       {3, 0, 0, 0.001f, 16.384f, 0, 0, nullptr},
   };
@@ -353,8 +366,9 @@ TEST_F(ClientLife, Pv5ctlTimeoutBoundsTheCursor) {
   TempDir d;
   std::string fifo = d.path + "/input";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  RunResult r = run_program({PV5CTL_BIN, "--server", PV5_BIN, "--headless", "--input", fifo, "--timeout", "0.5", "-"},
-                            "cr 1 0.1 0.1 0.3 0.3\ncc 0 0 0\ngd\n", kWaitMs);
+  RunResult r = run_program(
+      {PV5CTL_BIN, "--server", PV5_BIN, "--headless", "--input", fifo, "--timeout", "0.5", "-"},
+      "cr 1 0.1 0.1 0.3 0.3\ncc 0 0 0\ngd\n", kWaitMs);
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "cr 0\n");
@@ -365,8 +379,9 @@ TEST_F(ClientLife, Pv5ctlTimeoutBoundsTheCursor) {
 // end and stops, removing the names.
 TEST_F(ClientLife, PersistHeadlessEndsWithPv5ctl) {
   std::string name = "/pv5life-persist-" + std::to_string(getpid());
-  RunResult r = run_program({PV5CTL_BIN, "--server", PV5_BIN, "--headless", "--persist", "--name", name, "-"},
-                            "cr 1 0.1 0.1 0.3 0.3\nfl\n");
+  RunResult r =
+      run_program({PV5CTL_BIN, "--server", PV5_BIN, "--headless", "--persist", "--name", name, "-"},
+                  "cr 1 0.1 0.1 0.3 0.3\nfl\n");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "cr 0\nfl 0\n");
   int64_t end = now_ms() + 5000;

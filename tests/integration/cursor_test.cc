@@ -14,9 +14,9 @@
 namespace {
 
 using cursortest::HeadlessServer;
+using cursortest::Picture;
 using cursortest::sh;
 using cursortest::X11Server;
-using cursortest::Picture;
 
 class Cursor : public HeadlessServer {
  protected:
@@ -81,7 +81,8 @@ TEST_F(Cursor, MousePositions) {
 }
 
 // A button press inside the plot answers "cc" at the click with 'A', 'D' or
-// 'X'; one outside the window's pixels leaves the cross hair where it was.  Keys still answer as before.
+// 'X'; one outside the window's pixels leaves the cross hair where it was.  Keys still answer as
+// before.
 TEST_F(Cursor, ClicksAnswerCc) {
   Cc("click 500 300\n", 'A', 0.75f, 0.25f);
   Cc("click 300 250 left\n", 'A', 0.25f, 0.375f);
@@ -242,7 +243,8 @@ TEST(CursorScript, RegularFileAnswersInOrder) {
       bool text;
       const char *answer;
       float x, y;
-    } cursors[] = {{false, "a", 0.25f, 0.5f}, {true, "hi", 0.75f, 0.375f}, {false, "X", 0.5f, 0.25f}};
+    } cursors[] = {
+        {false, "a", 0.25f, 0.5f}, {true, "hi", 0.75f, 0.375f}, {false, "X", 0.5f, 0.25f}};
     for (const auto &c : cursors) {
       SCOPED_TRACE(c.answer);
       ASSERT_EQ(pv5c_dr(srv.h, 1, &line, &r), PV5C_OK);

@@ -71,7 +71,8 @@ class Figure : public HeadlessServer {
     ASSERT_EQ(r, 0);
     float ratio = 0;
     ASSERT_EQ(pv5c_gr(h, k, &ratio, &r), PV5C_OK);
-    ASSERT_FLOAT_EQ(ratio, float(hgt) / float(w)) << "window " << k << " is not " << w << " x " << hgt;
+    ASSERT_FLOAT_EQ(ratio, float(hgt) / float(w))
+        << "window " << k << " is not " << w << " x " << hgt;
   }
   void Flush() {
     int32_t r = -9;
@@ -96,13 +97,12 @@ TEST_F(Figure, RedrawAfterResizeIsAFreshDrawing) {
   WindowOfSize(0, 400, 300);
   ASSERT_NO_FATAL_FAILURE(draw_figure(h, 0));
   Flush();
-  const struct {
-    int w, h;
-  } sizes[] = {{600, 450}, {250, 180}, {400, 600}, {400, 300}};
+  const struct { int w, h; } sizes[] = {{600, 450}, {250, 180}, {400, 600}, {400, 300}};
   for (const auto &sz : sizes) {
     SCOPED_TRACE(std::to_string(sz.w) + " x " + std::to_string(sz.h));
     Act("resize 0 " + std::to_string(sz.w) + " " + std::to_string(sz.h) + "\n");
-    ASSERT_TRUE(WaitLog("bounds 0 50 0 " + std::to_string(50 + sz.h) + " " + std::to_string(sz.w), 1))
+    ASSERT_TRUE(
+        WaitLog("bounds 0 50 0 " + std::to_string(50 + sz.h) + " " + std::to_string(sz.w), 1))
         << Log();
     int32_t r = -9;
     ASSERT_EQ(pv5c_cr(h, 0, 0, 0, 0, 0, &r), PV5C_OK);  // shown: only current again
@@ -202,7 +202,8 @@ TEST_F(Figure, VectorFilesMatchThePixels) {
   ASSERT_EQ(mine.w, 500);
   ASSERT_EQ(mine.h, 400);
 
-  RunResult pp = run_program({"/usr/bin/pdftoppm", "-r", "72", "-png", "-singlefile", pdf, dir + "/poppler"});
+  RunResult pp =
+      run_program({"/usr/bin/pdftoppm", "-r", "72", "-png", "-singlefile", pdf, dir + "/poppler"});
   ASSERT_EQ(pp.exit_code, 0) << pp.err;
   RunResult rs = run_program({"/usr/bin/rsvg-convert", svg, "-o", dir + "/librsvg.png"});
   ASSERT_EQ(rs.exit_code, 0) << rs.err;
@@ -304,9 +305,10 @@ TEST_F(Figure, TextInkWithinItsMeasure) {
   EXPECT_NEAR(td2, 2 * td, 1e-4);
 
   const struct {
-    int w;          // window width (and height) in pixels
+    int w;  // window width (and height) in pixels
     float angle, just;
-  } cases[] = {{500, 0, 0}, {500, 0, 0.5f}, {500, 0, 1}, {500, 90, 0}, {1000, 0, 0}, {500, 180, 0.5f}};
+  } cases[] = {{500, 0, 0},  {500, 0, 0.5f}, {500, 0, 1},
+               {500, 90, 0}, {1000, 0, 0},   {500, 180, 0.5f}};
   for (const auto &c : cases) {
     SCOPED_TRACE("width " + std::to_string(c.w) + " angle " + std::to_string(c.angle) + " just " +
                  std::to_string(c.just));
@@ -383,7 +385,8 @@ TEST(FigureBudget, ForgetsOncePastKeep) {
   // 32 MiB of points: four times the budget.
   const int n = 100000;
   std::vector<float> x(n), y(n);
-  for (int i = 0; i < n; i++) x[size_t(i)] = float(i % 1000) / 1000, y[size_t(i)] = 0.05f + float(i % 7) / 100;
+  for (int i = 0; i < n; i++)
+    x[size_t(i)] = float(i % 1000) / 1000, y[size_t(i)] = 0.05f + float(i % 7) / 100;
   pv5c_line l = {n, 0, 1, 0, x.data(), y.data()};
   for (int k = 0; k < 42; k++) {
     ASSERT_EQ(pv5c_dr(h, 1, &l, &r), PV5C_OK);
@@ -392,7 +395,11 @@ TEST(FigureBudget, ForgetsOncePastKeep) {
   long after = rss_kib(pv5c_pid(h));
   EXPECT_LT(after - before, 8 * 1024 + 6 * 1024) << before << " KiB before, " << after << " after";
   const std::string says = "pv5:Window 1 forgets its picture (all pictures past --keep 8 MiB)";
-  auto said = [&] { return count_lines(s.stderr_text(), says + ": it keeps its pixels, without redrawing at a new size or saving as vectors, until its next erase"); };
+  auto said = [&] {
+    return count_lines(s.stderr_text(), says +
+                                            ": it keeps its pixels, without redrawing at a new "
+                                            "size or saving as vectors, until its next erase");
+  };
   EXPECT_EQ(said(), 1) << s.stderr_text();
   // Still answers; saves its pixels.
   float ratio = 0;
@@ -559,8 +566,9 @@ TEST_F(FigureX11, CtrlSSavesAndIsNoCursorAnswer) {
   CursorUp(false, 0, 0, 0);
   PointerTo(384, 320);
   ASSERT_EQ(cursortest::sh("xdotool key ctrl+s"), 0);
-  ASSERT_TRUE(wait_until([&] { return s.stderr_text().find("pv5:Window 1 saved as ") != std::string::npos; }))
-      << s.stderr_text();
+  ASSERT_TRUE(wait_until([&] {
+    return s.stderr_text().find("pv5:Window 1 saved as ") != std::string::npos;
+  })) << s.stderr_text();
   ASSERT_EQ(cursortest::sh("xdotool key q"), 0);
   int32_t ch = -9;
   ASSERT_EQ(pv5c_cc_wait(h, kWaitMs, nullptr, nullptr, &ch, &r), PV5C_OK) << pv5c_error(h);

@@ -20,7 +20,8 @@ int red(const Image &img, int x, int y) { return int(img.at(x, y) >> 16); }
 // The darkest red in the column x between rows y0 and y1.
 int darkest_in_column(const Image &img, int x, int y0, int y1) {
   int best = 255;
-  for (int y = y0 < 0 ? 0 : y0; y <= y1 && y < img.h; y++) best = red(img, x, y) < best ? red(img, x, y) : best;
+  for (int y = y0 < 0 ? 0 : y0; y <= y1 && y < img.h; y++)
+    best = red(img, x, y) < best ? red(img, x, y) : best;
   return best;
 }
 
@@ -68,7 +69,7 @@ TEST(LongLines, PiecesShareTheirEndPoints) {
     SCOPED_TRACE(i);
     int x = int(lroundf(500 * (zx[size_t(i)] + zx[size_t(i) + 1]) / 2));
     EXPECT_LT(darkest_in_column(img, x, 273, 277), 128);  // midway between the rows
-    EXPECT_EQ(img.at(x, 273) & 0xff, 0xffu);               // and blue, as set
+    EXPECT_EQ(img.at(x, 273) & 0xff, 0xffu);              // and blue, as set
   }
   for (int x = 25; x < 465; x++) ASSERT_LT(darkest_in_column(img, x, 149, 151), 128) << x;
   EXPECT_EQ(red(img, 470, 150), 255);  // where the line ends

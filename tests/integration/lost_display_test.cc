@@ -46,7 +46,8 @@ TEST(LostDisplay, Pv5EndsAndTheClientIsToldWhy) {
     ASSERT_EQ(kill(xvfb, SIGKILL), 0);
     waitpid(xvfb, nullptr, 0);
 
-    std::string why = "Lost the X display " + display + ": the X server ended or closed the connection";
+    std::string why =
+        "Lost the X display " + display + ": the X server ended or closed the connection";
     if (cursor) {
       float x, y;
       int32_t ch;
@@ -84,8 +85,8 @@ TEST(LostDisplay, Pv5ctlWaitingOnACursorSaysWhy) {
     int null = open("/dev/null", O_RDWR);
     dup2(null, 1);
     dup2(e, 2);
-    execl(PV5CTL_BIN, PV5CTL_BIN, "--server", PV5_BIN, "--snapshot-dir", d.path.c_str(), script.c_str(),
-          (char *)nullptr);
+    execl(PV5CTL_BIN, PV5CTL_BIN, "--server", PV5_BIN, "--snapshot-dir", d.path.c_str(),
+          script.c_str(), (char *)nullptr);
     _exit(127);
   }
   ASSERT_GT(c, 0);
@@ -95,7 +96,8 @@ TEST(LostDisplay, Pv5ctlWaitingOnACursorSaysWhy) {
   int st = 0;
   ASSERT_EQ(waitpid(c, &st, 0), c);
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << st;
-  std::string why = "Lost the X display " + display + ": the X server ended or closed the connection";
+  std::string why =
+      "Lost the X display " + display + ": the X server ended or closed the connection";
   std::string text = read_file(errfile);
   EXPECT_NE(text.find("pv5:" + why + "\n"), std::string::npos) << text;
   EXPECT_NE(text.find("pv5ctl:"), std::string::npos) << text;

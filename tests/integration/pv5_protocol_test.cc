@@ -102,8 +102,8 @@ TEST(Protocol, RepeatedLinesAreFolded) {
   ASSERT_EQ(pv5c_raw(s.h, other.data(), other.size(), &r), PV5C_OK);
   ASSERT_EQ(pv5c_stop(s.h, nullptr), PV5C_OK) << pv5c_error(s.h);
   std::istringstream in(s.stderr_text());
-  const std::string xx = "pv5:Protocol botch: xx(7878) 3 7", yy = "pv5:Protocol botch: yy(7979) 1 1",
-                    rep = "pv5: last message repeated ";
+  const std::string xx = "pv5:Protocol botch: xx(7878) 3 7",
+                    yy = "pv5:Protocol botch: yy(7979) 1 1", rep = "pv5: last message repeated ";
   int printed = 0, counted = 0, lines = 0;
   std::string l, prev;
   while (std::getline(in, l)) {

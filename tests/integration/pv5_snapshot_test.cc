@@ -50,8 +50,8 @@ struct Snapshots : ::testing::Test {
 };
 
 struct DashCase {
-  int style;                  // as sent
-  std::vector<int> on_off;    // the pattern it must show, in pixels; empty: solid
+  int style;                // as sent
+  std::vector<int> on_off;  // the pattern it must show, in pixels; empty: solid
 };
 
 TEST_F(Snapshots, DashPatternsInUserUnits) {
@@ -96,7 +96,8 @@ TEST_F(Snapshots, ColoursFromTheTable) {
     xs.push_back({0.1f, 0.9f});
     ys.push_back({y, y});
   }
-  for (size_t i = 0; i < 2; i++) lines.push_back({2, 4, 1, cases[i].color, xs[i].data(), ys[i].data()});
+  for (size_t i = 0; i < 2; i++)
+    lines.push_back({2, 4, 1, cases[i].color, xs[i].data(), ys[i].data()});
   ASSERT_EQ(pv5c_dr(s.h, 2, lines.data(), &r), PV5C_OK);  // several polylines, one record
   ASSERT_EQ(r, 0);
   // A fill takes the colour of its group, and keeps it for what follows.

@@ -96,7 +96,8 @@ TEST(ClientStart, ServerFailingAtStartupIsAClearError) {
   else
     unsetenv("DISPLAY");
   EXPECT_EQ(rc, PV5C_EDIED);
-  EXPECT_NE(std::string(pv5c_error(s.h)).find("exit status 1"), std::string::npos) << pv5c_error(s.h);
+  EXPECT_NE(std::string(pv5c_error(s.h)).find("exit status 1"), std::string::npos)
+      << pv5c_error(s.h);
   std::string err = s.stderr_text();
   EXPECT_EQ(err.compare(0, 4, "pv5:"), 0) << err;
   EXPECT_FALSE(sem_exists(name));
@@ -130,7 +131,8 @@ TEST(ClientStart, ServerThatNeverPostsTimesOut) {
   std::string name = unique_name("hang");
   o.name = name.c_str();
   EXPECT_EQ(pv5c_start(h, &o), PV5C_ETIMEOUT);
-  EXPECT_NE(std::string(pv5c_error(h)).find("did not become ready"), std::string::npos) << pv5c_error(h);
+  EXPECT_NE(std::string(pv5c_error(h)).find("did not become ready"), std::string::npos)
+      << pv5c_error(h);
   EXPECT_FALSE(sem_exists(name));
   EXPECT_FALSE(shm_exists(name));
   pv5c_close(h);

@@ -96,7 +96,8 @@ void draw_plot(pv5c *h) {
     x.push_back(0.05f + 0.9f * float(i) / 200.0f);
     y.push_back(0.4f + 0.3f * sinf(float(i) * 0.08f));
   }
-  float ax[2] = {0.05f, 0.95f}, ay[2] = {0.05f, 0.05f}, bx[2] = {0.05f, 0.05f}, by[2] = {0.05f, 0.75f};
+  float ax[2] = {0.05f, 0.95f}, ay[2] = {0.05f, 0.05f}, bx[2] = {0.05f, 0.05f},
+        by[2] = {0.05f, 0.75f};
   float dx[3] = {0.1f, 0.9f, 0.5f}, dy[3] = {0.1f, 0.3f, 0.7f};
   pv5c_line lines[4] = {{2, 3, 1, 0, ax, ay},
                         {2, 3, 1, 0, bx, by},
@@ -148,8 +149,9 @@ TEST_F(X11, TitlesAndContentGeometry) {
   EXPECT_EQ(r, 0);
   ASSERT_EQ(pv5c_cr(s.h, 1, 0.05f, 0.35f, 0.6f, 0.25f, &r), PV5C_OK);
   EXPECT_EQ(r, 0);
-  ASSERT_TRUE(wait_until([&] { return titles_are(d, {"TQV 1 - inactive", "TQV 2 - active"}); }))
-      << s.stderr_text();
+  ASSERT_TRUE(wait_until([&] {
+    return titles_are(d, {"TQV 1 - inactive", "TQV 2 - active"});
+  })) << s.stderr_text();
   struct {
     const char *title;
     int x, y, w, h;
@@ -199,7 +201,8 @@ TEST_F(X11, ScreenshotEqualsHeadlessSnapshot) {
   Image shot;
   long diff = -1;
   TempDir shots;
-  wait_until([&] { return screenshot(win, shots, &shot) && (diff = differing(shot, want, 0)) == 0; });
+  wait_until(
+      [&] { return screenshot(win, shots, &shot) && (diff = differing(shot, want, 0)) == 0; });
   EXPECT_EQ(diff, 0) << "pixels of the screenshot differ from the headless snapshot";
   // And it is a real plot, not a blank window.
   long ink = 0;

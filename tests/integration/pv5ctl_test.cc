@@ -39,7 +39,9 @@ TEST(Pv5ctl, ScriptOfEveryCommand) {
       "fi 0 0.1 0.3 0.3 0.3 0.2 0.5\n"
       "rh 1 0 2 2 0.6 0.5 0.8 0.7 0 0 1 1 0 0 0 0 3 1 1 1\n"
       "rd 1 0 1 2 3\n"
-      "grid 1 " + grid + " 2 2 0.6 0.2 0.8 0.4 0 0 1 1 0 0 0 0 3 1 1 1\n"
+      "grid 1 " +
+      grid +
+      " 2 2 0.6 0.2 0.8 0.4 0 0 1 1 0 0 0 0 3 1 1 1\n"
       "raw 78780000 03000700\n"
       "send 31\n"
       "er 1\n"
@@ -51,8 +53,8 @@ TEST(Pv5ctl, ScriptOfEveryCommand) {
   ASSERT_TRUE(write_file(script_path, script));
   // The snapshot folder does not exist yet: pv5ctl makes it.
   std::string snaps = t.path + "/snaps";
-  RunResult r = run_program({PV5CTL_BIN, "--headless", "--display-size", "1000x800", "--snapshot-dir", snaps,
-                             script_path});
+  RunResult r = run_program({PV5CTL_BIN, "--headless", "--display-size", "1000x800",
+                             "--snapshot-dir", snaps, script_path});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "pv5:Protocol botch: xx(7878) 3 7\n");
   std::string expected =
@@ -90,9 +92,11 @@ TEST(Pv5ctl, RefusalsSayWhy) {
       {"rh 1 0 0 2 0 0 1 1 0 0 1 1 0 0 0 0", "rh 1  grid 0 x 2 is empty"},
       {"rh 1 0 2 2 0 0 1 1 0 0 1 1", "rh 1  colour table of 0 entries is outside 1..256"},
       {"rh 1 0 2 2 0 0 0 0 0 0 1 1 0 0 0 0",
-       "rh 1  Record \"rh\" for window 1 asks for an image of 1 x 1 pixels: each side must be 2 to 16384"},
+       "rh 1  Record \"rh\" for window 1 asks for an image of 1 x 1 pixels: each side must be 2 to "
+       "16384"},
       {"cr 2 0 0 640 480",
-       "cr -1  Record \"cr\" for window 2 asks for 32767 x 32767 pixels: each side must be 1 to 16384"},
+       "cr -1  Record \"cr\" for window 2 asks for 32767 x 32767 pixels: each side must be 1 to "
+       "16384"},
       {"gr 2", "gr -1  no window 2"},
       {"er 3", "er -1  no window 3"},
       {"fl", "fl -1  no window 3"},
@@ -136,25 +140,44 @@ TEST(Pv5ctl, ErrorsAreOneLineAndExitOne) {
       {{}, "dr 1 1 0 0.1\n", "", "pv5ctl: line 1: points come as X Y pairs\n"},
       {{}, "st 1 1 0 1 0\n", "", "pv5ctl: line 1: colours come as R G B triples\n"},
       {{}, "gr x\n", "", "pv5ctl: line 1: bad integer 'x'\n"},
-      {{}, "grid 1 /nonexistent/f 2 2 0 0 1 1 0 0 1 1 0 0 0 0\n", "",
+      {{},
+       "grid 1 /nonexistent/f 2 2 0 0 1 1 0 0 1 1 0 0 0 0\n",
+       "",
        "pv5ctl: line 1: cannot open /nonexistent/f: No such file or directory\n"},
-      {{"--size", "64"}, "fi 0  0 0 1 1 0 1 1 0 ; 0  0 0 1 1 0 1 1 0\n", "",
+      {{"--size", "64"},
+       "fi 0  0 0 1 1 0 1 1 0 ; 0  0 0 1 1 0 1 1 0\n",
+       "",
        "pv5ctl: line 1: record of 80 bytes does not fit the 64-byte buffer: "
        "record too large: use a larger --size or split it\n"},
-      {{"--server", "/nonexistent/pv5"}, "gd\n", "", "pv5ctl: cannot run /nonexistent/pv5: No such file or directory\n"},
+      {{"--server", "/nonexistent/pv5"},
+       "gd\n",
+       "",
+       "pv5ctl: cannot run /nonexistent/pv5: No such file or directory\n"},
       {{"--display-size", "big"}, "gd\n", "", "pv5ctl: bad display size 'big' (WxH)\n"},
       // The same reader as pv5's own option: nothing may follow the height.
       {{"--display-size", "12x34junk"}, "gd\n", "", "pv5ctl: bad display size '12x34junk' (WxH)\n"},
       {{"--display-size", "40000x10"}, "gd\n", "", "pv5ctl: bad display size '40000x10' (WxH)\n"},
-      {{"--bogus"}, "gd\n", "", "pv5ctl: unknown option '--bogus' (pv5ctl --help lists the options)\n"},
-      {{}, "cr 1 0 0 0.5 0.4\naxes 1 0 1 2 2\n", "cr 0\n", "pv5ctl: line 2: ylim: limits are equal (2 and 2)\n"},
+      {{"--bogus"},
+       "gd\n",
+       "",
+       "pv5ctl: unknown option '--bogus' (pv5ctl --help lists the options)\n"},
+      {{},
+       "cr 1 0 0 0.5 0.4\naxes 1 0 1 2 2\n",
+       "cr 0\n",
+       "pv5ctl: line 2: ylim: limits are equal (2 and 2)\n"},
       {{}, "plot 1 1 0 0 0 1 1\n", "", "pv5ctl: line 1: plot: no axes (use \"axes\" first)\n"},
-      {{}, "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nmark star 5 0 0.5 0.5\n", "cr 0\naxes 0\n",
+      {{},
+       "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nmark star 5 0 0.5 0.5\n",
+       "cr 0\naxes 0\n",
        "pv5ctl: line 3: unknown marker 'star' ..."},
-      {{}, "cr 1 0 0 0.5 0.4\naxes 1 1 10 1 10 ylog\nplot 1 1 0 1 -1 2 0\n", "cr 0\naxes 0\n",
+      {{},
+       "cr 1 0 0 0.5 0.4\naxes 1 1 10 1 10 ylog\nplot 1 1 0 1 -1 2 0\n",
+       "cr 0\naxes 0\n",
        "pv5ctl: line 3: y: no value above 0 for a logarithmic axis\n"},
       {{}, "label z what\n", "", "pv5ctl: line 1: usage: label x|y|title TEXT...\n"},
-      {{}, "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nlabel y late\n", "cr 0\naxes 0\n",
+      {{},
+       "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nlabel y late\n",
+       "cr 0\naxes 0\n",
        "pv5ctl: line 3: ylabel: no room for it around the frame drawn already (give it before the "
        "frame, or a box that leaves room)\n"},
   };
@@ -190,8 +213,9 @@ TEST(Pv5ctl, DataUnitCommands) {
       "plot 3 1 1 -5 1 5 100 20 1000\n"
       "mark filled-square 9 1 5 100\n"
       "fl\n";
-  RunResult r = run_program({PV5CTL_BIN, "--headless", "--display-size", "1000x800", "--snapshot-dir", snaps, "-"},
-                            script);
+  RunResult r = run_program(
+      {PV5CTL_BIN, "--headless", "--display-size", "1000x800", "--snapshot-dir", snaps, "-"},
+      script);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out, "cr 0\nst 0\nlabel 0\naxes 0\nlabel 0\nplot 0\nmark 0\nfl 0\n");
   Image img;
@@ -222,8 +246,8 @@ TEST(Pv5ctl, CursorAnsweredThroughInput) {
   if (pid == 0) {
     int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(o, 1);
-    execl(PV5CTL_BIN, PV5CTL_BIN, "--headless", "--display-size", "1000x800", "--snapshot-dir", t.path.c_str(),
-          "--input", fifo.c_str(), script.c_str(), static_cast<char *>(nullptr));
+    execl(PV5CTL_BIN, PV5CTL_BIN, "--headless", "--display-size", "1000x800", "--snapshot-dir",
+          t.path.c_str(), "--input", fifo.c_str(), script.c_str(), static_cast<char *>(nullptr));
     _exit(127);
   }
   ASSERT_GT(pid, 0);
@@ -252,15 +276,18 @@ TEST(Pv5ctl, CursorAnsweredThroughInput) {
 TEST(Pv5ctl, RegularInputFileAnswersInOrder) {
   TempDir t;
   std::string input = t.path + "/input.txt";
-  ASSERT_TRUE(write_file(input, "pointer 250 100\nkey q\nclick 125 150 middle\ntext a b\nkey return\n"));
+  ASSERT_TRUE(
+      write_file(input, "pointer 250 100\nkey q\nclick 125 150 middle\ntext a b\nkey return\n"));
   const std::string script =
-      "cr 1 0 0 0.5 0.4\ndr 0 1 0 0.1 0.1 0.9 0.7\ncc 0 0 0\nfl\ncc 0 0 0\ndr 2 4 0 0 0 1 0.5\nct 0 0 0\n";
+      "cr 1 0 0 0.5 0.4\ndr 0 1 0 0.1 0.1 0.9 0.7\ncc 0 0 0\nfl\ncc 0 0 0\ndr 2 4 0 0 0 1 0.5\nct "
+      "0 0 0\n";
   for (int run = 0; run < 5; run++) {
-    RunResult r = run_program({PV5CTL_BIN, "--server", PV5_BIN, "--headless", "--display-size", "1000x800",
-                               "--input", input, "-"},
+    RunResult r = run_program({PV5CTL_BIN, "--server", PV5_BIN, "--headless", "--display-size",
+                               "1000x800", "--input", input, "-"},
                               script);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.out, "cr 0\ndr 0\ncc 0 0.5 0.6 113\nfl 0\ncc 0 0.25 0.5 68\ndr 0\nct 0 0.25 0.5 \"a b\"\n")
+    EXPECT_EQ(r.out,
+              "cr 0\ndr 0\ncc 0 0.5 0.6 113\nfl 0\ncc 0 0.25 0.5 68\ndr 0\nct 0 0.25 0.5 \"a b\"\n")
         << run;
   }
 }
@@ -276,16 +303,24 @@ TEST(Pv5ctl, TextAndSave) {
       "tx 0.1 0.2 0 0.05 0 0 Peak  #3 (kPa)\n"
       "tm 0.05 Peak  #3 (kPa)\n"
       "tm 0 x\n"
-      "save 1 " + t.path + "/f.pdf\n"
-      "save 1 " + t.path + "/f.png 2\n"
-      "save 1 " + t.path + "/f.gif\n"
-      "save 1 " + t.path + "/f.png 7\n";
+      "save 1 " +
+      t.path +
+      "/f.pdf\n"
+      "save 1 " +
+      t.path +
+      "/f.png 2\n"
+      "save 1 " +
+      t.path +
+      "/f.gif\n"
+      "save 1 " +
+      t.path + "/f.png 7\n";
   RunResult r = run_program({PV5CTL_BIN, "--headless", "--display-size", "1000x800", "--keep", "16",
                              "--save-dir", t.path, "-"},
                             script);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   std::vector<std::string> lines;
-  for (size_t i = 0, e; (e = r.out.find('\n', i)) != std::string::npos; i = e + 1) lines.push_back(r.out.substr(i, e - i));
+  for (size_t i = 0, e; (e = r.out.find('\n', i)) != std::string::npos; i = e + 1)
+    lines.push_back(r.out.substr(i, e - i));
   ASSERT_EQ(lines.size(), 8u) << r.out;
   EXPECT_EQ(lines[1], "tx 0");
   float w = 0, h = 0, d = 0;

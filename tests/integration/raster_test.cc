@@ -89,7 +89,8 @@ TEST(RasterEndToEnd, GridInSeveralRecordsDrawsTheWholeImage) {
       uint32_t got = img.at(x, 256 - y);
       if (got != want) {
         bad++;
-        ADD_FAILURE() << "pixel " << x << "," << y << std::hex << ": got " << got << " want " << want;
+        ADD_FAILURE() << "pixel " << x << "," << y << std::hex << ": got " << got << " want "
+                      << want;
       }
     }
   }
@@ -118,7 +119,8 @@ TEST(RasterEndToEnd, RefusedRecordsAnswerOne) {
   // Only the image too large says so; the server's line and the library's
   // reason are the same words.
   const std::string why =
-      "Record \"rh\" for window 0 asks for an image of 25601 x 25601 pixels: each side must be 2 to 16384";
+      "Record \"rh\" for window 0 asks for an image of 25601 x 25601 pixels: each side must be 2 "
+      "to 16384";
   EXPECT_EQ(std::string(pv5c_reason(s.h)), why);
   ASSERT_EQ(pv5c_rd(s.h, 0, 4, z, &reply), PV5C_OK);
   EXPECT_EQ(reply, 1);

@@ -28,14 +28,18 @@ struct Gen {
   bool chance(int percent) { return pick(100) < percent; }
   int16_t count(int plausible) {
     switch (pick(10)) {
-      case 0: return int16_t(-1 - pick(40000));  // negative
-      case 1: return int16_t(rng());              // anything
-      default: return int16_t(pick(plausible + 1));
+      case 0:
+        return int16_t(-1 - pick(40000));  // negative
+      case 1:
+        return int16_t(rng());  // anything
+      default:
+        return int16_t(pick(plausible + 1));
     }
   }
   int16_t wnum() { return chance(85) ? int16_t(pick(5)) : int16_t(rng()); }
   float number() {
-    static const float odd[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 640.0f, 0.0f, -0.0f, 1e-30f};
+    static const float odd[] = {NAN,    INFINITY, -INFINITY, 1e30f, -1e30f,
+                                640.0f, 0.0f,     -0.0f,     1e-30f};
     if (chance(10)) return odd[pick(int(sizeof odd / sizeof odd[0]))];
     return std::uniform_real_distribution<float>(-0.2f, 1.2f)(rng);
   }
@@ -122,8 +126,10 @@ TEST(RecordFuzz, EveryReplyIsZeroMinusOneOrOne) {
       size_t len = make_record(g, rec);
       int32_t reply = 99;
       int rc = pv5c_raw(srv.h, rec.data(), len, &reply);
-      ASSERT_EQ(rc, PV5C_OK) << "record " << i << ": " << pv5c_error(srv.h) << "\n" << srv.stderr_text().substr(0, 4000);
-      ASSERT_TRUE(reply == 0 || reply == -1 || reply == 1) << "record " << i << " answered " << reply;
+      ASSERT_EQ(rc, PV5C_OK) << "record " << i << ": " << pv5c_error(srv.h) << "\n"
+                             << srv.stderr_text().substr(0, 4000);
+      ASSERT_TRUE(reply == 0 || reply == -1 || reply == 1)
+          << "record " << i << " answered " << reply;
       answered[reply + 1]++;
     }
     // Both common answers came up: the records reached the operations.

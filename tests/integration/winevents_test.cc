@@ -8,9 +8,9 @@
 namespace {
 
 using cursortest::HeadlessServer;
+using cursortest::Picture;
 using cursortest::sh;
 using cursortest::X11Server;
-using cursortest::Picture;
 
 class WinEvents : public HeadlessServer {};
 

@@ -47,7 +47,8 @@ Image captured;
 bool have_capture;
 std::string capture_path;
 int32_t capture_on_mouse_up(const plat_event *ev, void *) {
-  if (ev->cls == kPlatClassMouse && ev->kind == kPlatMouseUp) have_capture = load_png(capture_path, &captured);
+  if (ev->cls == kPlatClassMouse && ev->kind == kPlatMouseUp)
+    have_capture = load_png(capture_path, &captured);
   return kPlatNotHandled;
 }
 
@@ -176,8 +177,8 @@ TEST_F(CursorTest, PointerEdgesAndOutside) {
     const char *script;
     float x, y;
   } cases[] = {
-      {"pointer 600 400\nkey k\n", 1.0f, 0.0f},             // bottom-right corner inside
-      {"pointer 200 100\nkey k\n", 0.0f, 0.75f},            // top-left corner inside
+      {"pointer 600 400\nkey k\n", 1.0f, 0.0f},                      // bottom-right corner inside
+      {"pointer 200 100\nkey k\n", 0.0f, 0.75f},                     // top-left corner inside
       {"pointer 300 250\npointer 601 250\nkey k\n", 0.25f, 0.375f},  // outside: stays
       {"pointer 300 250\npointer 300 99\nkey k\n", 0.25f, 0.375f},
       {"pointer 300 250\nclick 500 400\nkey k\n", 0.75f, 0.0f},  // a click moves, not ends
@@ -208,9 +209,9 @@ TEST_F(CursorTest, BeepAndRubberBand) {
     Captured(&p);
     ASSERT_EQ(p.w(), 400);
     ASSERT_EQ(p.h(), 300);
-    EXPECT_LT(p.darkest(300, 20), 128);   // vertical line at x 300
-    EXPECT_LT(p.darkest(20, 50), 128);    // horizontal line at 250 up = row 50
-    EXPECT_GT(p.darkest(20, 150), 200);   // plot elsewhere untouched
+    EXPECT_LT(p.darkest(300, 20), 128);  // vertical line at x 300
+    EXPECT_LT(p.darkest(20, 50), 128);   // horizontal line at 250 up = row 50
+    EXPECT_GT(p.darkest(20, 150), 200);  // plot elsewhere untouched
     // Midway along the band: pixel 200, 150 up = row 150.
     if (opts & 2)
       EXPECT_LT(p.darkest(200, 150), 160);
@@ -240,7 +241,8 @@ TEST_F(CursorTest, NoWindowAnswersAtOnce) {
 TEST_F(CursorTest, ClosingTheCurrentWindowEndsTheInteraction) {
   for (bool string : {false, true}) {
     SCOPED_TRACE(string);
-    Start(string ? "pointer 300 250\ntext ab\nclose 1\nkey z\n" : "pointer 300 250\nclose 1\nkey z\n");
+    Start(string ? "pointer 300 250\ntext ab\nclose 1\nkey z\n"
+                 : "pointer 300 250\nclose 1\nkey z\n");
     Answer a = Run(string);
     EXPECT_EQ(a.status, -1);
     EXPECT_FLOAT_EQ(a.x, 0.25f);

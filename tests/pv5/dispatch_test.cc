@@ -33,8 +33,13 @@ TEST_F(Dispatch, MatchesExactlyTwoBytesAndReportsTheRest) {
       {"case matters", {'C', 'R', 0, 0}, 0, 0, -1, "pv5:Protocol botch: CR(4352) 0 0\n"},
       {"second byte 0", {'c', 0, 'r', 0}, 1, 2, -1, "pv5:Protocol botch: c\0(630) 1 2\n"s},
       {"unknown", {'x', 'x', 0, 0}, 3, 7, -1, "pv5:Protocol botch: xx(7878) 3 7\n"},
-      {"high bytes as signed chars", {0x80, 'A', 0, 0}, -2, 0, -1,
-       "pv5:Protocol botch: \x80" "A(ffffff8041) -2 0\n"},
+      {"high bytes as signed chars",
+       {0x80, 'A', 0, 0},
+       -2,
+       0,
+       -1,
+       "pv5:Protocol botch: \x80"
+       "A(ffffff8041) -2 0\n"},
   };
   for (const OpcodeCase &c : cases) {
     SCOPED_TRACE(c.name);
@@ -203,7 +208,8 @@ TEST_F(Dispatch, OperationsGetTheRecordsFields) {
   EXPECT_EQ(run(Rec("er", 0)), 0);
   EXPECT_EQ(window_current(), 0);
   // "dr" groups pass style, width, colour; the last group's state stays.
-  EXPECT_EQ(run(dr({{4, 2, 1, {0.0f, 0.1f}, {0.0f, 0.1f}}, {7, 3, 2, {0.0f, 0.1f}, {0.1f, 0.0f}}})), 0);
+  EXPECT_EQ(run(dr({{4, 2, 1, {0.0f, 0.1f}, {0.0f, 0.1f}}, {7, 3, 2, {0.0f, 0.1f}, {0.1f, 0.0f}}})),
+            0);
   State s = snapshot();
   EXPECT_EQ(s.linecolor, 2);
   EXPECT_EQ(s.linewidth, 7);

@@ -257,10 +257,14 @@ TEST_F(Lines, RandomWalksLookLikeCairos) {
     int16_t width, style;
     float step;
   } cases[] = {
-      {"width 1", 1, 1, 1, 0.02f},      {"width 0", 1, 0, 1, 0.02f},
-      {"width 1 dashed", 1, 1, 2, 0.02f}, {"width 0, style 5", 1, 0, 5, 0.01f},
-      {"width 3", 1, 3, 1, 0.02f},      {"width 3 dashed", 1, 3, 3, 0.02f},
-      {"width 6, style 6", 1, 6, 6, 0.05f}, {"short steps, dashed across vertices", 1, 1, 3, 0.003f},
+      {"width 1", 1, 1, 1, 0.02f},
+      {"width 0", 1, 0, 1, 0.02f},
+      {"width 1 dashed", 1, 1, 2, 0.02f},
+      {"width 0, style 5", 1, 0, 5, 0.01f},
+      {"width 3", 1, 3, 1, 0.02f},
+      {"width 3 dashed", 1, 3, 3, 0.02f},
+      {"width 6, style 6", 1, 6, 6, 0.05f},
+      {"short steps, dashed across vertices", 1, 1, 3, 0.003f},
       {"width 2 at half size: a hairline", 2, 2, 1, 0.02f},
   };
   for (const auto &c : cases) {
@@ -346,7 +350,11 @@ TEST_F(Lines, AllSlopes) {
       std::vector<Group> gs;
       for (int a = 0; a < 96; a++) {
         double t = a * 2 * M_PI / 96;
-        gs.push_back({width, style, 0, {0.5f, float(0.5 + 0.24 * cos(t))}, {0.25f, float(0.25 + 0.24 * sin(t))}});
+        gs.push_back({width,
+                      style,
+                      0,
+                      {0.5f, float(0.5 + 0.24 * cos(t))},
+                      {0.25f, float(0.25 + 0.24 * sin(t))}});
       }
       compare(1, gs);
     }
@@ -361,8 +369,8 @@ TEST_F(Lines, FarPointsDrawTheirVisiblePart) {
                    {width, 1, 0, {0.3f, big, 0.6f}, {0.2f, big / 2, 0.3f}},
                    {width, 1, 0, {0.1f, 0.4f, neg}, {0.1f, 0.1f, neg}},
                    {width, 1, 0, {0.5f, -wide, 0.8f}, {0.45f, 0.45f - wide * 0.5f, 0.05f}},
-                   {width, 1, 0, {big, neg}, {0.37f, 0.37f}},      // both ends far, level
-                   {width, 1, 0, {0.77f, 0.77f}, {-wide, big}},    // both ends far, upright
+                   {width, 1, 0, {big, neg}, {0.37f, 0.37f}},    // both ends far, level
+                   {width, 1, 0, {0.77f, 0.77f}, {-wide, big}},  // both ends far, upright
                    {width, 1, 0, {0.2f, 0.25f, wide, 0.3f}, {0.4f, 0.45f, 0.4f, 0.48f}},
                });
   }
@@ -374,7 +382,11 @@ TEST_F(Lines, NanAndInfinityBreakTheLine) {
   for (int16_t style : {1, 2, 3}) {
     SCOPED_TRACE("style " + std::to_string(style));
     compare(1, {
-                   {1, style, 0, {0.1f, 0.3f, nan, 0.5f, 0.7f, 0.9f}, {0.1f, 0.2f, 0.3f, 0.1f, 0.2f, 0.1f}},
+                   {1,
+                    style,
+                    0,
+                    {0.1f, 0.3f, nan, 0.5f, 0.7f, 0.9f},
+                    {0.1f, 0.2f, 0.3f, 0.1f, 0.2f, 0.1f}},
                    {3, style, 0, {0.1f, 0.3f, 0.4f, 0.5f, 0.7f}, {0.3f, 0.35f, inf, 0.3f, 0.35f}},
                    {0, style, 0, {-inf, 0.2f, 0.6f, 0.8f}, {0.45f, 0.45f, 0.4f, nan}},
                    {2, style, 0, {nan, nan}, {0.1f, 0.2f}},
@@ -388,7 +400,8 @@ TEST_F(Lines, HugeWidths) {
   for (int16_t style : {1, 2}) {
     SCOPED_TRACE("style " + std::to_string(style));
     compare(2, {{3000, style, 0, {0.1f, 0.12f, 0.15f}, {0.1f, 0.13f, 0.11f}}});
-    compare(1, {{30000, style, 0, {0.1f, 0.1003f, 0.1009f, 0.101f}, {0.2f, 0.2002f, 0.2f, 0.2007f}}});
+    compare(1,
+            {{30000, style, 0, {0.1f, 0.1003f, 0.1009f, 0.101f}, {0.2f, 0.2002f, 0.2f, 0.2007f}}});
   }
 }
 

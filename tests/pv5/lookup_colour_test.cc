@@ -45,16 +45,15 @@ void check(const std::vector<tab> &t, const std::vector<Case> &cases) {
 }
 
 TEST(Lookup, BlackToWhite) {
-  check({{0, 0, 0, 0}, {10, 1, 1, 1}},
-        {
-            {5, {128, 128, 128}},    // 127.5: halves go to even
-            {10, {255, 255, 255}},   // at the top level
-            {20, {255, 255, 255}},   // above the top: the last colour
-            {0, {0, 0, 0}},          // at the bottom level
-            {-10, {1, 1, 1}},        // -255 keeps its low eight bits
-            {2.5f, {64, 64, 64}},    // 63.75
-            {-0.0f, {0, 0, 0}},
-        });
+  check({{0, 0, 0, 0}, {10, 1, 1, 1}}, {
+                                           {5, {128, 128, 128}},   // 127.5: halves go to even
+                                           {10, {255, 255, 255}},  // at the top level
+                                           {20, {255, 255, 255}},  // above the top: the last colour
+                                           {0, {0, 0, 0}},         // at the bottom level
+                                           {-10, {1, 1, 1}},       // -255 keeps its low eight bits
+                                           {2.5f, {64, 64, 64}},   // 63.75
+                                           {-0.0f, {0, 0, 0}},
+                                       });
 }
 
 TEST(Lookup, BracketsBetweenNeighbouringLevels) {
@@ -62,9 +61,9 @@ TEST(Lookup, BracketsBetweenNeighbouringLevels) {
   check({{0, 1, 0, 0}, {10, 0, 1, 0}, {30, 0, 0, 1}},
         {
             {0, {255, 0, 0}},
-            {4, {153, 102, 0}},   // 0.4 of the way: 153, 102
-            {10, {0, 255, 0}},    // exactly a level: that entry
-            {15, {0, 191, 64}},   // 191.25, 63.75
+            {4, {153, 102, 0}},  // 0.4 of the way: 153, 102
+            {10, {0, 255, 0}},   // exactly a level: that entry
+            {15, {0, 191, 64}},  // 191.25, 63.75
             {30, {0, 0, 255}},
             {31, {0, 0, 255}},
             {-5, {126, 128, 0}},  // extrapolated: 382.5 -> 382 (low bits 126), -127.5 -> -128 (128)
@@ -75,17 +74,21 @@ TEST(Lookup, EntryZeroIsNeverCompared) {
   // Entry 0's level lies above entry 1's: the walk still starts at 1.
   check({{50, 1, 1, 1}, {10, 0, 0, 0}, {20, 1, 0, 0}},
         {
-            {5, {210, 210, 210}},   // stops at 1; diff -40 is not > 0, so f stays -45: 46 * 255 wraps to 210
-            {15, {128, 0, 0}},      // between 1 and 2
-            {25, {255, 0, 0}},      // past the end: the last entry
+            {5,
+             {210, 210,
+              210}},  // stops at 1; diff -40 is not > 0, so f stays -45: 46 * 255 wraps to 210
+            {15, {128, 0, 0}},  // between 1 and 2
+            {25, {255, 0, 0}},  // past the end: the last entry
         });
 }
 
 TEST(Lookup, SingleEntryAndLargeColours) {
-  check({{3, 0.2f, 0.6f, 1}}, {{-100, {51, 153, 255}}, {3, {51, 153, 255}}, {1e30f, {51, 153, 255}}});
+  check({{3, 0.2f, 0.6f, 1}},
+        {{-100, {51, 153, 255}}, {3, {51, 153, 255}}, {1e30f, {51, 153, 255}}});
   // No clamp: big products keep their low eight bits, through both rounding
   // ranges (below and above 2^22).
-  check({{0, 0, 0, 0}, {1, 100, 20000, 1e6f}}, {{1, {25500 & 255, 5100000 & 255, 255000000 & 255}}});
+  check({{0, 0, 0, 0}, {1, 100, 20000, 1e6f}},
+        {{1, {25500 & 255, 5100000 & 255, 255000000 & 255}}});
 }
 
 // A table of n levels: ascending with repeats, shuffled, or evenly spaced
@@ -156,7 +159,9 @@ TEST(Lookup, DescendingOrNaNLevelsAreNotTakenAsAscending) {
   EXPECT_FALSE(lookup_ascending());
   load({{0, 0, 0, 0}, {1, 0, 0, 0}, {NAN, 0, 0, 0}, {2, 0, 0, 0}});
   EXPECT_FALSE(lookup_ascending());
-  load({{9, 0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}});  // entry 0 does not count; repeats do not break it
+  load({{9, 0, 0, 0},
+        {1, 0, 0, 0},
+        {1, 0, 0, 0}});  // entry 0 does not count; repeats do not break it
   EXPECT_TRUE(lookup_ascending());
 }
 

@@ -38,18 +38,12 @@ TEST_F(Path, DashesAreInUserUnitsFromAFullDash) {
     int16_t style, width;   // width in user units
     std::vector<int> dash;  // on, off, ... in device pixels; empty: solid
   } cases[] = {
-      {"style 1 is solid", 1, 1, 2, {}},
-      {"style 0 is solid", 1, 0, 2, {}},
-      {"a negative style is solid", 1, -3, 2, {}},
-      {"style 2, 3 on 1 off", 1, 2, 2, {3, 1}},
-      {"style 3", 1, 3, 2, {3, 4, 3, 1}},
-      {"style 4", 1, 4, 2, {4, 4}},
-      {"style 5", 1, 5, 2, {3, 4, 3, 1, 3, 1}},
-      {"style 6", 1, 6, 2, {4, 7}},
-      {"style 7 is style 6", 1, 7, 2, {4, 7}},
-      {"style 40 is style 6", 1, 40, 2, {4, 7}},
-      {"style 4 at half scale", 2, 4, 4, {2, 2}},
-      {"solid at half scale", 2, 1, 4, {}},
+      {"style 1 is solid", 1, 1, 2, {}},           {"style 0 is solid", 1, 0, 2, {}},
+      {"a negative style is solid", 1, -3, 2, {}}, {"style 2, 3 on 1 off", 1, 2, 2, {3, 1}},
+      {"style 3", 1, 3, 2, {3, 4, 3, 1}},          {"style 4", 1, 4, 2, {4, 4}},
+      {"style 5", 1, 5, 2, {3, 4, 3, 1, 3, 1}},    {"style 6", 1, 6, 2, {4, 7}},
+      {"style 7 is style 6", 1, 7, 2, {4, 7}},     {"style 40 is style 6", 1, 40, 2, {4, 7}},
+      {"style 4 at half scale", 2, 4, 4, {2, 2}},  {"solid at half scale", 2, 1, 4, {}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,12 +83,14 @@ TEST_F(Path, ColoursComeFromTheTable) {
   const struct {
     int16_t color;
     uint32_t want;
-  } cases[] = {{0, 0xff0000}, {1, 0x00ff00}, {2, 0x0000ff}, {3, 0xff0000}, {-1, 0xff0000}, {999, 0xff0000}};
+  } cases[] = {{0, 0xff0000}, {1, 0x00ff00},  {2, 0x0000ff},
+               {3, 0xff0000}, {-1, 0xff0000}, {999, 0xff0000}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.color);
     ASSERT_EQ(draw(1, dr({{10, 1, c.color, {0.0f, 0.1f}, {0.05f, 0.05f}}})), 0);
     EXPECT_EQ(pixel(1, 50, 50), c.want);
-    ASSERT_EQ(draw(1, fi({{0, 0, c.color, {0.2f, 0.3f, 0.3f, 0.2f}, {0.0f, 0.0f, 0.1f, 0.1f}}})), 0);
+    ASSERT_EQ(draw(1, fi({{0, 0, c.color, {0.2f, 0.3f, 0.3f, 0.2f}, {0.0f, 0.0f, 0.1f, 0.1f}}})),
+              0);
     EXPECT_EQ(pixel(1, 250, 50), c.want);
   }
 }
@@ -124,10 +120,10 @@ TEST_F(Path, FillsUseNonZeroWindingAndCloseImplicitly) {
     int x, y;
     bool painted;
   } probes[] = {
-      {10, 50, true},   {90, 50, true},    {50, 10, false},  {50, 90, false},  // bow-tie
-      {300, 100, true}, {300, 180, true},  {300, 195, false},                  // star
-      {240, 172, false},                                                       // star, between two points
-      {550, 30, true},  {510, 90, false},  {550, 103, false},                  // triangle
+      {10, 50, true},    {90, 50, true},   {50, 10, false},   {50, 90, false},  // bow-tie
+      {300, 100, true},  {300, 180, true}, {300, 195, false},                   // star
+      {240, 172, false},                                       // star, between two points
+      {550, 30, true},   {510, 90, false}, {550, 103, false},  // triangle
   };
   for (const auto &p : probes) {
     uint32_t v = pixel(1, p.x, p.y);

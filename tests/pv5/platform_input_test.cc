@@ -94,7 +94,9 @@ class Script : public ::testing::Test {
     if (writer_ >= 0) close(writer_);
     plat_close();
   }
-  void Write(const std::string &s) { ASSERT_EQ(write(writer_, s.data(), s.size()), ssize_t(s.size())); }
+  void Write(const std::string &s) {
+    ASSERT_EQ(write(writer_, s.data(), s.size()), ssize_t(s.size()));
+  }
   plat_event Next() {
     plat_event ev{};
     EXPECT_EQ(plat_receive_next_event(&ev, 10000), 0);

@@ -53,7 +53,8 @@ void send_datagram(const std::string &name, const void *data, size_t n) {
   sockaddr_un a = port_address(name, &len);
   int fd = socket(AF_UNIX, SOCK_DGRAM, 0);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(sendto(fd, data, n, 0, reinterpret_cast<sockaddr *>(&a), len), ssize_t(n)) << strerror(errno);
+  ASSERT_EQ(sendto(fd, data, n, 0, reinterpret_cast<sockaddr *>(&a), len), ssize_t(n))
+      << strerror(errno);
   close(fd);
 }
 
@@ -148,7 +149,8 @@ TEST_F(Loop, EndpointNameIsPv5DotFollowedByTheNameExactly) {
   std::string want = " @pv5." + n + "\n";
   while (fgets(line, sizeof line, f)) {
     std::string l = line;
-    if (l.size() >= want.size() && l.compare(l.size() - want.size(), want.size(), want) == 0) found++;
+    if (l.size() >= want.size() && l.compare(l.size() - want.size(), want.size(), want) == 0)
+      found++;
   }
   fclose(f);
   EXPECT_EQ(found, 1) << "no socket named @pv5." << n;
@@ -383,11 +385,11 @@ TEST_F(Loop, DisposedWindowLivesUntilTheDispatchEndsAndIsClosedOnce) {
 // Expose among them (no event, only a window to repaint) must be presented.
 namespace fakedisplay {
 int never_readable[2] = {-1, -1};
-int on_wire;               // events the next flush reads into the library
-bool library_queue;        // one read in, not yet pumped
-plat_window *exposed;      // pumping it repaints this window; else a key
-int polled_with_queued;    // poll() entered while an event sat unseen
-int polled_with_dirty;     // poll() entered with a window left to repaint
+int on_wire;             // events the next flush reads into the library
+bool library_queue;      // one read in, not yet pumped
+plat_window *exposed;    // pumping it repaints this window; else a key
+int polled_with_queued;  // poll() entered while an event sat unseen
+int polled_with_dirty;   // poll() entered with a window left to repaint
 
 int fd() {
   if (library_queue) polled_with_queued++;

@@ -80,8 +80,8 @@ TEST_F(Windows, ResizeKeepsTheTopLeftPictureOnWhite) {
   plat_rect r = {0, 0, 80, 100};
   plat_window *win = plat_window_create(&r);
   cairo_t *c = plat_context_create(win);
-  fill(c, 1, 0, 0, 0, 70, 10, 10);   // top-left corner, in y-up units
-  fill(c, 0, 0, 1, 90, 0, 10, 10);   // bottom-right corner
+  fill(c, 1, 0, 0, 0, 70, 10, 10);  // top-left corner, in y-up units
+  fill(c, 0, 0, 1, 90, 0, 10, 10);  // bottom-right corner
   cairo_destroy(c);
 
   struct Case {

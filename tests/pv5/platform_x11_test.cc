@@ -57,8 +57,8 @@ class X11 : public ::testing::Test {
     unsigned long n, after;
     unsigned char *data = nullptr;
     std::string s;
-    if (XGetWindowProperty(user_, w, a, 0, 1024, False, AnyPropertyType, &type, &fmt, &n, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(user_, w, a, 0, 1024, False, AnyPropertyType, &type, &fmt, &n, &after,
+                           &data) == Success &&
         data)
       s.assign(reinterpret_cast<char *>(data), n);
     if (data) XFree(data);

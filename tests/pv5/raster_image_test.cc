@@ -29,7 +29,8 @@ struct Rect {
 };
 
 // "rh" for window 0 with its rectangles in user units.
-Buf rh(int32_t iw, int32_t ih, Rect pix, Rect dat, const std::vector<float> &ctab, int32_t nctab = -1) {
+Buf rh(int32_t iw, int32_t ih, Rect pix, Rect dat, const std::vector<float> &ctab,
+       int32_t nctab = -1) {
   const float p[4] = {pix.l / kDisplay, pix.b / kDisplay, pix.r / kDisplay, pix.t / kDisplay};
   const float d[4] = {dat.l / kDisplay, dat.b / kDisplay, dat.r / kDisplay, dat.t / kDisplay};
   return ::rh(0, iw, ih, p, d, ctab, nctab);
@@ -161,8 +162,10 @@ TEST_F(Raster, RefusesHeadersOutsideTheLimits) {
     // A raster in progress beforehand is dropped by the refused header too.
     ASSERT_EQ(header(rh(2, 2, ok, ok, kBlackWhite30)), 0);
     std::vector<float> ctab = kBlackWhite30;
-    if (c.nctab >= 1 && c.nctab <= 256) ctab.resize(4 * (size_t)c.nctab, 0.0f);
-    else ctab.clear();
+    if (c.nctab >= 1 && c.nctab <= 256)
+      ctab.resize(4 * (size_t)c.nctab, 0.0f);
+    else
+      ctab.clear();
     EXPECT_EQ(header(rh(c.iw, c.ih, c.pix, ok, ctab, c.nctab)), 1);
     EXPECT_EQ(data(0, kGrid2), 1);
     EXPECT_EQ(digest(0), before);
@@ -302,9 +305,9 @@ TEST_F(Raster, EveryPixelFollowsTheResamplingRule) {
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> val(-5, 35);
   const Geometry geos[] = {
-      {7, 5, {0, 0, 256, 256}, {20.5f, -10, 230, 200}},   // unpainted on every side
-      {40, 33, {0, 0, 256, 256}, {0, 0, 256, 256}},       // shared edges
-      {3, 9, {0, 0, 256, 256}, {240, 250, 10, 3}},        // the grid mirrored both ways
+      {7, 5, {0, 0, 256, 256}, {20.5f, -10, 230, 200}},  // unpainted on every side
+      {40, 33, {0, 0, 256, 256}, {0, 0, 256, 256}},      // shared edges
+      {3, 9, {0, 0, 256, 256}, {240, 250, 10, 3}},       // the grid mirrored both ways
   };
   const std::vector<float> tables[] = {
       {-5, 0, 0, 1, 0, 0, 0.5f, 1, 12, 1, 1, 0, 30, 1, 0, 0},  // ascending: binary search

@@ -52,11 +52,11 @@ enum fig_kind : uint8_t { FIG_LINE, FIG_FILL, FIG_RASTER, FIG_TEXT };
 
 struct fig_op {
   fig_kind kind;
-  line_pen pen;         // FIG_LINE, FIG_FILL (colour only), resolved when recorded
-  int32_t n;            // points
-  const float *xy;      // n x values then n y values (plot coordinates)
-  fig_raster *raster;   // FIG_RASTER
-  fig_text *text;       // FIG_TEXT
+  line_pen pen;        // FIG_LINE, FIG_FILL (colour only), resolved when recorded
+  int32_t n;           // points
+  const float *xy;     // n x values then n y values (plot coordinates)
+  fig_raster *raster;  // FIG_RASTER
+  fig_text *text;      // FIG_TEXT
 };
 
 // ------------------------------------------------ canvases

@@ -19,8 +19,8 @@ size_t fig_keep = kFigKeepDefaultMiB << 20;
 
 namespace {
 
-const size_t kFirstBlock = 4096;      // floats
-const size_t kMaxBlock = 1u << 20;    // floats (4 MiB)
+const size_t kFirstBlock = 4096;    // floats
+const size_t kMaxBlock = 1u << 20;  // floats (4 MiB)
 
 struct block {
   float *p;
@@ -30,8 +30,8 @@ struct block {
 struct fig_list {
   std::vector<fig_op> ops;
   std::vector<block> blocks;
-  size_t bytes;     // everything this list holds
-  bool forgotten;   // past the budget, until the next erase
+  size_t bytes;    // everything this list holds
+  bool forgotten;  // past the budget, until the next erase
 };
 
 // Held through a pointer and never destroyed: no destructor at exit drops
@@ -88,9 +88,10 @@ void forget(int32_t wix, const char *why) {
   fig_list &l = lists[wix];
   release(l);
   l.forgotten = true;
-  plat_diag("Window %d forgets its picture (%s): it keeps its pixels, without redrawing at a "
-            "new size or saving as vectors, until its next erase",
-            wix, why);
+  plat_diag(
+      "Window %d forgets its picture (%s): it keeps its pixels, without redrawing at a "
+      "new size or saving as vectors, until its next erase",
+      wix, why);
 }
 
 // Whether window wix may hold extra bytes more.  A window that remembers and

@@ -181,9 +181,10 @@ int32_t fig_save(int32_t wix, int32_t scale, const char *path) {
   const int64_t kMaxSide = 32767, kMaxPixels = int64_t(1) << 28;
   int64_t pw = int64_t(cw) * scale, ph = int64_t(ch) * scale;
   if (kind == SAVE_PNG && (pw > kMaxSide || ph > kMaxSide || pw * ph > kMaxPixels)) {
-    plat_diag("Record \"sv\": a PNG of %lld x %lld pixels is too large (at most %lld a side and "
-              "%lld in all)",
-              (long long)pw, (long long)ph, (long long)kMaxSide, (long long)kMaxPixels);
+    plat_diag(
+        "Record \"sv\": a PNG of %lld x %lld pixels is too large (at most %lld a side and "
+        "%lld in all)",
+        (long long)pw, (long long)ph, (long long)kMaxSide, (long long)kMaxPixels);
     return -1;
   }
   char suffix[48];

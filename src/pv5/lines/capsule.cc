@@ -223,7 +223,8 @@ void capsule(band &b, double ax, double ay, double ux, double uy, double len, do
     int row = j - b.y0;
     if (i0 < b.lo[row]) b.lo[row] = i0;
     if (i1 > b.hi[row]) b.hi[row] = i1;
-    cover_row(g, q, &b.cov[(size_t)row * (size_t)b.w], b.w, i0, i1, (float)(i0 + 0.5 - ax), (float)py);
+    cover_row(g, q, &b.cov[(size_t)row * (size_t)b.w], b.w, i0, i1, (float)(i0 + 0.5 - ax),
+              (float)py);
   }
 }
 
@@ -247,7 +248,8 @@ inline void blend16(uint8_t *c, uint32_t *px, uint32_t rgb) {
       for (int e = 0; e < 2; e++) {
         __m128i a = e == 0 ? _mm_unpacklo_epi32(a4, a4) : _mm_unpackhi_epi32(a4, a4);
         __m128i dd = e == 0 ? _mm_unpacklo_epi8(d, zero) : _mm_unpackhi_epi8(d, zero);
-        __m128i sum = _mm_add_epi16(_mm_mullo_epi16(col, a), _mm_mullo_epi16(dd, _mm_sub_epi16(full, a)));
+        __m128i sum =
+            _mm_add_epi16(_mm_mullo_epi16(col, a), _mm_mullo_epi16(dd, _mm_sub_epi16(full, a)));
         out[e] = _mm_srli_epi16(sum, 8);
       }
       _mm_storeu_si128(p, _mm_or_si128(_mm_packus_epi16(out[0], out[1]), opaque));
@@ -333,7 +335,8 @@ void capsule_pieces(const line_target &t, uint32_t rgb, double width, const line
         }
         pend = a, pd = d, plen = len;
       }
-      if (pend) capsule(b, pend[0], pend[1], pd.x, pd.y, plen, r, has_before ? &before : nullptr, nullptr);
+      if (pend)
+        capsule(b, pend[0], pend[1], pd.x, pd.y, plen, r, has_before ? &before : nullptr, nullptr);
     }
     blend_band(b, t, rgb);
   }

@@ -93,7 +93,7 @@ bool plat_client_needs_poll() {
 
 int plat_client_signalled(plat_event *ev) {
   if (!plat.client_watched || plat.client_reported) return 0;
-  plat.client_pdeath = false;  // sent once; from now on the poll watches
+  plat.client_pdeath = false;                         // sent once; from now on the poll watches
   if (plat_process_alive(plat.client_pid)) return 0;  // only its thread ended
   plat.client_ended = true;
   return plat_client_take(ev);

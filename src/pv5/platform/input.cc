@@ -25,7 +25,7 @@
 
 static int in_fd = -1;
 static bool in_eof;
-static bool in_skip;  // dropping the rest of an overlong line
+static bool in_skip;     // dropping the rest of an overlong line
 static bool in_regular;  // a regular file: answers wait for a cursor
 static std::string in_buf;
 // A regular file's answer line waiting for a cursor, or the rest of a text
@@ -64,7 +64,9 @@ static int click_button(const char **p, int *button) {
   static const struct {
     const char *name;
     int button;
-  } buttons[] = {{"", kPlatButtonLeft}, {"left", kPlatButtonLeft}, {"middle", kPlatButtonMiddle},
+  } buttons[] = {{"", kPlatButtonLeft},
+                 {"left", kPlatButtonLeft},
+                 {"middle", kPlatButtonMiddle},
                  {"right", kPlatButtonRight}};
   for (const auto &b : buttons) {
     if (name == b.name) {
@@ -99,8 +101,11 @@ int plat_input_parse(const char *line, plat_input_action *act) {
     static const struct {
       const char *name;
       int ch;
-    } keys[] = {{"return", kPlatKeyReturn}, {"escape", kPlatKeyEscape}, {"backspace", kPlatKeyBackspace},
-                  {"tab", kPlatKeyTab},       {"space", kPlatKeySpace}};
+    } keys[] = {{"return", kPlatKeyReturn},
+                {"escape", kPlatKeyEscape},
+                {"backspace", kPlatKeyBackspace},
+                {"tab", kPlatKeyTab},
+                {"space", kPlatKeySpace}};
     act->verb = PLAT_IN_KEY;
     if (name.size() == 1) {
       act->a = (unsigned char)name[0];
@@ -118,8 +123,11 @@ int plat_input_parse(const char *line, plat_input_action *act) {
     const char *name;
     plat_input_verb verb;
     int nargs;
-  } verbs[] = {{"pointer", PLAT_IN_POINTER, 2}, {"click", PLAT_IN_CLICK, 2}, {"close", PLAT_IN_CLOSE, 1},
-               {"move", PLAT_IN_MOVE, 3},       {"resize", PLAT_IN_RESIZE, 3}};
+  } verbs[] = {{"pointer", PLAT_IN_POINTER, 2},
+               {"click", PLAT_IN_CLICK, 2},
+               {"close", PLAT_IN_CLOSE, 1},
+               {"move", PLAT_IN_MOVE, 3},
+               {"resize", PLAT_IN_RESIZE, 3}};
   for (const auto &v : verbs) {
     if (verb != v.name) continue;
     int *args[3] = {&act->a, &act->b, &act->c};
@@ -187,7 +195,9 @@ static void act_on(const plat_input_action &a, const std::string &line) {
   post(kPlatClassWindow, kPlatWindowBoundsChanged, w, 0, 0, 0);
 }
 
-static bool answers(plat_input_verb v) { return v == PLAT_IN_KEY || v == PLAT_IN_TEXT || v == PLAT_IN_CLICK; }
+static bool answers(plat_input_verb v) {
+  return v == PLAT_IN_KEY || v == PLAT_IN_TEXT || v == PLAT_IN_CLICK;
+}
 
 // The held line's next step, once a cursor is up: one character of a text
 // line, or the whole key or click.

@@ -19,8 +19,8 @@
 #include "platform.h"
 
 struct plat_window {
-  plat_rect bounds;        // content, global pixels
-  int w, h;                // backing-store size: the content size, at least 1
+  plat_rect bounds;  // content, global pixels
+  int w, h;          // backing-store size: the content size, at least 1
   std::string title;
   bool tagged;
   int32_t tag;
@@ -33,9 +33,9 @@ struct plat_window {
   cairo_t *ovctx;
   int ow, oh, ovcap_w, ovcap_h;
   bool shown, active, collapsed;
-  bool dirty;              // present when the loop is next idle
-  bool disposed;           // gone from the screen, freed after the dispatch
-  plat_window *next;       // live windows, topmost first; or the doomed list
+  bool dirty;         // present when the loop is next idle
+  bool disposed;      // gone from the screen, freed after the dispatch
+  plat_window *next;  // live windows, topmost first; or the doomed list
   // X11 backend
   unsigned long xid;
   cairo_surface_t *xsurf;
@@ -46,9 +46,9 @@ struct plat_window {
 struct plat_ops {
   int (*open)(const plat_options *opt, char *err, size_t errlen);
   void (*close)();
-  int (*fd)();       // display connection to poll, or -1
-  void (*pump)();    // turn what the display has queued into events
-  void (*idle)();    // push pending output before blocking
+  int (*fd)();     // display connection to poll, or -1
+  void (*pump)();  // turn what the display has queued into events
+  void (*idle)();  // push pending output before blocking
   int (*window_create)(plat_window *win);
   void (*window_destroy)(plat_window *win);
   void (*window_show)(plat_window *win);
@@ -68,15 +68,15 @@ struct plat_state {
   const plat_ops *ops;
   bool opened;
   int display_w, display_h;
-  plat_window *windows;   // live, topmost first
-  plat_window *doomed;    // disposed, waiting for the dispatch to end
-  int depth;              // handlers running (nested)
+  plat_window *windows;  // live, topmost first
+  plat_window *doomed;   // disposed, waiting for the dispatch to end
+  int depth;             // handlers running (nested)
   std::deque<plat_event> queue;
   plat_handler app;
   void *app_user;
   bool quit, running;
   int msgfd;
-  int wakefd;             // connected to the endpoint: the signal handler's wake-up
+  int wakefd;  // connected to the endpoint: the signal handler's wake-up
   int sigpipe[2];
   std::string snapshot_dir;
   int logfd;
@@ -85,12 +85,12 @@ struct plat_state {
   cairo_surface_t *icon;  // ARGB32, or null
   // The client watch (clientwatch.cc)
   int32_t client_pid;
-  bool client_watched;    // a client is watched
-  int client_fd;          // its pidfd, or -1 (then checked periodically)
-  bool client_fd_ready;   // poll found the pidfd readable
-  bool client_ended;      // known to have ended
-  bool client_reported;   // the CLNT event has been made
-  bool client_pdeath;     // the parent's end comes as kPlatClientSignal
+  bool client_watched;          // a client is watched
+  int client_fd;                // its pidfd, or -1 (then checked periodically)
+  bool client_fd_ready;         // poll found the pidfd readable
+  bool client_ended;            // known to have ended
+  bool client_reported;         // the CLNT event has been made
+  bool client_pdeath;           // the parent's end comes as kPlatClientSignal
   long long client_next_check;  // monotonic ms, without a pidfd
 };
 extern plat_state plat;
@@ -168,6 +168,7 @@ void plat_snapshot_write(plat_window *win);
 void plat_log(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void plat_log_bounds(const plat_window *win);
 
-void plat_errtext(char *err, size_t errlen, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+void plat_errtext(char *err, size_t errlen, const char *fmt, ...)
+    __attribute__((format(printf, 3, 4)));
 
 #endif  // PV5_PLATFORM_INTERNAL_H

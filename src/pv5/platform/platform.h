@@ -20,11 +20,11 @@
 
 // Four-character codes of the event classes.
 constexpr uint32_t plat_fourcc(char a, char b, char c, char d) {
-  return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) |
-         (uint32_t(uint8_t(c)) << 8) | uint32_t(uint8_t(d));
+  return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) |
+         uint32_t(uint8_t(d));
 }
-constexpr uint32_t kPlatClassWork = plat_fourcc('W', 'O', 'R', 'K');   // kind: message id
-constexpr uint32_t kPlatClassSignal = plat_fourcc('S', 'G', 'N', 'L'); // kind: signal number
+constexpr uint32_t kPlatClassWork = plat_fourcc('W', 'O', 'R', 'K');    // kind: message id
+constexpr uint32_t kPlatClassSignal = plat_fourcc('S', 'G', 'N', 'L');  // kind: signal number
 constexpr uint32_t kPlatClassWindow = plat_fourcc('w', 'i', 'n', 'd');
 constexpr uint32_t kPlatClassKeyboard = plat_fourcc('k', 'e', 'y', 'b');
 constexpr uint32_t kPlatClassMouse = plat_fourcc('m', 'o', 'u', 's');
@@ -38,7 +38,7 @@ constexpr uint32_t kPlatKeyRawKeyDown = 1;         // ch holds the character
 constexpr uint32_t kPlatMouseDown = 1;
 constexpr uint32_t kPlatMouseUp = 2;
 constexpr uint32_t kPlatMouseMoved = 5;
-constexpr uint32_t kPlatClientGone = 1;            // the watched client has ended
+constexpr uint32_t kPlatClientGone = 1;  // the watched client has ended
 
 // Mouse buttons, in ch of a mouse down or up.
 constexpr int kPlatButtonLeft = 1;

@@ -21,7 +21,8 @@ plat_window *plat_window_create(const plat_rect *content) {
   win->w = span(content->left, content->right);
   win->h = span(content->top, content->bottom);
   win->store = white_store(win->w, win->h);
-  if (cairo_surface_status(win->store) != CAIRO_STATUS_SUCCESS || plat.ops->window_create(win) < 0) {
+  if (cairo_surface_status(win->store) != CAIRO_STATUS_SUCCESS ||
+      plat.ops->window_create(win) < 0) {
     cairo_surface_destroy(win->store);
     delete win;
     return nullptr;

@@ -30,11 +30,21 @@ static void (*lost)(const char *why);
 static bool detectable_repeat;
 static bool keydown[256];  // keys held, to tell auto-repeat from a press
 
-enum { A_PROTOCOLS, A_DELETE, A_NET_NAME, A_UTF8, A_NET_ICON, A_NET_STATE, A_NET_HIDDEN, A_NET_PID,
-       A_NET_ACTIVE, A_COUNT };
-static const char *atom_names[A_COUNT] = {"WM_PROTOCOLS",      "WM_DELETE_WINDOW",     "_NET_WM_NAME",
-                                          "UTF8_STRING",       "_NET_WM_ICON",         "_NET_WM_STATE",
-                                          "_NET_WM_STATE_HIDDEN", "_NET_WM_PID",       "_NET_ACTIVE_WINDOW"};
+enum {
+  A_PROTOCOLS,
+  A_DELETE,
+  A_NET_NAME,
+  A_UTF8,
+  A_NET_ICON,
+  A_NET_STATE,
+  A_NET_HIDDEN,
+  A_NET_PID,
+  A_NET_ACTIVE,
+  A_COUNT
+};
+static const char *atom_names[A_COUNT] = {
+    "WM_PROTOCOLS",  "WM_DELETE_WINDOW",     "_NET_WM_NAME", "UTF8_STRING",       "_NET_WM_ICON",
+    "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_PID",  "_NET_ACTIVE_WINDOW"};
 static Atom atoms[A_COUNT];
 
 // Requests on windows that the user or a window manager took away meanwhile
@@ -153,10 +163,11 @@ static int x_window_create(plat_window *win) {
   XSetWindowAttributes a;
   a.background_pixel = WhitePixel(dpy, DefaultScreen(dpy));
   a.bit_gravity = NorthWestGravity;  // a resize keeps the top-left, like the store
-  a.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                 ButtonReleaseMask | PointerMotionMask | FocusChangeMask | PropertyChangeMask;
-  win->xid = XCreateWindow(dpy, root, win->bounds.left, win->bounds.top, unsigned(win->w), unsigned(win->h),
-                           0, CopyFromParent, InputOutput, CopyFromParent,
+  a.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
+                 ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask |
+                 PropertyChangeMask;
+  win->xid = XCreateWindow(dpy, root, win->bounds.left, win->bounds.top, unsigned(win->w),
+                           unsigned(win->h), 0, CopyFromParent, InputOutput, CopyFromParent,
                            CWBackPixel | CWBitGravity | CWEventMask, &a);
   if (!win->xid) return -1;
   set_hints(win);
@@ -198,7 +209,8 @@ static void x_window_title(plat_window *win) {
 
 static void x_window_bounds(plat_window *win) {
   set_hints(win);
-  XMoveResizeWindow(dpy, win->xid, win->bounds.left, win->bounds.top, unsigned(win->w), unsigned(win->h));
+  XMoveResizeWindow(dpy, win->xid, win->bounds.left, win->bounds.top, unsigned(win->w),
+                    unsigned(win->h));
   cairo_xlib_surface_set_size(win->xsurf, win->w, win->h);
   XSync(dpy, False);
 }
@@ -257,8 +269,8 @@ static bool hidden_by_wm(Window w) {
   unsigned long n, after;
   unsigned char *data = nullptr;
   bool hidden = false;
-  if (XGetWindowProperty(dpy, w, atoms[A_NET_STATE], 0, 64, False, XA_ATOM, &type, &fmt, &n, &after, &data) ==
-          Success &&
+  if (XGetWindowProperty(dpy, w, atoms[A_NET_STATE], 0, 64, False, XA_ATOM, &type, &fmt, &n, &after,
+                         &data) == Success &&
       data) {
     const Atom *a = reinterpret_cast<const Atom *>(data);
     for (unsigned long i = 0; i < n; i++) hidden = hidden || a[i] == atoms[A_NET_HIDDEN];
@@ -341,12 +353,13 @@ static void translate(XEvent &e) {
     }
     case ButtonPress:
     case ButtonRelease:
-      post(kPlatClassMouse, e.type == ButtonPress ? kPlatMouseDown : kPlatMouseUp, win, e.xbutton.x_root,
-           e.xbutton.y_root, int(e.xbutton.button));
+      post(kPlatClassMouse, e.type == ButtonPress ? kPlatMouseDown : kPlatMouseUp, win,
+           e.xbutton.x_root, e.xbutton.y_root, int(e.xbutton.button));
       return;
     case ClientMessage:
       // The close box: only an event; the server decides and disposes.
-      if (e.xclient.message_type == atoms[A_PROTOCOLS] && Atom(e.xclient.data.l[0]) == atoms[A_DELETE])
+      if (e.xclient.message_type == atoms[A_PROTOCOLS] &&
+          Atom(e.xclient.data.l[0]) == atoms[A_DELETE])
         post(kPlatClassWindow, kPlatWindowClose, win, 0, 0, 0);
       return;
     case ConfigureNotify:
