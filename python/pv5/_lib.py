@@ -4,7 +4,8 @@ and the server.
 The C library already does everything that is hard to get right in a client:
 creating the names, starting pv5 and watching it while waiting, stopping it,
 laying out records and cutting long polylines into records.  This module only
-declares its functions and structures; array data goes to it as pointers into
+declares its functions and structures, all of them in one table read when
+the library is loaded; array data goes to it as pointers into
 the numpy arrays, so nothing is copied on the Python side.
 """
 
@@ -16,6 +17,7 @@ from pathlib import Path
 
 c_float_p = ctypes.POINTER(ctypes.c_float)
 c_int32_p = ctypes.POINTER(ctypes.c_int32)
+c_double_p = ctypes.POINTER(ctypes.c_double)
 
 # Statuses of the library (pv5client.h).
 OK, ESYS, EDIED, ETIMEOUT, ETOOBIG, EARG, ESTATE = 0, -1, -2, -3, -4, -5, -6
@@ -74,7 +76,10 @@ class StopInfo(ctypes.Structure):
     ]
 
 
-_I, _F, _H = ctypes.c_int, ctypes.c_float, ctypes.c_void_p
+_I, _F, _D, _Z, _H = ctypes.c_int, ctypes.c_float, ctypes.c_double, ctypes.c_size_t, ctypes.c_void_p
+_S = ctypes.c_char_p
+# Every function the package calls: name -> (result, arguments), as in
+# pv5client.h and pv5axes.h.
 _SIGNATURES = {
     "pv5c_open": (_H, []),
     "pv5c_close": (None, [_H]),
@@ -113,6 +118,32 @@ _SIGNATURES = {
     "pv5c_tx": (_I, [_H, _F, _F, _F, _F, _F, _I, ctypes.c_char_p, c_int32_p]),
     "pv5c_tm": (_I, [_H, _F, ctypes.c_char_p, c_float_p, c_float_p, c_float_p, c_int32_p]),
     "pv5c_sv": (_I, [_H, _I, _I, ctypes.c_char_p, c_int32_p]),
+    # The named colour maps (pixmill's table).
+    "pv5c_cmap": (_I, [_S, _I, c_float_p]),
+    "pv5c_cmap_name": (_S, [_I]),
+    # The axes (pv5axes.h).
+    "pv5c_axes_new": (_I, [_H, _I, ctypes.POINTER(_H)]),
+    "pv5c_axes_free": (None, [_H]),
+    "pv5c_axes_xlim": (_I, [_H, _D, _D]),
+    "pv5c_axes_ylim": (_I, [_H, _D, _D]),
+    "pv5c_axes_log": (_I, [_H, _I, _I]),
+    "pv5c_axes_autoscale": (_I, [_H, _Z, c_double_p, c_double_p]),
+    "pv5c_axes_viewport": (_I, [_H, _F, _F, _F, _F]),
+    "pv5c_axes_labels": (_I, [_H, _S, _S, _S, c_int32_p]),
+    "pv5c_axes_style": (_I, [_H, _I, _F]),
+    "pv5c_axes_colorbar_room": (_I, [_H, _I]),
+    "pv5c_axes_frame": (_I, [_H, c_int32_p]),
+    "pv5c_axes_plot": (_I, [_H, _Z, c_double_p, c_double_p, _I, _I, _I, c_int32_p]),
+    "pv5c_axes_fill": (_I, [_H, _Z, c_double_p, c_double_p, _I, c_int32_p]),
+    "pv5c_axes_marks": (_I, [_H, _Z, c_double_p, c_double_p, _I, _F, _I, _I, c_int32_p]),
+    "pv5c_axes_image": (
+        _I,
+        [_H, _I, _I, c_float_p, c_double_p, _I, c_float_p, _D, _D, _I, c_int32_p],
+    ),
+    "pv5c_axes_text": (_I, [_H, _D, _D, _F, _F, _F, _I, _S, c_int32_p]),
+    "pv5c_axes_to_plot": (_I, [_H, _D, _D, c_double_p, c_double_p]),
+    "pv5c_axes_from_plot": (_I, [_H, _D, _D, c_double_p, c_double_p]),
+    "pv5c_axes_get": (_I, [_H, c_double_p, c_double_p]),
 }
 
 

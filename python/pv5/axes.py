@@ -19,84 +19,31 @@ mapping and clipping a curve of millions of points costs one pass in C.
 Errors are ValueError naming the argument, raised before anything is drawn.
 """
 
-import atexit
 import ctypes
-import os
 
 import numpy as np
 
-from . import _checks, _lib
-from . import colors as _colors
-
-_c_double_p = ctypes.POINTER(ctypes.c_double)
-_H = ctypes.c_void_p
-_I, _F, _D, _Z = ctypes.c_int, ctypes.c_float, ctypes.c_double, ctypes.c_size_t
-
-_SIGNATURES = {
-    "pv5c_axes_new": (_I, [_H, _I, ctypes.POINTER(_H)]),
-    "pv5c_axes_free": (None, [_H]),
-    "pv5c_axes_xlim": (_I, [_H, _D, _D]),
-    "pv5c_axes_ylim": (_I, [_H, _D, _D]),
-    "pv5c_axes_log": (_I, [_H, _I, _I]),
-    "pv5c_axes_autoscale": (_I, [_H, _Z, _c_double_p, _c_double_p]),
-    "pv5c_axes_viewport": (_I, [_H, _F, _F, _F, _F]),
-    "pv5c_axes_labels": (
-        _I,
-        [_H, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, _lib.c_int32_p],
-    ),
-    "pv5c_axes_style": (_I, [_H, _I, _F]),
-    "pv5c_axes_colorbar_room": (_I, [_H, _I]),
-    "pv5c_axes_frame": (_I, [_H, _lib.c_int32_p]),
-    "pv5c_axes_plot": (_I, [_H, _Z, _c_double_p, _c_double_p, _I, _I, _I, _lib.c_int32_p]),
-    "pv5c_axes_fill": (_I, [_H, _Z, _c_double_p, _c_double_p, _I, _lib.c_int32_p]),
-    "pv5c_axes_marks": (_I, [_H, _Z, _c_double_p, _c_double_p, _I, _F, _I, _I, _lib.c_int32_p]),
-    "pv5c_axes_image": (
-        _I,
-        [_H, _I, _I, _lib.c_float_p, _c_double_p, _I, _lib.c_float_p, _D, _D, _I, _lib.c_int32_p],
-    ),
-    "pv5c_axes_text": (_I, [_H, _D, _D, _F, _F, _F, _I, ctypes.c_char_p, _lib.c_int32_p]),
-    "pv5c_axes_to_plot": (_I, [_H, _D, _D, _c_double_p, _c_double_p]),
-    "pv5c_axes_from_plot": (_I, [_H, _D, _D, _c_double_p, _c_double_p]),
-    "pv5c_axes_get": (_I, [_H, _c_double_p, _c_double_p]),
-}
-
-
-def _declare(lib):
-    if getattr(lib, "_pv5_axes_declared", False):
-        return lib
-    for name, (res, args) in _SIGNATURES.items():
-        fn = getattr(lib, name)
-        fn.restype = res
-        fn.argtypes = args
-    lib._pv5_axes_declared = True
-    return lib
-
-
-def _data(a, what):
-    """a as a 1-D C-contiguous float64 array (no copy when it is one)."""
-    arr = np.asarray(a)
-    if arr.dtype.kind not in "fiub":
-        raise ValueError("%s: expected real numbers, got dtype %s" % (what, arr.dtype))
-    if arr.ndim != 1:
-        raise ValueError("%s: expected a 1-D array, got shape %s" % (what, arr.shape))
-    return np.ascontiguousarray(arr, dtype=np.float64)
+from . import _lib
+from ._arrays import dptr as _dp
+from ._arrays import fptr, nan_to_lowest, real
+from .colors import cmap as _cmap
+from .errors import Pv5Error
+from .vocab import marker as _marker
+from .vocab import style as _style
+from .vocab import width as _width
 
 
 def _xy(x, y, what="x, y"):
     if y is None:
-        y = _data(x, "y")
+        y = real(x, "y", dtype=np.float64)
         x = np.arange(len(y), dtype=np.float64)
     else:
-        x, y = _data(x, "x"), _data(y, "y")
+        x, y = real(x, "x", dtype=np.float64), real(y, "y", dtype=np.float64)
     if len(x) != len(y):
         raise ValueError("%s: lengths differ (%d and %d)" % (what, len(x), len(y)))
     if len(x) == 0:
         raise ValueError("%s: empty arrays" % what)
     return x, y
-
-
-def _dp(arr):
-    return arr.ctypes.data_as(_c_double_p)
 
 
 def _limits(lim, what):
@@ -106,10 +53,6 @@ def _limits(lim, what):
         lo, hi = (float(v) for v in lim)
     except (TypeError, ValueError):
         raise ValueError("%s: expected (low, high), got %r" % (what, lim)) from None
-    if not (np.isfinite(lo) and np.isfinite(hi)):
-        raise ValueError("%s: limits must be finite, got (%r, %r)" % (what, lo, hi))
-    if lo == hi:
-        raise ValueError("%s: limits are equal (%r)" % (what, lo))
     return lo, hi
 
 
@@ -140,13 +83,11 @@ class Axes:
     ):
         self.window = window
         self.server = window.server
-        self._lib = _declare(self.server._lib)
+        self._lib = self.server._lib
+        self._ax = None
+        # The library checks the limits, scales and box's range (its reason
+        # is the ValueError); only what it cannot see is checked here.
         xlim, ylim = _limits(xlim, "xlim"), _limits(ylim, "ylim")
-        for lim, log, what in ((xlim, xlog, "xlim"), (ylim, ylog, "ylim")):
-            if lim is not None and log and min(lim) <= 0:
-                raise ValueError(
-                    "%s: limits of a logarithmic axis must be above 0, got %r" % (what, lim)
-                )
         if box is not None:
             try:
                 box = tuple(float(v) for v in box)
@@ -154,16 +95,14 @@ class Axes:
                 raise ValueError(
                     "box: expected (left, bottom, right, top), got %r" % (box,)
                 ) from None
-            if len(box) != 4 or not (0 <= box[0] < box[2] <= 1 and 0 <= box[1] < box[3] <= 1):
+            if len(box) != 4 or not (box[0] < box[2] and box[1] < box[3]):
                 raise ValueError(
-                    "box: (left, bottom, right, top) must be fractions 0..1 with left < right and "
-                    "bottom < top, got %r" % (box,)
+                    "box: (left, bottom, right, top) must have left < right and bottom < top, "
+                    "got %r" % (box,)
                 )
-        self._ax = None
         self._framed = False
         self._ncurves = 0
-        self._palette = _colors.palette(self.server)
-        p = _H()
+        p = ctypes.c_void_p()
         self.server._select(window, "axes")
         self._check(
             "axes", self._lib.pv5c_axes_new(self.server._handle(), window.k, ctypes.byref(p))
@@ -181,8 +120,6 @@ class Axes:
         self._call(
             "axes", self._lib.pv5c_axes_labels, xlabel.encode(), ylabel.encode(), title.encode()
         )
-        axes_of = window.__dict__.setdefault("_axes", [])
-        axes_of.append(self)
 
     def __del__(self):
         try:
@@ -197,8 +134,6 @@ class Axes:
     def _check(self, command, rc):
         if rc == _lib.OK:
             return
-        from . import Pv5Error
-
         reason = self._lib.pv5c_error(self.server._handle()).decode(errors="replace")
         if rc == _lib.EARG:
             raise ValueError(reason)
@@ -206,8 +141,6 @@ class Axes:
 
     def _call(self, command, fn, *args):
         """A drawing call: the window made current, the reply checked."""
-        from . import Pv5Error
-
         self.server._select(self.window, command)
         # Drawn through the axes is drawn into the window: flushed before a
         # cursor waits and at close like any other drawing.
@@ -225,7 +158,9 @@ class Axes:
         if color is None:
             color = "C%d" % (self._ncurves % 10)
             self._ncurves += 1
-        return self._palette.index(color, what)
+        # The server's palette, asked every time: a Window.colors call since
+        # this axes was made has started it afresh.
+        return self.server._palette.index(color, what)
 
     def _prepare(self, x, y):
         """Limits still unset from these data, then the frame."""
@@ -241,7 +176,6 @@ class Axes:
     def frame(self):
         """Draws the frame now (once); limits must be known by then."""
         if not self._framed:
-            self._palette.index(0)
             self._call("frame", self._lib.pv5c_axes_frame)
             self._framed = True
 
@@ -279,19 +213,17 @@ class Axes:
         "dashed", "dotted", "dashdot", "dashdotdot", "densely dashed" or a
         style number."""
         x, y = _xy(x, y)
-        st = _colors.style(style)
+        st = _style(style, "style")
         c = self._color(color)
         self._prepare(x, y)
-        self._call(
-            "plot", self._lib.pv5c_axes_plot, len(x), _dp(x), _dp(y), _checks.width(width), st, c
-        )
+        self._call("plot", self._lib.pv5c_axes_plot, len(x), _dp(x), _dp(y), _width(width), st, c)
 
     def scatter(self, x, y, marker="o", size=8, color=None, filled=True, width=1):
         """A marker at each point: "." dot, "+" plus, "x" cross, "o" circle,
         "s" square (or their names); size in user units across; circles and
         squares filled unless filled=False."""
         x, y = _xy(x, y)
-        m = _colors.marker(marker)
+        m = _marker(marker)
         if filled and m in (3, 4):
             m |= 16
         if not (np.isfinite(size) and size > 0):
@@ -306,7 +238,7 @@ class Axes:
             _dp(y),
             m,
             float(size),
-            _checks.width(width),
+            _width(width),
             c,
         )
 
@@ -328,18 +260,14 @@ class Axes:
         frame.  Row 0 is the bottom row (origin="upper": the top row).
         NaN samples are drawn in the colour of the lowest level (vmin), with
         a RuntimeWarning saying how many, as Window.image draws them."""
-        from . import _nan_to_lowest
-
-        zz = np.asarray(z)
-        if zz.ndim != 2 or zz.dtype.kind not in "fiub":
-            raise ValueError("z: expected a 2-D array of real numbers, got shape %s" % (zz.shape,))
+        zz = real(z, "z", ndim=2)
         if origin not in ("lower", "upper"):
             raise ValueError('origin: "lower" or "upper", not %r' % (origin,))
         if origin == "upper":
             zz = zz[::-1]
         # -inf: the library leaves it out of the automatic range and clamps
         # it to vmin, the lowest level.
-        zz = _nan_to_lowest(np.ascontiguousarray(zz, dtype=np.float32), -np.inf)
+        zz = nan_to_lowest(np.ascontiguousarray(zz), -np.inf)
         ih, iw = zz.shape
         if iw < 2 or ih < 2:
             raise ValueError("z: at least 2 x 2 samples needed, got shape %s" % (zz.shape,))
@@ -352,7 +280,7 @@ class Axes:
         if len(ext) != 4:
             raise ValueError("extent: expected (x0, x1, y0, y1), got %r" % (extent,))
         if isinstance(cmap, str):
-            table = _colors.cmap(cmap, 256)
+            table = _cmap(cmap, 256)
         else:
             table = np.asarray(cmap, dtype=np.float64)
             if table.ndim != 2 or table.shape[1] != 3 or not 2 <= len(table) <= 256:
@@ -387,10 +315,10 @@ class Axes:
             self._lib.pv5c_axes_image,
             iw,
             ih,
-            zz.ctypes.data_as(_lib.c_float_p),
+            fptr(zz),
             _dp(ext),
             len(rgb),
-            rgb.ctypes.data_as(_lib.c_float_p),
+            fptr(rgb),
             lo,
             hi,
             int(bool(colorbar)),
@@ -403,7 +331,7 @@ class Axes:
         just = {"left": 0.0, "center": 0.5, "centre": 0.5, "right": 1.0}.get(ha)
         if just is None:
             raise ValueError('ha: "left", "center" or "right", not %r' % (ha,))
-        c = self._palette.index(color)
+        c = self._color(color)
         self.frame()
         self._call(
             "text",
@@ -467,78 +395,3 @@ class Axes:
             ),
         )
         return a.value, b.value
-
-
-# ------------------------------------------------------------------ quick look
-
-_quick = {"server": None, "windows": 0}
-
-
-def _quick_server():
-    from . import Server
-
-    s = _quick["server"]
-    if s is None or s._h is None:
-        s = Server(
-            headless=not os.environ.get("DISPLAY"),
-            snapshot_dir=os.environ.get("PV5_SNAPSHOT_DIR"),
-            persist=True,
-        )
-        _quick["server"] = s
-        _quick["windows"] = 0
-    return s
-
-
-def plot(
-    x,
-    y=None,
-    color=None,
-    width=1,
-    style="solid",
-    xlabel="",
-    ylabel="",
-    title="",
-    xlog=False,
-    ylog=False,
-    marker=None,
-):
-    """A quick look: a new window (up to four) with axes fitted to the data,
-    the curve (or markers, with marker=) drawn and shown.  Answers the Axes
-    for more.  pv5.show() (or the end of the script) leaves the windows up
-    until they are closed.  The server is started on first use: on the X
-    display of DISPLAY, or headless without one; PV5_SNAPSHOT_DIR names a
-    folder for the windows' snapshots."""
-    x, y = _xy(x, y)
-    s = _quick_server()
-    n = _quick["windows"]
-    if n >= 4:
-        raise ValueError("plot: four quick-look windows are open already")
-    k = n + 1
-    off = 0.04 * n
-    w = s.window(k, left=0.05 + off, top=0.04 + off, right=0.55 + off, bottom=0.41 + off)
-    s.__dict__.setdefault("_quick_windows", []).append(w)
-    _quick["windows"] = k
-    w.erase()
-    ax = w.axes(xlabel=xlabel, ylabel=ylabel, title=title, xlog=xlog, ylog=ylog)
-    if marker is None:
-        ax.plot(x, y, color=color, width=width, style=style)
-    else:
-        ax.scatter(x, y, marker=marker, color=color)
-    w.flush()
-    return ax
-
-
-def show():
-    """Shows the quick-look windows and leaves them to the user: the server
-    (started with persist=True) goes on after this script ends, until its
-    last window is closed; with no display it simply stops at the end."""
-    s = _quick["server"]
-    _quick["server"] = None
-    if s is None or s._h is None:
-        return
-    for w in s.__dict__.get("_quick_windows", ()):
-        w.flush()
-    s.close()  # persist: lets go of the server rather than stopping it
-
-
-atexit.register(show)

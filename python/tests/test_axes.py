@@ -112,6 +112,30 @@ def test_image_with_colour_bar(win):
     assert np.any(np.all(img[:, int(r * W) + 5 :] != 255, axis=2))
 
 
+def test_a_colour_table_loaded_by_hand_leaves_names_meaning_their_colour(win):
+    """After w.colors() loads a table by hand (index 1 green), "red" is
+    still red through an Axes made before it, one made after it, and the
+    Window itself: the server's one palette starts afresh and every caller
+    asks it, so red is entered and sent again."""
+    w, out = win
+    before = w.axes(xlim=(0, 4), ylim=(0, 1))
+    before.scatter([0.5], [0.5], marker="s", size=30, color="red")
+    w.colors([(0, 0, 0), (0, 0.8, 0)])
+    before.scatter([1.5], [0.5], marker="s", size=30, color="red")
+    after = w.axes(xlim=(0, 4), ylim=(0, 1))  # the same frame: nothing differs in the layout
+    after.scatter([2.5], [0.5], marker="s", size=30, color="red")
+    px, py = before.to_plot(3.5, 0.5)
+    w.fill(
+        [px - 0.01, px + 0.01, px + 0.01, px - 0.01],
+        [py - 0.01, py - 0.01, py + 0.01, py + 0.01],
+        color="red",
+    )
+    img = snapshot(w, out)
+    for x in (0.5, 1.5, 2.5, 3.5):
+        px, py = before.to_plot(x, 0.5)
+        assert tuple(img[int(H - py * W), int(px * W)]) == (255, 0, 0), x
+
+
 @pytest.mark.parametrize(
     "call, names",
     [
