@@ -8,7 +8,7 @@
 set -euo pipefail
 build=${1:?usage: demo_pv5.sh BUILD_DIR OUT_DIR}
 out=${2:?usage: demo_pv5.sh BUILD_DIR OUT_DIR}
-ctl="$build/src/pv5client/pv5ctl"
+ctl="$build/src/pv5ctl/pv5ctl"
 [ -x "$ctl" ] || { echo "demo_pv5: $ctl not built" >&2; exit 1; }
 mkdir -p "$out"
 out=$(cd "$out" && pwd)

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "axes_internal.h"
+#include "layout.h"
+#include "pv5axes.h"
 
 namespace {
 
@@ -208,6 +209,42 @@ TEST_F(Layout, GivenViewportIsKeptAndColourBarLeavesRoom) {
   ASSERT_EQ(axes_lay_out_bar(box, -3, 250, d.th, m, &ticks), PV5C_OK);
   ASSERT_GE(ticks.texts.size(), 2u);
   for (const axes_text &t : ticks.texts) EXPECT_LE(t.box[2], 1.0) << t.text;
+}
+
+// Each text says what it is, whatever it says: labels that read like a
+// tick's label or like each other are still found as themselves (the
+// labels drawn after the frame are picked by role).
+TEST_F(Layout, EveryTextCarriesItsRole) {
+  const struct {
+    const char *name;
+    const char *label[3];
+  } cases[] = {
+      {"distinct", {"time (s)", "amplitude", "A title"}},
+      {"like a tick label", {"0.5", "1", "0"}},
+      {"all alike", {"v", "v", "v"}},
+      {"title only", {"", "", "v"}},
+  };
+  for (const auto &c : cases) {
+    axes_setup s = setup(0, 1, false, 0, 1, false, 0.75);
+    for (int i = 0; i < 3; i++) s.label[i] = c.label[i];
+    axes_layout L;
+    ASSERT_EQ(axes_lay_out(s, m, &L), PV5C_OK) << c.name;
+    size_t majors = 0, ticklabels = 0;
+    int seen[3] = {0, 0, 0};
+    for (int a = 0; a < 2; a++)
+      for (const axes_tick &k : L.ticks[a]) majors += k.major;
+    for (const axes_text &t : L.texts) {
+      if (t.role == AXES_TICK_LABEL) {
+        ticklabels++;
+        continue;
+      }
+      ASSERT_TRUE(t.role >= AXES_XLABEL && t.role <= AXES_TITLE) << c.name;
+      seen[t.role]++;
+      EXPECT_EQ(t.text, c.label[t.role]) << c.name;
+    }
+    EXPECT_EQ(ticklabels, majors) << c.name;
+    for (int i = 0; i < 3; i++) EXPECT_EQ(seen[i], *c.label[i] ? 1 : 0) << c.name << " " << i;
+  }
 }
 
 // A failing measure fails the layout.

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "axes_internal.h"
+#include "layout.h"
+#include "pv5axes.h"
 
 namespace {
 

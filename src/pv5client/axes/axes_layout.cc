@@ -8,7 +8,8 @@
 
 #include <map>
 
-#include "axes_internal.h"
+#include "layout.h"
+#include "pv5client.h"
 
 namespace {
 
@@ -177,6 +178,7 @@ int axes_lay_out(const axes_setup &s, const axes_measure &meas, axes_layout *out
         if (!major) continue;
         Extent e = ms.of(k.text);
         axes_text tx;
+        tx.role = AXES_TICK_LABEL;
         tx.angle = 0;
         tx.text = k.text;
         if (a == 0) {
@@ -202,7 +204,8 @@ int axes_lay_out(const axes_setup &s, const axes_measure &meas, axes_layout *out
     double top = vp[1] - gx - xhmax - kGap * th;
     axes_text tx = {cx,         top - (lab[0].h - lab[0].d),
                     0,          0.5f,
-                    s.label[0], {cx - lab[0].w / 2, top - lab[0].h, cx + lab[0].w / 2, top}};
+                    s.label[0], {cx - lab[0].w / 2, top - lab[0].h, cx + lab[0].w / 2, top},
+                    AXES_XLABEL};
     L.texts.push_back(tx);
   }
   if (lab[1].h > 0) {
@@ -213,14 +216,16 @@ int axes_lay_out(const axes_setup &s, const axes_measure &meas, axes_layout *out
                     90,
                     0.5f,
                     s.label[1],
-                    {right - lab[1].h, cy - lab[1].w / 2, right, cy + lab[1].w / 2}};
+                    {right - lab[1].h, cy - lab[1].w / 2, right, cy + lab[1].w / 2},
+                    AXES_YLABEL};
     L.texts.push_back(tx);
   }
   if (lab[2].h > 0) {
     double bottom = vp[3] + gx;
     axes_text tx = {cx,         bottom + lab[2].d,
                     0,          0.5f,
-                    s.label[2], {cx - lab[2].w / 2, bottom, cx + lab[2].w / 2, bottom + lab[2].h}};
+                    s.label[2], {cx - lab[2].w / 2, bottom, cx + lab[2].w / 2, bottom + lab[2].h},
+                    AXES_TITLE};
     L.texts.push_back(tx);
   }
   return ms.rc;
@@ -251,9 +256,13 @@ int axes_lay_out_bar(const double box[4], double lo, double hi, float th, const 
     L.segs.insert(L.segs.end(), seg, seg + 8);
     Extent e = ms.of(k.text);
     double left = box[2] + kGap * th;
-    axes_text tx = {left,   k.pos - (e.h - 2 * e.d) / 2,
-                    0,      0.0f,
-                    k.text, {left, k.pos - e.h / 2, left + e.w, k.pos + e.h / 2}};
+    axes_text tx = {left,
+                    k.pos - (e.h - 2 * e.d) / 2,
+                    0,
+                    0.0f,
+                    k.text,
+                    {left, k.pos - e.h / 2, left + e.w, k.pos + e.h / 2},
+                    AXES_TICK_LABEL};
     L.texts.push_back(tx);
   }
   return ms.rc;

@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "axes_internal.h"
+#include "layout.h"
 
 namespace {
 

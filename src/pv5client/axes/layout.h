@@ -1,20 +1,19 @@
-// The axes' state and the pieces of it that are tested on their own: the
-// mapping and clipping (axes_map.cc), ticks and their labels
-// (axes_ticks.cc), and the layout of the frame (axes_layout.cc), which
-// measures text through a function so the tests can hand it a fake.
-#ifndef PV5AXES_INTERNAL_H
-#define PV5AXES_INTERNAL_H
+// The axes' layout, pure: the types a frame is described and laid out in,
+// the mapping and clipping from data units to plot units (axes_map.cc),
+// ticks and their labels (axes_ticks.cc), and the layout of the frame
+// (axes_layout.cc), which measures text through a function so the tests
+// can hand it a fake.  Nothing here talks to a server or knows the handle.
+#ifndef PV5AXES_LAYOUT_H
+#define PV5AXES_LAYOUT_H
 
 #include <stddef.h>
 
 #include <string>
 #include <vector>
 
-#include "client_internal.h"
-#include "pv5axes.h"
-
 // Measures text as "tm" would: width, height (ascent + descent) and
-// descent, in plot units, for text of the given height.  Answers PV5C_OK.
+// descent, in plot units, for text of the given height.  Answers PV5C_OK (0)
+// or a failure, which the layout hands back.
 struct axes_measure {
   int (*fn)(void *ctx, float height, const char *text, float *w, float *h, float *descent);
   void *ctx;
@@ -43,12 +42,18 @@ struct axes_tick {
   std::string text;  // label of a major tick ("" for minor ones)
 };
 
+// What a text of a layout is: a tick's label, or one of the three labels
+// (numbered as axes_setup's label[]), so the labels drawn after the frame
+// are found by what they are, whatever they say.
+enum axes_role { AXES_TICK_LABEL = -1, AXES_XLABEL = 0, AXES_YLABEL = 1, AXES_TITLE = 2 };
+
 // A text to draw, as "tx" takes it, with its extent (for the overlap checks).
 struct axes_text {
   double x, y;
   float angle, just;
   std::string text;
   double box[4];  // l, b, r, t in plot units
+  axes_role role;
 };
 
 struct axes_layout {
@@ -63,20 +68,6 @@ struct axes_map1 {
   double a, b;
   bool log;
 };
-// The axes behind the public handle.
-struct pv5c_axes {
-  pv5c *h;
-  int wnum;
-  double dispw;  // display width in pixels: user units per plot unit
-  axes_setup setup;
-  int color;
-  bool laid;    // lay and map hold the layout of setup
-  bool framed;  // the frame has been drawn
-  axes_layout lay;
-  axes_map1 map[2];
-  axes_measure measure;
-};
-
 // ---- mapping (axes_map.cc) ----
 
 // Fills the maps from the limits and the viewport (plot units).
@@ -126,14 +117,5 @@ void axes_colorbar_box(const axes_layout &lay, float th, double box[4]);
 // Ticks and labels of a colour bar from lo to hi along the right of box.
 int axes_lay_out_bar(const double box[4], double lo, double hi, float th, const axes_measure &m,
                      axes_layout *out);
-
-// ---- the handle (axes.cc) ----
-
-// PV5C_OK when both axes have limits, else a failure naming the axis.
-int axes_need_limits(pv5c_axes *ax);
-// Works out the layout (and the maps) unless it is current.
-int axes_ensure_laid(pv5c_axes *ax);
-// Draws the box, the segments and the texts of lay.
-int axes_draw_frame_of(pv5c_axes *ax, const axes_layout &lay, const double box[4], int32_t *reply);
 
 #endif

@@ -227,25 +227,21 @@ int pv5c_axes_labels(pv5c_axes *ax, const char *xlabel, const char *ylabel, cons
   axes_layout lay;
   int rc = axes_lay_out(s, ax->measure, &lay);
   if (rc != PV5C_OK) return rc;
-  size_t ticktexts = 0;
-  for (int a = 0; a < 2; a++)
-    for (const axes_tick &k : lay.ticks[a]) ticktexts += k.major;
   static const char *const kLabelName[3] = {"xlabel", "ylabel", "title"};
   std::vector<axes_text> only;
-  for (size_t i = ticktexts; i < lay.texts.size(); i++)
-    for (int k = 0; k < 3; k++) {
-      const axes_text &x = lay.texts[i];
-      if (!t[k] || !*t[k] || x.text != t[k]) continue;
-      // The frame left room only for the labels it knew of: one that would
-      // fall off the window is refused rather than drawn where nobody sees it.
-      const double e = 1e-9;
-      if (x.box[0] < -e || x.box[1] < -e || x.box[2] > 1 + e || x.box[3] > s.ratio + e)
-        return pv5c_fail(ax->h, PV5C_EARG,
-                         "%s: no room for it around the frame drawn already (give it before "
-                         "the frame, or a box that leaves room)",
-                         kLabelName[k]);
-      only.push_back(x);
-    }
+  for (const axes_text &x : lay.texts) {
+    int k = x.role;  // the label's number, or a tick label's -1
+    if (k < 0 || !t[k] || !*t[k]) continue;
+    // The frame left room only for the labels it knew of: one that would
+    // fall off the window is refused rather than drawn where nobody sees it.
+    const double e = 1e-9;
+    if (x.box[0] < -e || x.box[1] < -e || x.box[2] > 1 + e || x.box[3] > s.ratio + e)
+      return pv5c_fail(ax->h, PV5C_EARG,
+                       "%s: no room for it around the frame drawn already (give it before "
+                       "the frame, or a box that leaves room)",
+                       kLabelName[k]);
+    only.push_back(x);
+  }
   ax->setup.label[0] = s.label[0], ax->setup.label[1] = s.label[1], ax->setup.label[2] = s.label[2];
   return draw_texts(ax, only, 0, reply);
 }

@@ -3,7 +3,7 @@
 // server is only what shows, already in plot coordinates.
 #include <math.h>
 
-#include "axes_internal.h"
+#include "layout.h"
 
 void axes_maps(const axes_axis ax[2], const double vp[4], axes_map1 m[2]) {
   for (int i = 0; i < 2; i++) {
