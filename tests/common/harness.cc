@@ -84,42 +84,43 @@ bool wait_file_lines(const std::string &path, const std::string &line, int n) {
   return wait_until([&] { return count_lines(read_file(path), line) >= n; });
 }
 
+int spawn_program(const std::vector<std::string> &argv, const SpawnIo &io) {
+  std::vector<char *> args;
+  for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid != 0) return pid < 0 ? -1 : pid;
+  const struct {
+    const std::string &path;
+    int fd, flags;
+  } streams[3] = {{io.in, 0, O_RDONLY},
+                  {io.out, 1, O_WRONLY | O_CREAT | O_TRUNC},
+                  {io.err, 2, O_WRONLY | O_CREAT | O_TRUNC}};
+  for (const auto &s : streams) {
+    if (s.path.empty()) continue;
+    int f = open(s.path.c_str(), s.flags, 0600);
+    if (f < 0) _exit(126);
+    dup2(f, s.fd);
+    if (f != s.fd) close(f);
+  }
+  execv(args[0], args.data());
+  dprintf(2, "cannot run %s: %s\n", args[0], strerror(errno));
+  _exit(127);
+}
+
 RunResult run_program(const std::vector<std::string> &argv, const std::string &stdin_text,
                       int timeout_ms) {
   RunResult r;
   TempDir t;
   std::string in = t.file("in"), out = t.file("out"), err = t.file("err");
   write_file(in, stdin_text);
-  std::vector<char *> args;
-  for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    int i = open(in.c_str(), O_RDONLY);
-    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (i < 0 || o < 0 || e < 0) _exit(126);
-    dup2(i, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    execv(args[0], args.data());
-    dprintf(2, "cannot run %s: %s\n", args[0], strerror(errno));
-    _exit(127);
-  }
+  int pid = spawn_program(argv, {in, out, err});
   if (pid < 0) return r;
-  int64_t end = now_ms() + timeout_ms;
   int st = 0;
-  for (;;) {
-    pid_t w = waitpid(pid, &st, WNOHANG);
-    if (w == pid) break;
-    if (w < 0 && errno != EINTR) break;
-    if (now_ms() >= end) {
-      r.timed_out = true;
-      kill(pid, SIGKILL);
-      waitpid(pid, &st, 0);
-      break;
-    }
-    usleep(2000);
+  if (!wait_exited(pid, timeout_ms, &st)) {
+    r.timed_out = true;
+    kill(pid, SIGKILL);
+    waitpid(pid, &st, 0);
   }
   if (!r.timed_out && WIFEXITED(st)) r.exit_code = WEXITSTATUS(st);
   r.out = read_file(out);
@@ -158,7 +159,16 @@ bool shm_exists(const std::string &n) {
   return true;
 }
 
-bool wait_exited(int pid, int timeout_ms) {
+bool wait_exited(int pid, int timeout_ms, int *status) {
+  if (status) {
+    // Our child, reaped here.  One that is not (or no longer) ours fails
+    // at once, as still running, so a mistake in the test shows.
+    for (int64_t end = now_ms() + timeout_ms;; sleep_ms(5)) {
+      pid_t r = waitpid(pid, status, WNOHANG);
+      if (r == pid) return true;
+      if ((r < 0 && errno != EINTR) || now_ms() >= end) return false;
+    }
+  }
   std::string path = "/proc/" + std::to_string(pid) + "/stat";
   return wait_until(
       [&] {

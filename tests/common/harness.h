@@ -49,15 +49,29 @@ struct Server {
 bool sem_exists(const std::string &n);
 bool shm_exists(const std::string &n);
 
-// Waits until process pid has ended (a zombie, waiting for the client
-// library to reap it, or gone); false when it is still running after
-// timeout_ms.
-bool wait_exited(int pid, int timeout_ms = kWaitMs);
+// Waits until process pid has ended; false when it is still running after
+// timeout_ms.  Without status, pid is anyone's (a server the client
+// library reaps): ended is a zombie or gone.  With status, pid is a child
+// of ours (or an orphan adopted by a subreaper): it is reaped, and *status
+// is its wait status.
+bool wait_exited(int pid, int timeout_ms = kWaitMs, int *status = nullptr);
 
 // Lines of text equal to line.
 int count_lines(const std::string &text, const std::string &line);
 // Waits until the file at path holds at least n lines equal to line.
 bool wait_file_lines(const std::string &path, const std::string &line, int n);
+
+// Where a program started by spawn_program takes its standard input and
+// puts its output: file paths ("/dev/null" too); "" leaves the stream the
+// test's own.
+struct SpawnIo {
+  std::string in, out, err;
+};
+// Starts argv[0] (a path) in the background; answers its pid (reap it with
+// wait_exited and a status), or -1.  The child exits 126 when a file of io
+// cannot be opened and 127, saying so on its standard error, when the
+// program cannot be run.
+int spawn_program(const std::vector<std::string> &argv, const SpawnIo &io = SpawnIo());
 
 struct RunResult {
   int exit_code = -1;  // -1 when it did not exit normally

@@ -48,6 +48,13 @@ bool on_path(const char *prog) {
 
 bool xvfb_available() { return on_path(kXvfb); }
 
+std::string x11_missing() {
+  std::string m;
+  for (const char *prog : {kXvfb, "xdotool"})
+    if (!on_path(prog)) m += (m.empty() ? "" : ", ") + std::string(prog) + " is not installed";
+  return m;
+}
+
 pid_t xvfb_start(std::string *display, std::string *err) {
   display->clear();
   if (!xvfb_available()) {

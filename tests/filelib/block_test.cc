@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/tempdir.h"
 #include "filelib.h"
 
 namespace {
@@ -59,18 +60,21 @@ std::vector<size_t> cat(std::vector<size_t> a, const std::vector<size_t> &b) {
   return a;
 }
 
+// The words 0, 1, ... 4999 as the file holds them.
+std::string words_0_to_4999() {
+  std::vector<int32_t> words(5000);
+  for (int i = 0; i < 5000; i++) words[i] = i;
+  return std::string(reinterpret_cast<const char *>(words.data()), 20000);
+}
+
 class Block : public ::testing::Test {
  protected:
-  std::string file;
+  TempFile file{words_0_to_4999()};
   int unit = 0;
   void SetUp() override {
-    char tmpl[] = "/tmp/blockXXXXXX";
-    int fd = mkstemp(tmpl);
+    int fd = open(file.path.c_str(), O_RDWR);
     ASSERT_GE(fd, 0);
-    file = tmpl;
-    std::vector<int32_t> words(5000);
-    for (int i = 0; i < 5000; i++) words[i] = i;
-    ASSERT_EQ(write(fd, words.data(), 20000), 20000);
+    lseek(fd, 0, SEEK_END);  // standing where the writer of the words left it
     unit = -fd;
     calls.clear();
     shortby = -1;
@@ -81,7 +85,6 @@ class Block : public ::testing::Test {
     zio_readv = readv;
     zio_writev = writev;
     close(-unit);
-    unlink(file.c_str());
   }
 };
 

@@ -34,19 +34,6 @@
 
 namespace {
 
-// Waits for process pid (our child, or an orphan we reap) to end; its wait
-// status, or -1 when it is still running after ms.
-int wait_end(pid_t pid, int ms) {
-  int64_t end = now_ms() + ms;
-  for (;;) {
-    int st;
-    pid_t r = waitpid(pid, &st, WNOHANG);
-    if (r == pid) return st;
-    if (r < 0 || now_ms() >= end) return -1;
-    sleep_ms(5);
-  }
-}
-
 // The children of process parent, from /proc.
 std::vector<pid_t> children_of(pid_t parent) {
   std::vector<pid_t> out;
@@ -113,7 +100,8 @@ Started start_client(pv5c_options o, bool cursor) {
   ssize_t n = read(fds[0], line, sizeof line - 1);
   close(fds[0]);
   if (n <= 0) {
-    wait_end(c, kWaitMs);
+    int st;
+    wait_exited(c, kWaitMs, &st);
     return s;
   }
   line[n] = 0;
@@ -128,7 +116,8 @@ Started start_client(pv5c_options o, bool cursor) {
 
 void kill_client(const Started &s) {
   kill(s.client, SIGKILL);
-  EXPECT_NE(wait_end(s.client, kWaitMs), -1);
+  int st;
+  EXPECT_TRUE(wait_exited(s.client, kWaitMs, &st));
 }
 
 // Headless, the server of a client killed after its first commands stops
@@ -145,8 +134,8 @@ TEST_F(ClientLife, HeadlessServerEndsWithItsClient) {
     Started s = start_client(o, cursor);
     ASSERT_GT(s.server, 0);
     kill_client(s);
-    int st = wait_end(s.server, 5000);
-    ASSERT_NE(st, -1) << "pv5 still runs after its client died";
+    int st = 0;
+    ASSERT_TRUE(wait_exited(s.server, 5000, &st)) << "pv5 still runs after its client died";
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
     EXPECT_FALSE(sem_exists(s.name));
     EXPECT_FALSE(shm_exists(s.name));
@@ -181,13 +170,14 @@ TEST_F(ClientLife, InterruptedClientRemovesTheNames) {
     ASSERT_TRUE(sem_exists(s.name));
     ASSERT_EQ(kill(s.server, SIGSTOP), 0);
     ASSERT_EQ(kill(s.client, sig), 0);
-    int st = wait_end(s.client, kWaitMs);
+    int st = -1;
+    wait_exited(s.client, kWaitMs, &st);
     EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << st;
     EXPECT_FALSE(sem_exists(s.name));
     EXPECT_FALSE(shm_exists(s.name));
     kill(s.server, SIGKILL);
     kill(s.server, SIGCONT);
-    wait_end(s.server, kWaitMs);
+    wait_exited(s.server, kWaitMs, &st);
   }
 }
 
@@ -197,14 +187,9 @@ TEST_F(ClientLife, InterruptedPv5ctlRemovesTheNames) {
   std::string name = "/pv5life-ctl-" + std::to_string(getpid());
   std::string script = d.path + "/s.pv5";
   ASSERT_TRUE(write_file(script, "cr 1 0.1 0.1 0.3 0.3\nfl\nsleep 60\n"));
-  pid_t c = fork();
-  if (c == 0) {
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 1);
-    execl(PV5CTL_BIN, PV5CTL_BIN, "--server", PV5_BIN, "--headless", "--name", name.c_str(),
-          "--snapshot-dir", d.path.c_str(), script.c_str(), (char *)nullptr);
-    _exit(127);
-  }
+  pid_t c = spawn_program({PV5CTL_BIN, "--server", PV5_BIN, "--headless", "--name", name,
+                           "--snapshot-dir", d.path, script},
+                          {"", "/dev/null", ""});
   ASSERT_GT(c, 0);
   // The flushed snapshot: the script has reached its sleep.
   wait_until([&] { return file_exists(d.path + "/window1.png"); });
@@ -213,13 +198,14 @@ TEST_F(ClientLife, InterruptedPv5ctlRemovesTheNames) {
   pid_t server = kids[0];
   ASSERT_EQ(kill(server, SIGSTOP), 0);
   ASSERT_EQ(kill(c, SIGINT), 0);
-  int st = wait_end(c, kWaitMs);
+  int st = -1;
+  wait_exited(c, kWaitMs, &st);
   EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGINT) << st;
   EXPECT_FALSE(sem_exists(name));
   EXPECT_FALSE(shm_exists(name));
   kill(server, SIGKILL);
   kill(server, SIGCONT);
-  wait_end(server, kWaitMs);
+  wait_exited(server, kWaitMs, &st);
 }
 
 // Another process holding the endpoint address "pv5." N first: pv5 says so
@@ -387,8 +373,8 @@ TEST_F(ClientLife, PersistHeadlessEndsWithPv5ctl) {
   int64_t end = now_ms() + 5000;
   pid_t p;
   while ((p = adopted_pv5()) != 0 && now_ms() < end) {
-    int st = wait_end(p, 100);
-    if (st != -1) {
+    int st;
+    if (wait_exited(p, 100, &st)) {
       EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
     }
   }
@@ -401,25 +387,18 @@ TEST_F(ClientLife, PersistHeadlessEndsWithPv5ctl) {
 
 class ClientLifeX11 : public ClientLife {
  protected:
-  static std::string skip;
-  static void SetUpTestSuite() {
-    ClientLife::SetUpTestSuite();
-    skip.clear();
-    if (!xvfb_export_display(&skip)) return;
-    if (access("/usr/bin/xdotool", X_OK) != 0) skip = "xdotool is not installed";
-    if (skip.empty() && access(XSENDCLOSE_BIN, X_OK) != 0) skip = "xsendclose not built";
-  }
   void SetUp() override {
-    if (!skip.empty()) GTEST_SKIP() << skip;
+    PV5_SKIP_WITHOUT_X11();
+    std::string err;
+    ASSERT_TRUE(xvfb_export_display(&err)) << err;
   }
 };
-std::string ClientLifeX11::skip;
 
 // Closes the window and expects pv5 to stop with status 0, names removed.
 void close_and_expect_end(const std::string &xid, pid_t server, const std::string &name) {
   ASSERT_EQ(system((std::string(XSENDCLOSE_BIN) + " " + xid).c_str()), 0);
-  int st = wait_end(server, 5000);
-  ASSERT_NE(st, -1) << "pv5 still runs after its last window was closed";
+  int st = 0;
+  ASSERT_TRUE(wait_exited(server, 5000, &st)) << "pv5 still runs after its last window was closed";
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
   EXPECT_FALSE(sem_exists(name));
   EXPECT_FALSE(shm_exists(name));
@@ -439,7 +418,8 @@ TEST_F(ClientLifeX11, ShownWindowOutlivesTheClient) {
     std::string xid = find_x_window("TQV 2 - active");
     ASSERT_FALSE(xid.empty());
     kill_client(s);
-    EXPECT_EQ(wait_end(s.server, 1500), -1) << "pv5 ended with a window on screen";
+    int st;
+    EXPECT_FALSE(wait_exited(s.server, 1500, &st)) << "pv5 ended with a window on screen";
     EXPECT_EQ(find_x_window("TQV 2 - active"), xid);
     EXPECT_TRUE(sem_exists(s.name));
     close_and_expect_end(xid, s.server, s.name);
@@ -468,9 +448,9 @@ TEST_F(ClientLifeX11, HiddenWindowDoesNotKeepTheServer) {
   close(fds[0]);
   int spid;
   ASSERT_EQ(sscanf(line, "%d %127s", &spid, name), 2);
-  wait_end(c, kWaitMs);
-  int st = wait_end(spid, 5000);
-  ASSERT_NE(st, -1);
+  int st = 0;
+  wait_exited(c, kWaitMs, &st);
+  ASSERT_TRUE(wait_exited(spid, 5000, &st));
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
   EXPECT_FALSE(sem_exists(name));
 }
@@ -488,7 +468,8 @@ TEST_F(ClientLifeX11, PersistKeepsThePlotOnScreen) {
   EXPECT_EQ(getpgid(server), server);  // a group of its own: the terminal's Ctrl-C misses it
   std::string xid = find_x_window("TQV 2 - active");
   ASSERT_FALSE(xid.empty());
-  EXPECT_EQ(wait_end(server, 1000), -1);
+  int st;
+  EXPECT_FALSE(wait_exited(server, 1000, &st));
   EXPECT_TRUE(sem_exists(name));
   close_and_expect_end(xid, server, name);
 }

@@ -85,14 +85,14 @@ class HeadlessServer : public ::testing::Test {
 // Runs a shell command; its exit status.
 inline int sh(const std::string &cmd) { return run_shell(cmd).exit_code; }
 
-// pv5 on the Xvfb display, with snapshots and the events log in dir.  Xvfb,
-// xdotool and the X helpers are part of the test set-up: one missing fails.
+// pv5 on the Xvfb display, with snapshots and the events log in dir.
+// Without Xvfb or xdotool the test is skipped; the X helpers are built here.
 class X11Server : public HeadlessServer {
  protected:
   void SetUp() override {
+    PV5_SKIP_WITHOUT_X11();
     std::string err;
     ASSERT_TRUE(xvfb_export_display(&err)) << err;
-    ASSERT_EQ(access("/usr/bin/xdotool", X_OK), 0) << "xdotool is not installed";
     ASSERT_EQ(access(XSENDCLOSE_BIN, X_OK), 0) << XSENDCLOSE_BIN;
     ASSERT_EQ(access(XGRAB_BIN, X_OK), 0) << XGRAB_BIN;
     pv5c_options o;

@@ -22,6 +22,7 @@ int count_pv5_lines(const std::string &text) {
 }
 
 TEST(LostDisplay, Pv5EndsAndTheClientIsToldWhy) {
+  PV5_SKIP_WITHOUT_X11();
   for (bool cursor : {false, true}) {
     SCOPED_TRACE(cursor ? "during a cursor" : "idle");
     std::string display, err;
@@ -72,6 +73,7 @@ TEST(LostDisplay, Pv5EndsAndTheClientIsToldWhy) {
 // pv5ctl waiting on a cursor: its error line names the lost display, and
 // it exits 1 at once.
 TEST(LostDisplay, Pv5ctlWaitingOnACursorSaysWhy) {
+  PV5_SKIP_WITHOUT_X11();
   std::string display, err;
   pid_t xvfb = xvfb_start(&display, &err);
   ASSERT_GT(xvfb, 0) << err;
@@ -79,22 +81,14 @@ TEST(LostDisplay, Pv5ctlWaitingOnACursorSaysWhy) {
   TempDir d;
   std::string script = d.file("s.pv5"), errfile = d.file("err.txt");
   ASSERT_TRUE(write_file(script, "cr 1 0.1 0.1 0.4 0.3\nfl\ncc 0 0 0\n"));
-  pid_t c = fork();
-  if (c == 0) {
-    int e = open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 1);
-    dup2(e, 2);
-    execl(PV5CTL_BIN, PV5CTL_BIN, "--server", PV5_BIN, "--snapshot-dir", d.path.c_str(),
-          script.c_str(), (char *)nullptr);
-    _exit(127);
-  }
+  int c = spawn_program({PV5CTL_BIN, "--server", PV5_BIN, "--snapshot-dir", d.path, script},
+                        {"", "/dev/null", errfile});
   ASSERT_GT(c, 0);
   ASSERT_TRUE(wait_file_lines(d.file("events.log"), "flush 1", 3));
   ASSERT_EQ(kill(xvfb, SIGKILL), 0);
   waitpid(xvfb, nullptr, 0);
   int st = 0;
-  ASSERT_EQ(waitpid(c, &st, 0), c);
+  ASSERT_TRUE(wait_exited(c, kWaitMs, &st));
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << st;
   std::string why =
       "Lost the X display " + display + ": the X server ended or closed the connection";

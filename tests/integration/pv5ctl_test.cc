@@ -242,14 +242,9 @@ TEST(Pv5ctl, CursorAnsweredThroughInput) {
   int fd = open(fifo.c_str(), O_RDWR);  // never blocks, and keeps the FIFO open
   ASSERT_GE(fd, 0);
   ASSERT_TRUE(write_file(script, "cr 1 0 0 0.5 0.4\ncc 0 0 0\nct 0 0 0\ngd\n"));
-  pid_t pid = fork();
-  if (pid == 0) {
-    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(o, 1);
-    execl(PV5CTL_BIN, PV5CTL_BIN, "--headless", "--display-size", "1000x800", "--snapshot-dir",
-          t.path.c_str(), "--input", fifo.c_str(), script.c_str(), static_cast<char *>(nullptr));
-    _exit(127);
-  }
+  int pid = spawn_program({PV5CTL_BIN, "--headless", "--display-size", "1000x800", "--snapshot-dir",
+                           t.path, "--input", fifo, script},
+                          {"", out, ""});
   ASSERT_GT(pid, 0);
   // The cross hair is up once the cursor has presented the plot, then the
   // plot with its overlay.
@@ -261,7 +256,7 @@ TEST(Pv5ctl, CursorAnsweredThroughInput) {
   keys = "text a b\nkey return\n";
   EXPECT_EQ(write(fd, keys.data(), keys.size()), ssize_t(keys.size()));
   int st = 0;
-  if (!wait_until([&] { return waitpid(pid, &st, WNOHANG) != 0; })) {
+  if (!wait_exited(pid, kWaitMs, &st)) {
     kill(pid, SIGKILL);
     waitpid(pid, &st, 0);
   }

@@ -21,15 +21,7 @@ int main(int argc, char **argv) {
     fprintf(stderr, "xsendclose: no window %s\n", argv[1]);
     return 1;
   }
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  Status ok = XSendEvent(d, w, False, NoEventMask, &e);
-  XSync(d, False);
+  bool ok = xwin_send_close(d, w);
   XCloseDisplay(d);
   return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
-// Finding a window for the X test helpers: "root", a window id (decimal or
-// 0x hex), or the exact title of a top-level window (WM_NAME), also below a
-// window manager's frame.
+// The X test helpers' window routines, for the tools and the tests alike:
+// finding a window ("root", a window id, decimal or 0x hex, or the exact
+// title of a top-level window, WM_NAME, also below a window manager's
+// frame), and asking one to close as a window manager's close box does.
 #ifndef PV5_TOOLS_XWIN_H
 #define PV5_TOOLS_XWIN_H
 
@@ -33,6 +34,22 @@ static inline Window xwin_find(Display *d, const char *which) {
   unsigned long id = strtoul(which, &end, 0);
   if (*which && *end == 0) return Window(id);
   return xwin_titled(d, DefaultRootWindow(d), which, 2);
+}
+
+// Asks window w to close the way a window manager's close box does:
+// WM_PROTOCOLS / WM_DELETE_WINDOW sent by XSendEvent (unlike destroying
+// it), then synced.  False when the event could not be sent.
+static inline bool xwin_send_close(Display *d, Window w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  Status ok = XSendEvent(d, w, False, NoEventMask, &e);
+  XSync(d, False);
+  return ok != 0;
 }
 
 #endif  // PV5_TOOLS_XWIN_H
