@@ -82,11 +82,18 @@ def user(tmp_path):
     u.close()
 
 
+def x11_missing():
+    """The X tests' prerequisites that are not installed, in words, or "":
+    the same policy and words as the C tests' (tests/common/xvfb.h)."""
+    return ", ".join("%s is not installed" % p for p in ("Xvfb", "xdotool") if not shutil.which(p))
+
+
 def start_xvfb():
-    """Starts Xvfb (1280 x 1024): (its process, its display name).  Skips
-    when Xvfb is not installed."""
-    if not shutil.which("Xvfb"):
-        pytest.skip("Xvfb is not installed")
+    """Starts Xvfb (1280 x 1024): (its process, its display name).  Skips,
+    with the one message, when an X prerequisite is missing."""
+    missing = x11_missing()
+    if missing:
+        pytest.skip("X11 test skipped: " + missing)
     r, w = os.pipe()
     proc = subprocess.Popen(
         ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],

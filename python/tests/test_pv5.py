@@ -7,7 +7,6 @@ of a 1280-pixel display: 640 x 473 pixels, plot (x, y) at picture pixel
 """
 
 import re
-import shutil
 import subprocess
 from pathlib import Path
 
@@ -78,7 +77,6 @@ def test_example_on_xvfb(tmp_path, on_x):
         check_example(read_png(out / "window1.png"))
 
 
-@pytest.mark.skipif(not shutil.which("xdotool"), reason="xdotool is not installed")
 def test_click_on_xvfb(tmp_path, on_x):
     """A real left click during cursor() answers there, within a pixel."""
     out = tmp_path / "out"
