@@ -174,6 +174,27 @@ def test_bad_input_named_and_nothing_drawn(win, call, names):
     assert np.array_equal(snapshot(w, out), before)
 
 
+def test_labels_given_after_the_frame_draw_as_those_given_before(tmp_path):
+    """Labels that read alike (x label and title both "v") given after the
+    frame are each drawn once, where they go when given before it."""
+    pictures = []
+    for late in (False, True):
+        out = tmp_path / ("late" if late else "early")
+        with pv5.Server(headless=True, snapshot_dir=str(out), display_size=(W, 800)) as s:
+            w = s.window(1, left=0, top=0, right=1, bottom=0.6)
+            w.erase()
+            names = dict(xlabel="v", title="v")
+            ax = w.axes(
+                xlim=(0, 1), ylim=(0, 1), box=(0.2, 0.2, 0.8, 0.8), **({} if late else names)
+            )
+            ax.frame()
+            if late:
+                ax.labels(**names)
+            pictures.append(snapshot(w, out))
+    assert (pictures[0] != 255).any()
+    assert np.array_equal(pictures[0], pictures[1])
+
+
 def test_style_and_colour_names_resolve():
     assert colors.style("dashed") == 4 and colors.style("solid") == 1 and colors.style(3) == 3
     assert colors.rgb("#f00") == (1.0, 0.0, 0.0)
