@@ -41,7 +41,7 @@ def _xy(x, y, what="x, y"):
         x, y = real(x, "x", dtype=np.float64), real(y, "y", dtype=np.float64)
     if len(x) != len(y):
         raise ValueError("%s: lengths differ (%d and %d)" % (what, len(x), len(y)))
-    if len(x) == 0:
+    if len(x) == 0:  # before autoscaling, whose words would name only x
         raise ValueError("%s: empty arrays" % what)
     return x, y
 
@@ -226,6 +226,8 @@ class Axes:
         m = _marker(marker)
         if filled and m in (3, 4):
             m |= 16
+        # The library checks the size too, but only once the frame (drawn
+        # first, by _prepare) is out: a refused call must draw nothing.
         if not (np.isfinite(size) and size > 0):
             raise ValueError("size: %r is not a marker size" % (size,))
         c = self._color(color)
@@ -269,6 +271,10 @@ class Axes:
         # it to vmin, the lowest level.
         zz = nan_to_lowest(np.ascontiguousarray(zz), -np.inf)
         ih, iw = zz.shape
+        # The grid, vmin and vmax and the extent are checked here although the
+        # library checks them too: the limits taken from the extent and the
+        # frame go out before the library sees the image, and a refused call
+        # must draw nothing.
         if iw < 2 or ih < 2:
             raise ValueError("z: at least 2 x 2 samples needed, got shape %s" % (zz.shape,))
         if extent is None:
