@@ -47,6 +47,8 @@ from . import colors as _colors
 from ._checks import STYLES
 from ._lib import Line, Options, Poly, StopInfo
 
+__version__ = _lib.package_version()
+
 __all__ = [
     "Server",
     "Window",
