@@ -58,7 +58,8 @@ typedef struct pv5c pv5c;
 
 typedef struct pv5c_options {
   const char *server;            /* pv5 to run: a path, or a name looked up in PATH; null:
-                                    $PV5_SERVER, else the installed pv5, else "pv5" in PATH */
+                                    $PV5_SERVER, else the pv5 installed with this library
+                                    (found from its folder), else "pv5" in PATH */
   const char *name;              /* N, starting with '/'; null: "/pv5-" and 16 random hex digits */
   long size;                     /* S in bytes; 0: PV5C_DEFAULT_SIZE */
   int headless;                  /* pass --headless */
