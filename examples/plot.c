@@ -97,10 +97,14 @@ int main(int argc, char **argv) {
   float top = 0; /* content height / content width: the y of the top edge */
   ok = ok && check(h, pv5c_gr(h, 1, &top, NULL), "gr");
 
-  /* Line colour table, planar: reds, then greens, then blues.
-   * 0 black, 1 red, 2 blue, 3 light orange. */
-  const float rgb[12] = {0, 0.85f, 0.1f, 1.0f, 0, 0.1f, 0.3f, 0.8f, 0, 0.1f, 0.85f, 0.55f};
-  ok = ok && check(h, pv5c_st(h, 1, 1, 0, 4, rgb, NULL), "st");
+  /* Line colour table, one (r, g, b) triple a colour. */
+  const float rgb[12] = {
+      0,     0,    0,     /* 0 black */
+      0.85f, 0.1f, 0.1f,  /* 1 red */
+      0.1f,  0.3f, 0.85f, /* 2 blue */
+      1.0f,  0.8f, 0.55f, /* 3 light orange */
+  };
+  ok = ok && check(h, pv5c_st_rgb(h, 1, 1, 0, 4, rgb, NULL), "st");
 
   /* A filled area under a bump, then a sine curve over it, then the frame. */
   enum { N = 101 };

@@ -2,20 +2,40 @@
 
 It writes a pure-Python wheel of the folder pv5/ (plus pv5/_where.py, which
 records the checkout it was built from, so that an installed package still
-finds that checkout's build of libpv5client.so and pv5) and a plain sdist.
+finds that checkout's build of libpv5client.so and pv5, and pv5/_version.py,
+the version of CMake's project() in that checkout) and a plain sdist.
 """
 
 import base64
 import hashlib
 import io
 import os
+import re
 import tarfile
 import zipfile
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 NAME = "pv5"
-VERSION = "0.1.0"
+
+
+def _version():
+    """The tree's one version, from CMake's project() in the checkout, or,
+    building from an sdist, from the PKG-INFO it carries."""
+    cmake = HERE.parent / "CMakeLists.txt"
+    if cmake.is_file():
+        m = re.search(r"project\(\s*pv5suite\s+VERSION\s+([0-9.]+)", cmake.read_text())
+        if m:
+            return m.group(1)
+    info = HERE / "PKG-INFO"
+    if info.is_file():
+        m = re.search(r"^Version: (\S+)$", info.read_text(), re.M)
+        if m:
+            return m.group(1)
+    raise RuntimeError("no version: neither %s nor %s says one" % (cmake, info))
+
+
+VERSION = _version()
 SUMMARY = (
     "Plot windows, curves, fills, false-colour images and a cross-hair cursor"
     " drawn by the pv5 display server"
@@ -55,6 +75,7 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
     for p in _sources():
         files.append((p.relative_to(HERE).as_posix(), p.read_bytes()))
     files.append(("%s/_where.py" % NAME, ("SOURCE = %r\n" % str(HERE.parent)).encode()))
+    files.append(("%s/_version.py" % NAME, ("VERSION = %r\n" % VERSION).encode()))
     files.append(("%s/METADATA" % distinfo, _metadata().encode()))
     files.append(
         (

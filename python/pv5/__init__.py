@@ -40,6 +40,7 @@ and the colour maps), _lib (the library, its one table of signatures) and
 _arrays (arrays as the library takes them).
 """
 
+from . import _lib
 from . import colors as _colors
 from .axes import Axes
 from .errors import Pv5Error
@@ -47,6 +48,8 @@ from .quick import plot, show
 from .server import Server
 from .vocab import STYLES
 from .window import Window
+
+__version__ = _lib.package_version()
 
 __all__ = [
     "Server",

@@ -11,6 +11,7 @@ the numpy arrays, so nothing is copied on the Python side.
 
 import ctypes
 import os
+import re
 import shutil
 import sys
 from pathlib import Path
@@ -159,14 +160,39 @@ def _checkout():
     return root if (root / "src" / "pv5client").is_dir() else None
 
 
+def package_version():
+    """The tree's version (CMake's project()): written beside the package
+    when it was built as a wheel or installed by cmake, else read from the
+    checkout it is used in."""
+    try:
+        from . import _version
+
+        return _version.VERSION
+    except ImportError:
+        pass
+    root = _checkout()
+    if root:
+        m = re.search(
+            r"project\(\s*pv5suite\s+VERSION\s+([0-9.]+)", (root / "CMakeLists.txt").read_text()
+        )
+        if m:
+            return m.group(1)
+    return "unknown"
+
+
 def _installed():
-    """(library, server) recorded by `cmake --install` beside the package,
-    or (None, None) for a package that was not installed that way."""
+    """(library, server) recorded by `cmake --install` beside the package
+    (relative to its folder, so a moved install still finds its own), or
+    (None, None) for a package that was not installed that way."""
     try:
         from . import _installed as inst
     except ImportError:
         return None, None
-    return Path(inst.LIBRARY), Path(inst.SERVER)
+    here = os.path.dirname(os.path.abspath(__file__))
+    return (
+        Path(os.path.normpath(os.path.join(here, inst.LIBRARY))),
+        Path(os.path.normpath(os.path.join(here, inst.SERVER))),
+    )
 
 
 _LIBDIRS = ("lib", "lib64", "lib/x86_64-linux-gnu", "lib/aarch64-linux-gnu")
@@ -219,9 +245,10 @@ def library_candidates():
 
 
 def server_candidates(library=None):
-    """Where pv5 is looked for, in order: PV5_SERVER; the one installed with
-    this package; the one beside the library's prefix; pv5 on PATH; the
-    prefixes; last the checkout's own build."""
+    """Where pv5 is looked for, in order, as the C library looks: PV5_SERVER;
+    the one installed with this package; the one beside the library (its
+    folder, then its prefix's bin); pv5 on PATH; then, for a package used
+    in place, the prefixes and last the checkout's own build."""
     env = os.environ.get("PV5_SERVER")
     if env:
         return [Path(env)]
@@ -231,7 +258,11 @@ def server_candidates(library=None):
         found.append(server)
     if library is not None:  # prefix/lib or prefix/lib/<multiarch>
         libdir = Path(library).resolve().parent
-        found += [libdir.parent / "bin" / "pv5", libdir.parent.parent / "bin" / "pv5"]
+        found += [
+            libdir / "pv5",
+            libdir.parent / "bin" / "pv5",
+            libdir.parent.parent / "bin" / "pv5",
+        ]
     which = shutil.which("pv5")
     if which:
         found.append(Path(which))

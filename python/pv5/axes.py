@@ -104,6 +104,9 @@ class Axes:
         self._ncurves = 0
         p = ctypes.c_void_p()
         self.server._select(window, "axes")
+        # Asked even when the window is current already: one the user has
+        # closed raises Pv5Error in the server's words, as drawing would.
+        self.server._call("axes", self._lib.pv5c_gr, window.k, ctypes.byref(ctypes.c_float()))
         self._check(
             "axes", self._lib.pv5c_axes_new(self.server._handle(), window.k, ctypes.byref(p))
         )

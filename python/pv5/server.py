@@ -248,7 +248,7 @@ class Server:
     def _select(self, win, command):
         """Makes win the current window without erasing it: "cr" of a shown
         window only makes it current.  A window that is gone (the user
-        closed it) is not made again: command fails with "no window k", as
+        closed it) is not made again: command fails with "window k was closed", as
         it does when that window was current already."""
         if self._cur != win.k:
             self._call(command, self._lib.pv5c_gr, win.k, ctypes.byref(ctypes.c_float()))

@@ -78,7 +78,8 @@ def test_every_mistake_says_why(tmp_path):
             "window in pixels",
             lambda s, w: s.window(2, 0, 0, 640, 480),
             pv5.Pv5Error,
-            'Record "cr" for window 2 asks for 32767 x 32767 pixels: each side must be 1 to 16384',
+            'Record "cr" for window 2 asks for 32767 x 32767 pixels: each side must be 1 to 16384'
+            " (the edges are fractions of the display width, not pixels)",
         ),
         (
             "empty window",
@@ -144,8 +145,9 @@ def test_every_mistake_says_why(tmp_path):
 
 
 def test_a_closed_window_fails_the_same_in_every_order(tmp_path):
-    """After the user closes window 2, drawing in it fails with "no window
-    2" whether it was the current window or not, and it is not made again."""
+    """After the user closes window 2, drawing in it fails with "window 2
+    was closed" whether it was the current window or not, and it is not
+    made again."""
     fifo = tmp_path / "input"
     os.mkfifo(fifo)
     out = tmp_path / "out"
@@ -162,7 +164,7 @@ def test_a_closed_window_fails_the_same_in_every_order(tmp_path):
                     before.plot([0, 1], [0, 1])
                 with pytest.raises(pv5.Pv5Error) as e:
                     b.plot([0, 1], [0, 1])
-                assert (e.value.reason, e.value.reply) == ("no window 2", -1)
+                assert (e.value.reason, e.value.reply) == ("window 2 was closed", -1)
             assert "bounds 2" not in (out / "events.log").read_text().split("dispose 2")[1]
         finally:
             os.close(fd)

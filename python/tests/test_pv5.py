@@ -301,7 +301,11 @@ def test_lookup_order(tmp_path, monkeypatch):
     libs = _lib.library_candidates()
     ours = libs.index(prefix / "lib" / "libpv5client.so")
     assert ours < libs.index(Path("/usr/local/lib/libpv5client.so")) < len(libs) - 1
-    assert _lib.server_candidates(prefix / "lib" / "libpv5client.so")[0] == prefix / "bin" / "pv5"
+    # As the C library looks: beside the library, then its prefix's bin.
+    assert _lib.server_candidates(prefix / "lib" / "libpv5client.so")[:2] == [
+        prefix / "lib" / "pv5",
+        prefix / "bin" / "pv5",
+    ]
 
 
 def test_structures_mirror_the_header():

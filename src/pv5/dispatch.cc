@@ -18,6 +18,7 @@
 #include "figure/figure.h"
 #include "orphan.h"
 #include "raster.h"
+#include "refusal.h"
 #include "server.h"
 #include "style.h"
 #include "window.h"
@@ -352,6 +353,7 @@ int32_t dispatch(unsigned char *buf, size_t size) {
   }
   pv5hdr h = decode<pv5hdr>(buf);
   int32_t r = -1;
+  plat_diag_reason_clear();
   const op_row *row = nullptr;
   for (const op_row &o : ops)
     if (strncmp(h.op, o.op, 2) == 0) {
@@ -365,6 +367,15 @@ int32_t dispatch(unsigned char *buf, size_t size) {
     int b0 = (signed char)h.op[0], b1 = (signed char)h.op[1];
     plat_diag("Protocol botch: %c%c(%1x%1x) %d %d", b0, b1, (unsigned)b0, (unsigned)b1, h.wnum,
               h.npts);
+  }
+  // A refusal carries its reason after the result slots, cut to the
+  // buffer; a client that does not look for it is not disturbed.
+  char why[PV5_REASON_MAX];
+  refusal_explain(h, buf, size, r, why, sizeof why);
+  if (r != 0 && size > PV5_REASON_OFF) {
+    size_t n = strnlen(why, size - PV5_REASON_OFF - 1);
+    memcpy(buf + PV5_REASON_OFF, why, n);
+    buf[PV5_REASON_OFF + n] = 0;
   }
   memcpy(buf + PV5_REPLY_OFF, &r, sizeof r);
   return r;

@@ -14,6 +14,7 @@
 #include "path.h"       // vector drawing, no state of its own
 #include "protocol.h"   // the records
 #include "raster.h"     // the raster in progress
+#include "refusal.h"    // the words of a refusal, windows the user closed
 #include "server.h"     // start-up, the dispatcher and its accounting
 #include "style.h"      // the line state and the line colour table
 #include "window.h"     // the window table, the current window, the display

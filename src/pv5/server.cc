@@ -22,6 +22,7 @@
 #include "lookup.h"
 #include "orphan.h"
 #include "raster.h"
+#include "refusal.h"
 #include "style.h"
 #include "window.h"
 #include "wxh.h"
@@ -30,7 +31,8 @@ namespace {
 
 sem_t *sem;  // semaphore N, for the abandon path
 
-// The icon beside the executable (the build tree), else where install puts it.
+// The icon beside the executable (the build tree), else where install puts it
+// (pv5 in bin, or one folder deeper in a libexec place).
 void set_icon() {
   char exe[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -38,7 +40,7 @@ void set_icon() {
     exe[n] = 0;
     char *slash = strrchr(exe, '/');
     if (slash) *slash = 0;
-    const char *tails[] = {"/pv5.png", "/../share/pv5/pv5.png"};
+    const char *tails[] = {"/pv5.png", "/../share/pv5/pv5.png", "/../../share/pv5/pv5.png"};
     char path[PATH_MAX + 32];
     for (const char *t : tails) {
       snprintf(path, sizeof path, "%s%s", exe, t);
@@ -81,6 +83,7 @@ void logic_init() {
   cursor_reset();
   accounting_reset();
   orphan_reset();
+  refusal_reset();
   create(0, false, 0.0f, 0.0f, 0.25f, 0.25f);  // hidden until a "cr" for 0
 }
 

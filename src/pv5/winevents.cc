@@ -9,6 +9,7 @@
 #include "cursor.h"
 #include "figure/figure.h"
 #include "orphan.h"
+#include "refusal.h"
 #include "window.h"
 
 // The new backing store gets the window's picture drawn anew at its size
@@ -36,7 +37,8 @@ int32_t QuartzEventHandler(const plat_event *ev, void *) {
   switch (ev->kind) {
     case kPlatWindowClose:
       slot_release(slot);
-      orphan_check();  // the last window of a client that has gone
+      refusal_user_closed(slot);  // drawing there now says why it fails
+      orphan_check();             // the last window of a client that has gone
       // Not handled, as for any close; the platform never disposes of a
       // window itself, so it is not released twice.
       return kPlatNotHandled;

@@ -4,8 +4,11 @@
 // Every wait is a loop of short sem_clockwait slices with a waitpid(WNOHANG)
 // between them, so a post is taken the moment it comes while a server that
 // dies is noticed within one slice.
+#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <link.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -214,22 +217,100 @@ int create_names(pv5c *h, const pv5c_options *o) {
   return PV5C_OK;
 }
 
-#ifndef PV5C_INSTALLED_SERVER
-#define PV5C_INSTALLED_SERVER "/usr/local/bin/pv5"
+// Where the server is looked for beside this library, relative to the
+// folder the library was loaded from (set at configure time: the way from
+// the library folder to the programs' folder, or to a libexec place).
+#ifndef PV5C_SERVER_FROM_LIBRARY
+#define PV5C_SERVER_FROM_LIBRARY "../bin/pv5"
 #endif
 
+// The folder this code was loaded from: the shared library's, or, for the
+// static library linked into a program, the program's.  False when it
+// cannot be told.
+bool own_folder(char *out, size_t cap) {
+  Dl_info info;
+  link_map *map = nullptr;
+  char path[PATH_MAX];
+  bool got = false;
+  if (dladdr1(reinterpret_cast<void *>(&pv5c_start), &info, reinterpret_cast<void **>(&map),
+              RTLD_DL_LINKMAP) != 0 &&
+      map && map->l_name && map->l_name[0]) {
+    got = realpath(map->l_name, path) != nullptr;
+  } else {
+    // The main program has no name in its link map.
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n > 0) {
+      path[n] = 0;
+      got = true;
+    }
+  }
+  if (!got) return false;
+  char *slash = strrchr(path, '/');
+  if (!slash) return false;
+  *slash = 0;
+  return size_t(snprintf(out, cap, "%s", path[0] ? path : "/")) < cap;
+}
+
+bool runnable(const char *path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
+}
+
 // The server to run: the caller's choice, then $PV5_SERVER, then the pv5
-// installed with this library, then "pv5" looked up in PATH.
-const char *server_program(const pv5c_options *o) {
-  if (o->server && *o->server) return o->server;
+// beside this library (its own folder, then PV5C_SERVER_FROM_LIBRARY from
+// there), so that an install under any prefix, or moved, runs its own
+// server and never another one that happens to be on PATH; then the first
+// pv5 in PATH.  Fills out (cap bytes) with the path; false with every
+// place tried in h->err when there is none.
+bool server_program(pv5c *h, const pv5c_options *o, char *out, size_t cap) {
   const char *env = getenv("PV5_SERVER");
-  if (env && *env) return env;
-  if (access(PV5C_INSTALLED_SERVER, X_OK) == 0) return PV5C_INSTALLED_SERVER;
-  return "pv5";
+  const char *chosen = o->server && *o->server ? o->server : env && *env ? env : nullptr;
+  if (chosen) return size_t(snprintf(out, cap, "%s", chosen)) < cap;
+  char tried[sizeof h->err] = "";
+  size_t used = 0;
+  auto note = [&](const char *what) {
+    int n = snprintf(tried + used, sizeof tried - used, "%s%s", used ? ", " : "", what);
+    if (n > 0) used = used + size_t(n) < sizeof tried ? used + size_t(n) : sizeof tried - 1;
+  };
+  char dir[PATH_MAX];
+  if (own_folder(dir, sizeof dir)) {
+    const char *rels[] = {"pv5", PV5C_SERVER_FROM_LIBRARY};
+    for (const char *rel : rels) {
+      char c[PATH_MAX + 64];
+      snprintf(c, sizeof c, "%s/%s", dir, rel);
+      char real[PATH_MAX];
+      const char *shown = realpath(c, real) ? real : c;
+      if (runnable(shown)) return size_t(snprintf(out, cap, "%s", shown)) < cap;
+      note(shown);
+    }
+  }
+  const char *path = getenv("PATH");
+  char fallback[256];
+  if (!path) {  // as execvp does without PATH
+    size_t n = confstr(_CS_PATH, fallback, sizeof fallback);
+    path = n > 0 && n <= sizeof fallback ? fallback : "/bin:/usr/bin";
+  }
+  for (const char *p = path;;) {
+    const char *colon = strchr(p, ':');
+    size_t len = colon ? size_t(colon - p) : strlen(p);
+    char c[PATH_MAX + 8];
+    // An empty entry is the working directory, as for the shell.
+    if (len < PATH_MAX) {
+      snprintf(c, sizeof c, "%.*s%spv5", int(len), p, len ? "/" : "");
+      if (runnable(c)) return size_t(snprintf(out, cap, "%s", c)) < cap;
+    }
+    if (!colon) break;
+    p = colon + 1;
+  }
+  char where[64 + sizeof tried];
+  snprintf(where, sizeof where, "%s%spv5 in PATH (%s)", tried, used ? ", " : "", path);
+  pv5c_fail(h, PV5C_EDIED, "pv5 not found; set PV5_SERVER to its path (looked for %s)", where);
+  return false;
 }
 
 int spawn(pv5c *h, const pv5c_options *o) {
-  const char *server = server_program(o);
+  char server[PATH_MAX];
+  if (!server_program(h, o, server, sizeof server)) return PV5C_EDIED;
   char size[32], pid[32], dsize[48];
   snprintf(size, sizeof size, "%zu", h->size);
   snprintf(pid, sizeof pid, "%d", int(getpid()));

@@ -21,15 +21,11 @@ struct pv5c {
   int wstatus;    // its wait status once reaped
   bool running;   // started and not yet stopped
   bool pending;   // a record was sent and its post not yet taken
-  // The last command sent and what the replies so far imply, for
+  // The last command sent and the server's reason for its reply, for
   // pv5c_reason (reasons.cc).
   struct {
     char op[2];
-    int wnum, npts;
-    int32_t f[3];  // "st": colour count; "rh": iw, ih, nctab; "sv": scale, a known
-                   // extension (1); "tx", "tm": the height's bits
-    int cur;       // the current window as the commands set it
-    char why[128];
+    char why[PV5_REASON_MAX];
   } last;
   int reply_timeout_ms;
   int stop_timeout_ms;
@@ -42,7 +38,8 @@ int pv5c_fail(pv5c *h, int code, const char *fmt, ...) __attribute__((format(pri
 // pending; answers PV5C_OK or a failure.
 int pv5c_check_room(pv5c *h, size_t len);
 // reasons.cc: called with the record in the buffer just before it is sent,
-// and with the reply word once it has come; pv5c_start resets.
+// and with the reply word (and the server's reason after it in the buffer)
+// once it has come; pv5c_start resets.
 void pv5c_note_sent(pv5c *h);
 void pv5c_note_reply(pv5c *h, int32_t reply);
 void pv5c_note_reset(pv5c *h);

@@ -58,7 +58,8 @@ typedef struct pv5c pv5c;
 
 typedef struct pv5c_options {
   const char *server;            /* pv5 to run: a path, or a name looked up in PATH; null:
-                                    $PV5_SERVER, else the installed pv5, else "pv5" in PATH */
+                                    $PV5_SERVER, else the pv5 installed with this library
+                                    (found from its folder), else "pv5" in PATH */
   const char *name;              /* N, starting with '/'; null: "/pv5-" and 16 random hex digits */
   long size;                     /* S in bytes; 0: PV5C_DEFAULT_SIZE */
   int headless;                  /* pass --headless */
@@ -133,11 +134,11 @@ PV5C_API const char *pv5c_error(const pv5c *h);
 /* A fixed short text for a status of this library, e.g. "record too large:
    use a larger --size or split it" for PV5C_ETOOBIG. */
 PV5C_API const char *pv5c_strerror(int status);
-/* Why the server answered the last command as it did, in a few words: ""
-   for a reply of 0, otherwise a reason worked out from the record and the
-   commands before it, since the reply word itself says only -1 or 1:
-   "window 7 is outside 0..4", "no raster header", ...  Valid until the
-   next command. */
+/* Why the server answered the last command as it did, in its own words:
+   "" for a reply of 0, otherwise the line the server sent back with the
+   reply (the line pv5 prints for it, without "pv5:"): "Record \"sv\":
+   cannot write /x/y.pdf: No such file or directory", "window 1 was closed",
+   ...  Valid until the next command. */
 PV5C_API const char *pv5c_reason(const pv5c *h);
 PV5C_API const char *pv5c_name(const pv5c *h);
 PV5C_API size_t pv5c_size(const pv5c *h);
@@ -169,8 +170,13 @@ PV5C_API int pv5c_raw(pv5c *h, const void *rec, size_t len, int32_t *reply);
 PV5C_API int pv5c_cr(pv5c *h, int wnum, float top, float left, float right, float bottom,
                      int32_t *reply);
 PV5C_API int pv5c_de(pv5c *h, int wnum, int32_t *reply);
-/* rgb: ncolors reds, then ncolors greens, then ncolors blues (as on the
-   wire); may be null when ncolors is 0.  At most 256 colours. */
+/* Line style, width and colour, and a new line colour table: rgb holds
+   ncolors (r, g, b) triples, 0..1, as pv5c_cmap and the axes take colours;
+   may be null when ncolors is 0.  At most 256 colours. */
+PV5C_API int pv5c_st_rgb(pv5c *h, int style, int width, int color, int ncolors, const float *rgb,
+                         int32_t *reply);
+/* The same with the table planar, as on the wire: ncolors reds, then
+   ncolors greens, then ncolors blues. */
 PV5C_API int pv5c_st(pv5c *h, int style, int width, int color, int ncolors, const float *rgb,
                      int32_t *reply);
 PV5C_API int pv5c_er(pv5c *h, int wnum, int32_t *reply);

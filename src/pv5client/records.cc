@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include "client_internal.h"
-#include "sizerule.h"
 
 namespace {
 
@@ -76,37 +75,6 @@ int cursor_wait(pv5c *h, int timeout_ms, float *x, float *y, int32_t *reply) {
   return PV5C_OK;
 }
 
-// The display width, asked for after a refusal whose usual reason is a
-// size out of range, which takes it to see; 0 when it cannot be had.  The
-// refused command's note (its reason) is kept.
-float display_width(pv5c *h) {
-  auto keep = h->last;
-  int32_t r = -1;
-  int rc = bare(h, "gd", 0, &r);
-  float dw = rc == PV5C_OK && r == 0 ? slot_f(h, PV5_SLOT1_OFF) : 0;
-  h->last = keep;
-  return dw;
-}
-
-// A refused "cr" of a window 0..4: the reason reads as the server's line.
-void explain_cr(pv5c *h, int wnum, const float c[4]) {
-  float dw = display_width(h);
-  if (dw <= 0) return;
-  int cw, ch;
-  pv5_cr_content(dw, c[0], c[1], c[2], c[3], &cw, &ch);
-  if (!pv5_cr_size_ok(cw, ch)) pv5_cr_size_text(h->last.why, sizeof h->last.why, wnum, cw, ch);
-}
-
-// A refused "rh" whose table and grid are fine: an image extent of under 2
-// or over 16384 pixels a side, said as the server's line says it.
-void explain_rh(pv5c *h, int wnum, const float pix[4]) {
-  float dw = display_width(h);
-  if (dw <= 0) return;
-  float w = pv5_image_side(dw, pix[0], pix[2]), ht = pv5_image_side(dw, pix[1], pix[3]);
-  if (!pv5_image_side_ok(w) || !pv5_image_side_ok(ht))
-    pv5_rh_size_text(h->last.why, sizeof h->last.why, wnum, w, ht);
-}
-
 // The bytes of a "dr" or "fi" record of ngroups groups gs (pv5c_line or
 // pv5c_poly), each a head of ghead bytes and 8 bytes a point; 0 when a count
 // does not fit the record.
@@ -139,12 +107,7 @@ int pv5c_cr(pv5c *h, int wnum, float top, float left, float right, float bottom,
   put_hdr(h, "cr", wnum, 0);
   float c[4] = {top, left, right, bottom};
   put(h, offsetof(pv5cr, coords), c, sizeof c);
-  int32_t r = 0;
-  rc = pv5c_command(h, sizeof(pv5cr), &r);
-  if (rc != PV5C_OK) return rc;
-  if (reply) *reply = r;
-  if (r != 0 && wnum >= 0 && wnum < PV5_NWIN) explain_cr(h, wnum, c);
-  return PV5C_OK;
+  return pv5c_command(h, sizeof(pv5cr), reply);
 }
 
 int pv5c_de(pv5c *h, int wnum, int32_t *reply) { return bare(h, "de", wnum, reply); }
@@ -165,6 +128,17 @@ int pv5c_st(pv5c *h, int style, int width, int color, int ncolors, const float *
   put(h, offsetof(pv5st, lstyle), f, sizeof f);
   put(h, offsetof(pv5st, data), rgb, 3 * sizeof(float) * size_t(ncolors));
   return pv5c_command(h, len, reply);
+}
+
+int pv5c_st_rgb(pv5c *h, int style, int width, int color, int ncolors, const float *rgb,
+                int32_t *reply) {
+  if (ncolors < 0 || ncolors > PV5_ST_MAXCOLORS || (ncolors > 0 && !rgb))
+    return pv5c_fail(h, PV5C_EARG, "colour count %d outside 0..%d", ncolors, PV5_ST_MAXCOLORS);
+  // The wire takes the table planar; the triples are laid out so in place.
+  float planar[3 * PV5_ST_MAXCOLORS];
+  for (int i = 0; i < ncolors; i++)
+    for (int c = 0; c < 3; c++) planar[c * ncolors + i] = rgb[3 * i + c];
+  return pv5c_st(h, style, width, color, ncolors, ncolors > 0 ? planar : nullptr, reply);
 }
 
 // Polylines go out in as many records as they need.  Each record is filled
@@ -275,12 +249,7 @@ int pv5c_rh(pv5c *h, int wnum, int opts, int iw, int ih, const float pix[4], con
   int32_t nc = nctab;
   put(h, offsetof(pv5rh, nctab), &nc, sizeof nc);
   put(h, offsetof(pv5rh, data), ctab, 4 * sizeof(float) * size_t(nctab));
-  int32_t r = 0;
-  rc = pv5c_command(h, len, &r);
-  if (rc != PV5C_OK) return rc;
-  if (reply) *reply = r;
-  if (r == 1 && nctab >= 1 && iw >= 1 && ih >= 1) explain_rh(h, wnum, pix);
-  return PV5C_OK;
+  return pv5c_command(h, len, reply);
 }
 
 int pv5c_rd(pv5c *h, int wnum, int n, const float *samples, int32_t *reply) {

@@ -113,11 +113,18 @@ typedef struct pv5sv {
 } pv5sv;
 
 /* Reply: word at offset 0, result slots at 4, 8 and 12 ("ct" text runs on
-   from 12 to its terminating 0 byte). */
+   from 12 to its terminating 0 byte), the reason for a refusal at 16. */
 #define PV5_REPLY_OFF 0
 #define PV5_SLOT1_OFF 4
 #define PV5_SLOT2_OFF 8
 #define PV5_SLOT3_OFF 12
+/* A reply that is not 0 carries the server's reason from offset 16: one
+   line of at most PV5_REASON_MAX - 1 bytes, 0-terminated, cut to the
+   buffer (nothing when the buffer ends at 16 or before), the same words
+   as pv5's line on standard error when it printed one ("window 1 was
+   closed" otherwise).  Bytes after the 0 keep what they held. */
+#define PV5_REASON_OFF 16
+#define PV5_REASON_MAX 1024
 
 /* The ready stamp: just before its ready post, pv5 writes the 4 bytes
    PV5_READY_MAGIC at offset 0 and its own process id (int32) at offset 4.

@@ -34,11 +34,23 @@ inline bool pv5_cr_size_ok(int cw, int ch) {
 }
 
 // "Record "cr" for window 2 asks for 32767 x 32767 pixels: each side must be
-// 1 to 16384"
+// 1 to 16384 (the edges are fractions of the display width, not pixels)".
+// The two mistakes behind most refusals are named: edges given in pixels
+// (a side beyond the limit) and edges swapped (a side below 0: top is
+// below bottom, or left is right of right).
 inline void pv5_cr_size_text(char *out, size_t cap, int wix, int cw, int ch) {
+  const char *hint = "";
+  if (cw > kPv5MaxContent || ch > kPv5MaxContent)
+    hint = " (the edges are fractions of the display width, not pixels)";
+  else if (cw < 0 && ch < 0)
+    hint = ": left and right are swapped, and top and bottom";
+  else if (cw < 0)
+    hint = ": left and right are swapped";
+  else if (ch < 0)
+    hint = ": top and bottom are swapped";
   snprintf(out, cap,
-           "Record \"cr\" for window %d asks for %d x %d pixels: each side must be 1 to %d", wix,
-           cw, ch, kPv5MaxContent);
+           "Record \"cr\" for window %d asks for %d x %d pixels: each side must be 1 to %d%s", wix,
+           cw, ch, kPv5MaxContent, hint);
 }
 
 // The largest bitmap side "rh" accepts, in pixels: a careless pixel

@@ -70,6 +70,11 @@ TEST_F(Installed, HoldsProgramsLibraryHeadersPackagesDataAndManPages) {
       "share/man/man1/pixmill.1",
       "share/man/man3/pv5client.3",
       "share/doc/pv5suite/protocol.md",
+      "share/doc/pv5suite/tutorial.md",
+      "share/doc/pv5suite/tutorial/curves.png",
+      "share/doc/pv5suite/tutorial/log.png",
+      "share/doc/pv5suite/tutorial/image.png",
+      "share/doc/pv5suite/pv5-python.txt",
       "share/doc/pv5suite/examples/plot.c",
   };
   for (const char *p : present) EXPECT_TRUE(file_exists(g_prefix + "/" + p)) << p;
@@ -137,6 +142,29 @@ TEST_F(Installed, ProgramsAnswerHelpAndVersion) {
     EXPECT_EQ(version.out, prog + " " PV5_VERSION "\n");
     EXPECT_EQ(version.err, "") << prog;
   }
+}
+
+// One version, project()'s, wherever a version is said: the programs (see
+// above), the man pages, pkg-config, the Python package and its reference.
+TEST_F(Installed, EveryPartSaysTheOneVersion) {
+  for (std::string page : {"man1/pv5.1", "man1/pv5ctl.1", "man1/pixmill.1", "man3/pv5client.3"}) {
+    std::string text = read_file(g_prefix + "/share/man/" + page);
+    std::string first = text.substr(0, text.find('\n'));
+    EXPECT_NE(first.find("\"pv5suite " PV5_VERSION "\""), std::string::npos)
+        << page << ": " << first;
+  }
+  RunResult pc = run_shell(user_env() + "pkg-config --modversion pv5client");
+  EXPECT_EQ(pc.out, PV5_VERSION "\n") << pc.err;
+  std::string ref = read_file(g_prefix + "/share/doc/pv5suite/pv5-python.txt");
+  EXPECT_EQ(ref.rfind("The Python package pv5, version " PV5_VERSION "\n", 0), 0u)
+      << ref.substr(0, 80);
+  EXPECT_NE(ref.find("class Server"), std::string::npos);
+  EXPECT_EQ(ref.find(SOURCE_DIR), std::string::npos) << "the build's folders in the reference";
+  if (!PYTHON_LOADS_LIBRARY) return;
+  RunResult py = run_shell("cd / && PYTHONPATH='" + g_prefix +
+                           "/" PV5_PYTHON_SITEDIR "' '" PV5_PYTHON
+                           "' -c 'import pv5; print(pv5.__version__)'");
+  EXPECT_EQ(py.out, PV5_VERSION "\n") << py.err;
 }
 
 TEST_F(Installed, ManPagesRenderWithoutWarnings) {
@@ -226,6 +254,32 @@ TEST_F(Installed, ServerNamedByEnvironmentComesFirst) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
 }
 
+// The static library from a C project: its C++ runtime and libm come from
+// pkg-config --static and from the CMake target, and the program carries
+// the library in itself.
+void expect_static(const std::string &program) {
+  RunResult ldd = run_shell("ldd '" + program + "'");
+  EXPECT_EQ(ldd.exit_code, 0) << ldd.err;
+  EXPECT_EQ(ldd.out.find("libpv5client"), std::string::npos) << ldd.out;
+}
+
+TEST_F(Installed, StaticLibraryLinkedWithPkgConfigDrawsHeadless) {
+  std::string dir = g_work->file("make-static");
+  build_and_run(dir, "make plot-static CFLAGS='-O2 -Wall -Wextra -Werror " EXAMPLE_CFLAGS "'",
+                "./plot-static");
+  expect_static(dir + "/plot-static");
+}
+
+TEST_F(Installed, StaticLibraryLinkedWithFindPackageDrawsHeadless) {
+  std::string dir = g_work->file("cmake-static");
+  build_and_run(dir,
+                "'" CMAKE_BIN "' -S . -B build -DPV5_STATIC=ON -DCMAKE_PREFIX_PATH='" + g_prefix +
+                    "' -DCMAKE_C_FLAGS='" EXAMPLE_CFLAGS "' >/dev/null && '" CMAKE_BIN
+                    "' --build build",
+                "build/plot");
+  expect_static(dir + "/build/plot");
+}
+
 TEST_F(Installed, ExampleBuiltWithPkgConfigDrawsHeadless) {
   build_and_run(g_work->file("make"), "make CFLAGS='-O2 -Wall -Wextra -Werror " EXAMPLE_CFLAGS "'",
                 "./plot");
@@ -251,6 +305,7 @@ std::string python_check(const std::string &python, const std::string &env) {
                          "s.close()\n"));
   RunResult r = run_shell("cd '" + g_work->path + "' && env -u PV5_LIBRARY -u PV5_SERVER " + env +
                           " '" + python + "' check.py");
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   return r.out;
 }
@@ -264,6 +319,76 @@ TEST_F(Installed, PythonPackageRunsThePrefixsLibraryAndServer) {
   if (!PYTHON_LOADS_LIBRARY) GTEST_SKIP() << "a sanitized library cannot be loaded into Python";
   EXPECT_EQ(python_check(PV5_PYTHON, "PYTHONPATH='" + site + "'"),
             g_prefix + "/lib/libpv5client.so\n" + g_prefix + "/bin/pv5\n");
+}
+
+// A folder holding a pv5 that must never run: it writes `ran` beside
+// itself and fails.  Put first in PATH, it would win over any other pv5 in
+// PATH, as a /usr/local/bin/pv5 left from another install would.
+std::string fake_pv5_folder(const std::string &dir) {
+  EXPECT_EQ(run_shell("mkdir -p '" + dir + "'").exit_code, 0);
+  EXPECT_TRUE(
+      write_file(dir + "/pv5", "#!/bin/sh\necho ran > \"$(dirname \"$0\")/ran\"\nexit 1\n"));
+  EXPECT_EQ(run_shell("chmod +x '" + dir + "/pv5'").exit_code, 0);
+  return dir;
+}
+
+// The shared-library example built against prefix, then run with nothing
+// of the user's environment (env -i), PATH only naming the fake pv5:
+// the library runs the pv5 installed beside it.
+void run_bare(const std::string &prefix, const std::string &dir, const std::string &fake) {
+  RunResult cp = run_shell("cp -r '" + prefix + "/share/doc/pv5suite/examples' '" + dir + "'");
+  ASSERT_EQ(cp.exit_code, 0) << cp.err;
+  RunResult b = run_shell("cd '" + dir + "' && PKG_CONFIG_PATH='" + prefix +
+                              "/lib/pkgconfig' make CFLAGS='-O2 " EXAMPLE_CFLAGS "'",
+                          kShellMs);
+  ASSERT_EQ(b.exit_code, 0) << b.out << b.err;
+  for (std::string path : {"PATH='" + fake + "' ", std::string()}) {
+    SCOPED_TRACE(path.empty() ? "no PATH" : path);
+    RunResult r =
+        run_shell("cd '" + dir + "' && rm -rf out && env -i " + path + "./plot --headless out");
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    check_snapshot(dir + "/out/window1.png");
+  }
+  EXPECT_FALSE(file_exists(fake + "/ran")) << "the pv5 in PATH ran";
+}
+
+// The Python package of prefix under env -i: the library and the server
+// it runs are the prefix's.
+void expect_python_bare(const std::string &prefix, const std::string &fake) {
+  if (!PYTHON_LOADS_LIBRARY) return;
+  std::string site = prefix + "/" PV5_PYTHON_SITEDIR;
+  EXPECT_EQ(python_check(PV5_PYTHON, "-i PATH='" + fake + "' PYTHONPATH='" + site + "'"),
+            prefix + "/lib/libpv5client.so\n" + prefix + "/bin/pv5\n");
+  EXPECT_FALSE(file_exists(fake + "/ran")) << "the pv5 in PATH ran";
+}
+
+TEST_F(Installed, WithoutTheUsersEnvironmentThePrefixsServerRuns) {
+  std::string fake = fake_pv5_folder(g_work->file("fake"));
+  run_bare(g_prefix, g_work->file("bare"), fake);
+  expect_python_bare(g_prefix, fake);
+}
+
+// The whole prefix moved elsewhere: nothing in it names the old place, so
+// the C example and Python still run its server; without that server, the
+// error says every place the library looked.
+TEST_F(Installed, MovedPrefixRunsItsOwnServer) {
+  std::string moved = g_work->file("moved");
+  ASSERT_EQ(run_shell("mv '" + g_prefix + "' '" + moved + "'").exit_code, 0);
+  std::string fake = fake_pv5_folder(g_work->file("fake-moved"));
+  run_bare(moved, g_work->file("bare-moved"), fake);
+  expect_python_bare(moved, fake);
+
+  ASSERT_EQ(run_shell("mv '" + moved + "/bin/pv5' '" + moved + "/pv5.away'").exit_code, 0);
+  RunResult r = run_shell("cd '" + g_work->file("bare-moved") + "' && env -i PATH='" + fake +
+                          "/none' ./plot --headless out");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(
+      r.err.find("plot: start: pv5 not found; set PV5_SERVER to its path (looked for " + moved +
+                 "/lib/pv5, " + moved + "/lib/../bin/pv5, pv5 in PATH (" + fake + "/none))"),
+      std::string::npos)
+      << r.err;
+  run_shell("mv '" + moved + "/pv5.away' '" + moved + "/bin/pv5'");
+  ASSERT_EQ(run_shell("mv '" + moved + "' '" + g_prefix + "'").exit_code, 0);
 }
 
 // pip-installed into a venv from the checkout: with the prefix's bin on
@@ -281,6 +406,11 @@ TEST_F(Installed, PipInstalledPackageFindsThePv5OnPath) {
   ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(python_check(venv + "/bin/python", "PATH='" + g_prefix + "/bin':\"$PATH\""),
             g_prefix + "/lib/libpv5client.so\n" + g_prefix + "/bin/pv5\n");
+  // pip's version is the tree's too.
+  r = run_shell("cd / && '" + venv + "/bin/python' -m pip show pv5");
+  EXPECT_NE(r.out.find("\nVersion: " PV5_VERSION "\n"), std::string::npos) << r.out;
+  r = run_shell("cd / && '" + venv + "/bin/python' -c 'import pv5; print(pv5.__version__)'");
+  EXPECT_EQ(r.out, PV5_VERSION "\n") << r.err;
 }
 
 }  // namespace

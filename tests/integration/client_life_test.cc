@@ -310,6 +310,8 @@ TEST_F(ClientLife, HeadlessCursorWithoutInput) {
 
 // "cr" refuses a content side below 1 or above 16384 pixels with -1 and a
 // line, and creates nothing: the hidden window 0 survives a refused "cr 0".
+// The line names the likely mistake (edges given in pixels, or swapped),
+// and the client's reason is the same line.
 TEST_F(ClientLife, CreateSizeLimits) {
   Server srv;
   ASSERT_EQ(srv.start_headless(1000, 800), PV5C_OK) << pv5c_error(srv.h);
@@ -322,13 +324,21 @@ TEST_F(ClientLife, CreateSizeLimits) {
   } cases[] = {
       {0, 0, 0, 640, 480, -1, 0,
        "pv5:Record \"cr\" for window 0 asks for 32767 x 32767 pixels: each side must be 1 to "
-       "16384\n"},
+       "16384 (the edges are fractions of the display width, not pixels)\n"},
       {1, 0.1f, 0.1f, 0.1f, 0.3f, -1, -1,
        "pv5:Record \"cr\" for window 1 asks for 0 x 200 pixels: each side must be 1 to 16384\n"},
       {1, 0.3f, 0.1f, 0.5f, 0.2f, -1, -1,
-       "pv5:Record \"cr\" for window 1 asks for 400 x -100 pixels: each side must be 1 to 16384\n"},
+       "pv5:Record \"cr\" for window 1 asks for 400 x -100 pixels: each side must be 1 to 16384: "
+       "top and bottom are swapped\n"},
+      {1, 0.1f, 0.5f, 0.1f, 0.3f, -1, -1,
+       "pv5:Record \"cr\" for window 1 asks for -400 x 200 pixels: each side must be 1 to 16384: "
+       "left and right are swapped\n"},
+      {1, 0.3f, 0.5f, 0.1f, 0.2f, -1, -1,
+       "pv5:Record \"cr\" for window 1 asks for -400 x -100 pixels: each side must be 1 to 16384: "
+       "left and right are swapped, and top and bottom\n"},
       {2, 0, 0, 16.385f, 0.001f, -1, -1,
-       "pv5:Record \"cr\" for window 2 asks for 16385 x 1 pixels: each side must be 1 to 16384\n"},
+       "pv5:Record \"cr\" for window 2 asks for 16385 x 1 pixels: each side must be 1 to 16384 "
+       "(the edges are fractions of the display width, not pixels)\n"},
       {2, 0, 0, 16.384f, 0.001f, 0, 0, nullptr},
       {3, 0, 0, 0.001f, 16.384f, 0, 0, nullptr},
   };
@@ -340,6 +350,8 @@ TEST_F(ClientLife, CreateSizeLimits) {
     EXPECT_EQ(r, c.reply);
     std::string said = srv.stderr_text().substr(before.size());
     EXPECT_EQ(said, c.line ? c.line : "");
+    std::string line = c.line ? c.line : "pv5:\n";
+    EXPECT_EQ(pv5c_reason(srv.h), line.substr(4, line.size() - 5));
     float ratio;
     ASSERT_EQ(pv5c_gr(srv.h, c.w, &ratio, &r), PV5C_OK);
     EXPECT_EQ(r, c.gr);  // window 0: still the hidden start-up window

@@ -112,6 +112,35 @@ TEST_F(Snapshots, ColoursFromTheTable) {
   EXPECT_EQ(img.at(50, 500 - 460), kWhite);
 }
 
+// The same table said two ways, (r, g, b) triples and planar as on the
+// wire, draws the same colours; a table that is not symmetric tells a
+// transposition apart (read planar, the triples would make yellow, green
+// and blue).
+TEST_F(Snapshots, ColourTriplesAndPlanarTablesAgree) {
+  const float triples[9] = {1, 0, 0, 1, 1, 0, 0, 0, 1};  // red, yellow, blue
+  const float planar[9] = {1, 1, 0, 0, 1, 0, 0, 0, 1};   // reds, greens, blues
+  const uint32_t kYellow = 0xffff00;
+  for (bool as_triples : {true, false}) {
+    SCOPED_TRACE(as_triples ? "pv5c_st_rgb" : "pv5c_st");
+    ASSERT_EQ(pv5c_er(s.h, 1, &r), PV5C_OK);
+    if (as_triples)
+      ASSERT_EQ(pv5c_st_rgb(s.h, 1, 4, 0, 3, triples, &r), PV5C_OK);
+    else
+      ASSERT_EQ(pv5c_st(s.h, 1, 4, 0, 3, planar, &r), PV5C_OK);
+    ASSERT_EQ(r, 0);
+    float x[2] = {0.1f, 0.9f}, y0[2] = {0.05f, 0.05f}, y1[2] = {0.13f, 0.13f};
+    pv5c_line lines[2] = {{2, 4, 1, 0, x, y0}, {2, 4, 1, 1, x, y1}};
+    ASSERT_EQ(pv5c_dr(s.h, 2, lines, &r), PV5C_OK);
+    fill({0.1f, 0.2f, 0.2f, 0.1f}, {0.44f, 0.44f, 0.48f, 0.48f}, 2);
+    Image img = flushed();
+    EXPECT_EQ(img.at(500, 450), kRed);
+    EXPECT_EQ(img.at(500, 370), kYellow);
+    EXPECT_EQ(img.at(150, 500 - 460), kBlue);
+  }
+  EXPECT_EQ(pv5c_st_rgb(s.h, 1, 1, 0, 257, triples, &r), PV5C_EARG);
+  EXPECT_EQ(pv5c_st_rgb(s.h, 1, 1, 0, 2, nullptr, &r), PV5C_EARG);
+}
+
 TEST_F(Snapshots, SelfCrossingFillsUseNonZeroWinding) {
   // Pentagram: its centre is wound twice, so non-zero fills it.
   std::vector<float> px, py;

@@ -69,7 +69,7 @@ TEST(Pv5ctl, ScriptOfEveryCommand) {
       "rh 0\n"
       "rd 0\n"
       "grid 0\n"
-      "raw -1  unknown opcode \"xx\"\n"
+      "raw -1  Protocol botch: xx(7878) 3 7\n"
       "send 31\n"
       "er 0\n"
       "fl 0\n"
@@ -83,36 +83,44 @@ TEST(Pv5ctl, ScriptOfEveryCommand) {
   EXPECT_TRUE(file_exists(snaps + "/window1.png"));
 }
 
-// Every reply that is not 0 carries its reason on the same line.
+// Every reply that is not 0 carries the server's reason on the same line:
+// the line pv5 printed for it, or, where it printed none, the words the
+// server sent back for a window that is not there and for the raster
+// records' counts.
 TEST(Pv5ctl, RefusalsSayWhy) {
   const struct {
     const char *line, *reply;
   } cases[] = {
-      {"rd 1 1 2 3", "rd 1  no raster header"},
-      {"rh 1 0 0 2 0 0 1 1 0 0 1 1 0 0 0 0", "rh 1  grid 0 x 2 is empty"},
-      {"rh 1 0 2 2 0 0 1 1 0 0 1 1", "rh 1  colour table of 0 entries is outside 1..256"},
+      {"rd 1 1 2 3", "rd 1  Record \"rd\" has no raster header to fill: send \"rh\" first"},
+      {"rh 1 0 0 2 0 0 1 1 0 0 1 1 0 0 0 0",
+       "rh 1  Record \"rh\" has an empty grid of 0 x 2 samples"},
+      {"rh 1 0 2 2 0 0 1 1 0 0 1 1",
+       "rh 1  Record \"rh\" has a colour table of 0 entries: it must have 1 to 256"},
       {"rh 1 0 2 2 0 0 0 0 0 0 1 1 0 0 0 0",
        "rh 1  Record \"rh\" for window 1 asks for an image of 1 x 1 pixels: each side must be 2 to "
        "16384"},
       {"cr 2 0 0 640 480",
        "cr -1  Record \"cr\" for window 2 asks for 32767 x 32767 pixels: each side must be 1 to "
-       "16384"},
+       "16384 (the edges are fractions of the display width, not pixels)"},
       {"gr 2", "gr -1  no window 2"},
       {"er 3", "er -1  no window 3"},
       {"fl", "fl -1  no window 3"},
       {"dr 1 1 0 0 0 1 1", "dr -1  no window 3"},
-      {"cc 0 0 0", "cc -1 0 0 0  no answer: no window 3, closed, server stopping or no input left"},
+      {"cc 0 0 0", "cc -1 0 0 0  no window 3"},
       {"cr 7 0 0 0.5 0.4", "cr -1  window 7 is outside 0..4"},
       {"fi 0 0 0 1 1 0 1", "fi -1  current window 7 is outside 0..4"},
       {"ct 0 0 0", "ct -1 0 0 \"\"  current window 7 is outside 0..4"},
       {"de -2", "de -1  window -2 is outside 0..4"},
-      {"raw 0102030400000000", "raw -1  unknown opcode (bytes 01 02)"},
+      // Bytes that are not text come back printable.
+      {"raw 0102030400000000", "raw -1  Protocol botch: ?\?(12) 0 0"},
       {"cr 1 0 0 0.5 0.4", "cr 0"},
       {"fl", "fl 0"},
-      // Where the record tells the client, the reason is the server's own.
-      {"save 1 x.jpg", "save -1  the path does not end in .png, .svg or .pdf"},
-      {"tx 0.5 0.5 0 20 0 0 big", "tx -1  height 20: it must be above 0 and at most 10"},
-      {"tm 0 x", "tm -1  height 0: it must be above 0 and at most 10"},
+      {"save 1 x.jpg", "save -1  Record \"sv\": x.jpg does not end in .png, .svg or .pdf"},
+      {"tx 0.5 0.5 0 20 0 0 big",
+       "tx -1  Record \"tx\" has height 20: it must be above 0 and at most 10"},
+      {"tm 0 x", "tm -1  Record \"tm\" has height 0: it must be above 0 and at most 10"},
+      // Nobody can answer a cursor here.
+      {"cc 0 0 0", "cc -1 0.5 0.4 0  No user can answer \"cc\": headless without --input"},
   };
   std::string script, want;
   for (const auto &c : cases) {
@@ -326,7 +334,7 @@ TEST(Pv5ctl, TextAndSave) {
   EXPECT_EQ(lines[4], "save 0");
   EXPECT_EQ(lines[5], "save 0");
   EXPECT_EQ(lines[6].rfind("save -1  ", 0), 0u) << lines[6];
-  EXPECT_EQ(lines[7], "save -1  scale 7 is outside 1..4");
+  EXPECT_EQ(lines[7], "save -1  Record \"sv\": scale 7 is outside 1..4");
   RunResult tt = run_program({"/usr/bin/pdftotext", t.path + "/f.pdf", "-"});
   EXPECT_NE(tt.out.find("Peak #3 (kPa)"), std::string::npos) << tt.out;
   Image img;

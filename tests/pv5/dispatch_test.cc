@@ -170,6 +170,85 @@ TEST_F(Dispatch, TooSmallForAHeader) {
   EXPECT_EQ(reply, -1);
 }
 
+// The words after a refusal, from offset 16: a C string cut to the buffer,
+// nothing at all after a reply of 0 or in a buffer that ends at 16.
+TEST_F(Dispatch, RefusalsCarryTheirWordsAfterTheSlots) {
+  // The words, their 0 byte, then the rest of a zeroed buffer of size bytes.
+  auto words = [](const std::string &w, size_t size) {
+    std::string s = w + '\0';
+    return s + std::string(size - 16 - s.size(), '\0');
+  };
+  Rec many("st");
+  many.s16(1).s16(1).s16(0).s16(300);
+  const struct {
+    const char *name;
+    Rec rec;
+    size_t size;
+    int32_t reply;
+    std::string after16;  // the buffer from offset 16 to its end
+  } cases[] = {
+      {"no window", Rec("gr", 3), 40, -1, words("no window 3", 40)},
+      {"cut to the buffer", Rec("gr", 3), 20, -1, "no \0"s},
+      {"no room at all", Rec("gr", 3), 16, -1, ""},
+      {"the line the refusal printed", many, 64, -1,
+       words("Record \"st\" has 300 colours, more than 256", 64)},
+      {"outside the table", Rec("de", 7), 48, -1, words("window 7 is outside 0..4", 48)},
+      {"a reply of 0 leaves the record", cr(1, 0.1f, 0.1f, 0.3f, 0.3f), 24, 0, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> out;
+    CaptureStderr();
+    EXPECT_EQ(run(c.rec, c.size, &out), c.reply);
+    GetCapturedStderr();
+    std::string after(out.begin() + 16, out.end());
+    if (c.reply == 0)
+      EXPECT_EQ(after, std::string(c.rec.b.begin() + 16, c.rec.b.begin() + 24));
+    else
+      EXPECT_EQ(after, c.after16);
+  }
+}
+
+// A window the user closed is named so by every command aimed at it, the
+// record's own window or the current one, until the client makes it again.
+TEST_F(Dispatch, AWindowTheUserClosedIsSaidToBeClosed) {
+  auto words = [](const Rec &r) {
+    std::vector<unsigned char> out;
+    CaptureStderr();
+    int32_t reply = run(r, 256, &out);
+    GetCapturedStderr();
+    return std::to_string(reply) + " " + reinterpret_cast<const char *>(out.data() + 16);
+  };
+  ASSERT_EQ(run(cr(1, 0.1f, 0.1f, 0.3f, 0.3f)), 0);
+  plat_event close = {kPlatClassWindow, kPlatWindowClose, window_at(1), 0, 0, 0};
+  QuartzEventHandler(&close, nullptr);
+  ASSERT_EQ(window_at(1), nullptr);
+  const Rec aimed[] = {
+      Rec("gr", 1),
+      Rec("er", 1),
+      Rec("de", 1),
+      Rec("sv", 1).s32(1).raw("x.png", 6),
+      Rec("fl"),
+      dr({{1, 1, 1, {0.0f, 0.2f}, {0.0f, 0.2f}}}),
+      Rec("cc").s32(0).f32(0).f32(0),
+  };
+  for (const Rec &r : aimed) {
+    SCOPED_TRACE(std::string((const char *)r.b.data(), 2));
+    window_make_current(1);
+    EXPECT_EQ(words(r), "-1 window 1 was closed");
+  }
+  // Made again and destroyed by the client: gone, not closed.
+  ASSERT_EQ(run(cr(1, 0.1f, 0.1f, 0.3f, 0.3f)), 0);
+  ASSERT_EQ(run(Rec("de", 1)), 0);
+  EXPECT_EQ(words(Rec("gr", 1)), "-1 no window 1");
+  // A new start forgets the close.
+  ASSERT_EQ(run(cr(2, 0.1f, 0.1f, 0.3f, 0.3f)), 0);
+  plat_event close2 = {kPlatClassWindow, kPlatWindowClose, window_at(2), 0, 0, 0};
+  QuartzEventHandler(&close2, nullptr);
+  reset_server();
+  EXPECT_EQ(words(Rec("gr", 2)), "-1 no window 2");
+}
+
 // Drawing, flushing and the cursor need the current window to exist.
 TEST_F(Dispatch, CommandsWithoutACurrentWindowAnswerMinusOne) {
   const Rec recs[] = {

@@ -94,6 +94,14 @@ TEST_F(X11, WindowHasTitleAndGeometryAndFlushPresentsPixels) {
 
   EXPECT_EQ(Title(xw, "WM_NAME"), "TQV 1 - active");
   EXPECT_EQ(Title(xw, "_NET_WM_NAME"), "TQV 1 - active");
+  // The class, by which window managers and tools (xdotool search --class
+  // pv5) find every plot window.
+  XClassHint ch = {nullptr, nullptr};
+  ASSERT_TRUE(XGetClassHint(user_, xw, &ch));
+  EXPECT_STREQ(ch.res_name, "pv5");
+  EXPECT_STREQ(ch.res_class, "Pv5");
+  XFree(ch.res_name);
+  XFree(ch.res_class);
   XWindowAttributes wa;
   ASSERT_TRUE(XGetWindowAttributes(user_, xw, &wa));
   EXPECT_EQ(wa.map_state, IsViewable);

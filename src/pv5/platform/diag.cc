@@ -4,6 +4,11 @@
 // are counted and said in one line, "pv5: last message repeated N times",
 // when another line comes, when the same line comes a second later, or when
 // pv5 ends (plat_diag_end).
+//
+// The last line of the command in progress is also kept, printed or not,
+// so that a refused command can hand its reason back to the client
+// (plat_diag_reason): the folding must not take the words from the tenth
+// refusal in a row.
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -23,6 +28,8 @@ size_t last_len;
 long long window_start;
 int in_window;    // times the last line came in the current second
 long suppressed;  // times it came and was not printed
+// The last line since plat_diag_reason_clear, 0-terminated ("" for none).
+char reason[sizeof last];
 
 long long now_ms() {
   timespec ts;
@@ -58,6 +65,9 @@ void plat_diag(const char *fmt, ...) {
   int n = vsnprintf(text, sizeof text, fmt, ap);
   va_end(ap);
   size_t len = n < 0 ? 0 : n >= int(sizeof text) ? sizeof text - 1 : size_t(n);
+  // Up to a 0 byte an opcode may have put in: the reason is a C string.
+  memcpy(reason, text, len);
+  reason[len] = 0;
   long long now = now_ms();
   if (len != last_len || memcmp(text, last, len) != 0) {
     say_suppressed();
@@ -81,3 +91,7 @@ void plat_diag_end() {
   last_len = 0;
   in_window = 0;
 }
+
+void plat_diag_reason_clear() { reason[0] = 0; }
+
+const char *plat_diag_reason() { return reason; }

@@ -156,6 +156,11 @@ bool plat_process_alive(int32_t pid);
 // called (when pv5 ends).
 void plat_diag(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void plat_diag_end();
+// The text of the last line given to plat_diag since plat_diag_reason_clear
+// (without "pv5:", whether printed or folded), or "": the dispatcher clears
+// it before each command and hands it to the client with a refusal.
+void plat_diag_reason_clear();
+const char *plat_diag_reason();
 
 // ---------------------------------------------------------------- loop
 

@@ -119,8 +119,11 @@ int pv5c_axes_new(pv5c *h, int wnum, pv5c_axes **out) {
   if (rc != PV5C_OK) return rc;
   rc = pv5c_gr(h, wnum, &ratio, &r);
   if (rc != PV5C_OK) return rc;
-  if (r != 0 || !(ratio > 0) || !(dispw > 0))
-    return pv5c_fail(h, PV5C_EARG, "window %d: no such window", wnum);
+  // The server's words for a window that is not there ("window 1 was
+  // closed", "no window 3"), as every other call gives them.
+  if (r != 0) return pv5c_fail(h, PV5C_EARG, "%s", pv5c_reason(h));
+  if (!(ratio > 0) || !(dispw > 0))
+    return pv5c_fail(h, PV5C_EARG, "window %d has no size to lay axes out in", wnum);
   pv5c_axes *ax = new (std::nothrow) pv5c_axes();
   if (!ax) return pv5c_fail(h, PV5C_ESYS, "out of memory");
   ax->h = h;
