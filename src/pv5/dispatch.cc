@@ -194,15 +194,10 @@ int32_t do_tx(const pv5hdr &, unsigned char *buf, size_t size) {
     return -1;
   }
   if (len == 0) return 0;
-  fig_text *t = static_cast<fig_text *>(calloc(1, sizeof(fig_text)));
+  fig_text *t =
+      fig_new_text(r.x, r.y, r.angle, r.height, r.just, text_pen(r.color),
+                   reinterpret_cast<const char *>(buf + offsetof(pv5tx, text)), size_t(len));
   if (!t) return -1;
-  t->x = r.x, t->y = r.y, t->angle = r.angle, t->height = r.height, t->just = r.just;
-  t->pen = text_pen(r.color);
-  t->s = fig_text_valid(reinterpret_cast<const char *>(buf + offsetof(pv5tx, text)), size_t(len));
-  if (!t->s) {
-    fig_free_text(t);
-    return -1;
-  }
   fig_put_text(wix, t);
   return 0;
 }
@@ -229,7 +224,8 @@ int32_t do_sv(const pv5hdr &h, unsigned char *buf, size_t size) {
   ssize_t len = text_at("sv", buf, offsetof(pv5sv, path), size);
   if (len < 0) return -1;
   pv5sv r = decode<pv5sv>(buf, offsetof(pv5sv, path));
-  return fig_save(h.wnum, r.scale, reinterpret_cast<const char *>(buf + offsetof(pv5sv, path)));
+  return fig_save(h.wnum, r.scale, reinterpret_cast<const char *>(buf + offsetof(pv5sv, path)),
+                  "Record \"sv\"");
 }
 
 int32_t do_rh(const pv5hdr &, unsigned char *buf, size_t size) {

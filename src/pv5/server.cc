@@ -190,9 +190,8 @@ void server_run(const server_args *args) {
     plat_diag("%s", err[0] ? err : "Unable to open the display");
     abandon(name);
   }
-  if (args->keep_mib >= 0) fig_keep = size_t(args->keep_mib) << 20;
-  const char *save_dir = args->save_dir ? args->save_dir : getenv("PV5_SAVE_DIR");
-  if (save_dir && *save_dir) fig_save_dir = save_dir;
+  size_t keep = (args->keep_mib >= 0 ? size_t(args->keep_mib) : kFigKeepDefaultMiB) << 20;
+  fig_configure(keep, args->save_dir ? args->save_dir : getenv("PV5_SAVE_DIR"));
   logic_init();
   set_icon();
   dispatch_attach(shmbuf, shmsize, sem);
