@@ -78,7 +78,7 @@ bool each_group(const char *op, const pv5hdr &h, const unsigned char *buf, size_
     G g = decode<G>(buf + off);
     if (!count_ok(op, g.npts)) return false;
     const float *x = floats(buf + off + sizeof(G));
-    off += sizeof(G) + 8 * (size_t)g.npts;
+    off += PV5_GROUP_SIZE(sizeof(G), g.npts);
     if (!fits(op, off, size)) return false;
     fn(g, x, x + g.npts);
   }
@@ -121,7 +121,7 @@ int32_t do_st(const pv5hdr &, unsigned char *buf, size_t size) {
     return -1;
   }
   // Only the colours named are read, so a short buffer may carry a short table.
-  if (nc > 0 && !fits("st", offsetof(pv5st, data) + 12 * (size_t)nc, size)) return -1;
+  if (nc > 0 && !fits("st", PV5_ST_SIZE(nc), size)) return -1;
   return style(r.lstyle, r.lwidth, r.lfcolor, nc, floats(buf + offsetof(pv5st, data)));
 }
 
@@ -233,8 +233,7 @@ int32_t do_rh(const pv5hdr &, unsigned char *buf, size_t size) {
   pv5rh r = decode<pv5rh>(buf, offsetof(pv5rh, data));
   // raster refuses a table size outside 1..256 by itself; within it, the
   // table it copies must be here.
-  if (r.nctab >= 1 && r.nctab <= PV5_RH_MAXCOLORS &&
-      !fits("rh", offsetof(pv5rh, data) + 16 * (size_t)r.nctab, size))
+  if (r.nctab >= 1 && r.nctab <= PV5_RH_MAXCOLORS && !fits("rh", PV5_RH_SIZE(r.nctab), size))
     return -1;
   raster_rec rec{};
   rec.head = &r;

@@ -6,6 +6,8 @@
 
 #include "protocol.h"
 
+// EventWindow and gc keep the names of the platform the server was first
+// written for (its windows and their graphics contexts).
 namespace {
 
 plat_window *EventWindow[PV5_NWIN];  // null: slot empty
