@@ -675,6 +675,28 @@ TEST_F(FigureX11, CtrlSSavesAndIsNoCursorAnswer) {
   EXPECT_NE(tt.out.find("saved by key"), std::string::npos) << tt.out;
 }
 
+// A Ctrl+S that cannot write says so as the window's own save, with the
+// system's reason, not as a record the client never sent.
+class FigureX11NoFolder : public FigureX11 {
+ protected:
+  const std::string missing = dir + "/missing";
+  FigureX11NoFolder() { setenv("PV5_SAVE_DIR", missing.c_str(), 1); }
+};
+
+TEST_F(FigureX11NoFolder, FailedCtrlSIsTheWindowsSave) {
+  XWindow1();
+  // The pointer over the window gives it the keyboard.
+  ASSERT_EQ(cursortest::sh("xdotool mousemove --sync 384 320"), 0);
+  ASSERT_EQ(cursortest::sh("xdotool key ctrl+s"), 0);
+  std::string said = "pv5:Window 1, saving: cannot write " + missing + "/pv5-window1-";
+  ASSERT_TRUE(wait_until([&] { return s.stderr_text().find(said) != std::string::npos; }))
+      << s.stderr_text();
+  EXPECT_NE(s.stderr_text().find(".pdf: No such file or directory"), std::string::npos)
+      << s.stderr_text();
+  EXPECT_EQ(s.stderr_text().find("Record \"sv\""), std::string::npos) << s.stderr_text();
+  EXPECT_EQ(s.stderr_text().find("saved as"), std::string::npos) << s.stderr_text();
+}
+
 // On X11 a resized window shows its picture drawn anew at the new size at
 // once, without a flush from the client: no black, the line reaching the
 // new right edge.
