@@ -7,20 +7,9 @@
 
 namespace {
 
-// A replay saves the context's state and puts it back, so nothing one
-// operation sets reaches the next command.
-void open_context(const fig_canvas &c) { cairo_save(c.t.ctx); }
-
-void close_context(const fig_canvas &c) { cairo_restore(c.t.ctx); }
-
 void pixel_line(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
                 const float *y) {
   pathop(c.t, pen, false, n, x, y);
-}
-
-void pixel_fill(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
-                const float *y) {
-  pathop(c.t, pen, true, n, x, y);
 }
 
 // A "dr" or "fi" group.  Fewer than two points make no line and no area, and
@@ -43,9 +32,18 @@ void put_points(int32_t wix, fig_kind kind, const line_pen &pen, int32_t n, cons
 
 }  // namespace
 
+void fig_fill_polygon(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
+                      const float *y) {
+  pathop(c.t, pen, true, n, x, y);
+}
+
+void fig_open_context(const fig_canvas &c) { cairo_save(c.t.ctx); }
+
+void fig_close_context(const fig_canvas &c) { cairo_restore(c.t.ctx); }
+
 // Fills go through cairo on both devices; images and text too.
-const fig_device fig_pixel_device = {open_context, close_context,   pixel_line,
-                                     pixel_fill,   fig_draw_raster, fig_draw_text};
+const fig_device fig_pixel_device = {fig_open_context, fig_close_context, pixel_line,
+                                     fig_fill_polygon, fig_draw_raster,   fig_draw_text};
 
 bool fig_window_canvas(int32_t wix, fig_canvas *c) {
   c->dev = &fig_pixel_device;

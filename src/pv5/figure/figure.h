@@ -108,9 +108,16 @@ struct fig_device {
 extern const fig_device fig_pixel_device;
 extern const fig_device fig_vector_device;
 
-// The pieces the devices are made of.  A raster's bitmap, rebuilt from its
-// samples at the canvas's scale and coloured through its own table, drawn
-// unsmoothed (image.cc); text (text.cc).
+// The pieces the devices are made of.  Both open a replay by saving the
+// context's state and close it by putting it back, so nothing a replay sets
+// reaches the next command (draw.cc).
+void fig_open_context(const fig_canvas &c);
+void fig_close_context(const fig_canvas &c);
+// A fill, through cairo on either device (draw.cc).  A raster's bitmap,
+// rebuilt from its samples at the canvas's scale and coloured through its
+// own table, drawn unsmoothed (image.cc); text (text.cc).
+void fig_fill_polygon(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
+                      const float *y);
 void fig_draw_raster(const fig_canvas &c, const fig_raster &r);
 void fig_draw_text(const fig_canvas &c, const fig_text &t);
 

@@ -80,16 +80,7 @@ void vector_line(const fig_canvas &c, const line_pen &pen, int32_t n, const floa
   cairo_restore(cr);
 }
 
-void vector_fill(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
-                 const float *y) {
-  pathop(c.t, pen, true, n, x, y);
-}
-
-void open_context(const fig_canvas &c) { cairo_save(c.t.ctx); }
-
-void close_context(const fig_canvas &c) { cairo_restore(c.t.ctx); }
-
 }  // namespace
 
-const fig_device fig_vector_device = {open_context, close_context,   vector_line,
-                                      vector_fill,  fig_draw_raster, fig_draw_text};
+const fig_device fig_vector_device = {fig_open_context, fig_close_context, vector_line,
+                                      fig_fill_polygon, fig_draw_raster,   fig_draw_text};
