@@ -1,18 +1,18 @@
-// Colouring through a raster colour table: a data value
-// is placed between two neighbouring levels of ct and its colour
-// interpolated linearly between theirs, then scaled to bytes.  Arithmetic
-// is in 32-bit floats, rounding to nearest with halves to even, and only the
-// low eight bits of each channel are kept (no clamp), so values outside the
-// table wrap exactly as clients expect.
+// Colouring through a raster colour table: a data value is placed between
+// two neighbouring levels of the table and its colour interpolated linearly
+// between theirs, then scaled to bytes.  Arithmetic is in 32-bit floats,
+// rounding to nearest with halves to even, and only the low eight bits of
+// each channel are kept (no clamp), so values outside the table wrap exactly
+// as clients expect.
 //
 // The colouring is a pure function of the table it is handed: a raster
 // draws through the table it came with (lookup_row_in), whatever header came
-// after it.  The table the last header loaded lives here too (loaded, nloaded), for
-// lookup, the per-pixel reference, and the tests.  Whole rows go through
-// lookup_row_in, which must give the same bytes as lookup: it finds the bracket by
-// binary search when the levels ascend (after two cheap guesses: the bracket
-// the value would have if the levels were evenly spaced, and the previous
-// pixel's), and by the linear walk otherwise.
+// after it.  The table the last header loaded lives here too, for lookup
+// (the per-pixel reference) and the tests.  Whole rows go through
+// lookup_row_in, which must give the same bytes as lookup: it finds the
+// bracket by binary search when the levels ascend (after two cheap guesses:
+// the bracket the value would have if the levels were evenly spaced, and the
+// previous pixel's), and by the linear walk otherwise.
 #include "lookup.h"
 
 #include <math.h>
