@@ -18,7 +18,7 @@
 
 #include "orphan.h"
 #include "protocol.h"
-#include "window.h"
+#include "wintable.h"
 
 static plat_window *cwin;  // the window carrying the overlay while the cursor is up
 static cairo_t *cgc;       // overlay context; null unless a cursor interaction runs

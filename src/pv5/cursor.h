@@ -26,7 +26,9 @@ bool cursor_up();
 // Back to start-up: no cursor up, cross hair at the origin.
 void cursor_reset();
 
-// A point in global pixels, y down.
+// A point in global pixels, y down.  Point{v, h} (v the vertical, first)
+// and MyPtInRect keep the names and the field order of the platform the
+// server was first written for, so they look foreign beside plat_rect.
 struct Point {
   int v, h;
 };

@@ -79,7 +79,7 @@ bool each_group(const char *op, const pv5hdr &h, const unsigned char *buf, size_
     G g = decode<G>(buf + off);
     if (!count_ok(op, g.npts)) return false;
     const float *x = floats(buf + off + sizeof(G));
-    off += sizeof(G) + 8 * (size_t)g.npts;
+    off += PV5_GROUP_SIZE(sizeof(G), g.npts);
     if (!fits(op, off, size)) return false;
     fn(g, x, x + g.npts);
   }
@@ -122,7 +122,7 @@ int32_t do_st(const pv5hdr &, unsigned char *buf, size_t size) {
     return -1;
   }
   // Only the colours named are read, so a short buffer may carry a short table.
-  if (nc > 0 && !fits("st", offsetof(pv5st, data) + 12 * (size_t)nc, size)) return -1;
+  if (nc > 0 && !fits("st", PV5_ST_SIZE(nc), size)) return -1;
   return style(r.lstyle, r.lwidth, r.lfcolor, nc, floats(buf + offsetof(pv5st, data)));
 }
 
@@ -195,15 +195,10 @@ int32_t do_tx(const pv5hdr &, unsigned char *buf, size_t size) {
     return -1;
   }
   if (len == 0) return 0;
-  fig_text *t = static_cast<fig_text *>(calloc(1, sizeof(fig_text)));
+  fig_text *t =
+      fig_new_text(r.x, r.y, r.angle, r.height, r.just, text_pen(r.color),
+                   reinterpret_cast<const char *>(buf + offsetof(pv5tx, text)), size_t(len));
   if (!t) return -1;
-  t->x = r.x, t->y = r.y, t->angle = r.angle, t->height = r.height, t->just = r.just;
-  t->pen = text_pen(r.color);
-  t->s = fig_text_valid(reinterpret_cast<const char *>(buf + offsetof(pv5tx, text)), size_t(len));
-  if (!t->s) {
-    fig_free_text(t);
-    return -1;
-  }
   fig_put_text(wix, t);
   return 0;
 }
@@ -230,7 +225,8 @@ int32_t do_sv(const pv5hdr &h, unsigned char *buf, size_t size) {
   ssize_t len = text_at("sv", buf, offsetof(pv5sv, path), size);
   if (len < 0) return -1;
   pv5sv r = decode<pv5sv>(buf, offsetof(pv5sv, path));
-  return fig_save(h.wnum, r.scale, reinterpret_cast<const char *>(buf + offsetof(pv5sv, path)));
+  return fig_save(h.wnum, r.scale, reinterpret_cast<const char *>(buf + offsetof(pv5sv, path)),
+                  "Record \"sv\"");
 }
 
 int32_t do_rh(const pv5hdr &, unsigned char *buf, size_t size) {
@@ -238,8 +234,7 @@ int32_t do_rh(const pv5hdr &, unsigned char *buf, size_t size) {
   pv5rh r = decode<pv5rh>(buf, offsetof(pv5rh, data));
   // raster refuses a table size outside 1..256 by itself; within it, the
   // table it copies must be here.
-  if (r.nctab >= 1 && r.nctab <= PV5_RH_MAXCOLORS &&
-      !fits("rh", offsetof(pv5rh, data) + 16 * (size_t)r.nctab, size))
+  if (r.nctab >= 1 && r.nctab <= PV5_RH_MAXCOLORS && !fits("rh", PV5_RH_SIZE(r.nctab), size))
     return -1;
   raster_rec rec{};
   rec.head = &r;

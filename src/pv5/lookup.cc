@@ -1,15 +1,18 @@
-// lookup through the raster colour table ct, which lives here: a data value
-// is placed between two neighbouring levels of ct and its colour
-// interpolated linearly between theirs, then scaled to bytes.  Arithmetic
-// is in 32-bit floats, rounding to nearest with halves to even, and only the
-// low eight bits of each channel are kept (no clamp), so values outside the
-// table wrap exactly as clients expect.
+// Colouring through a raster colour table: a data value is placed between
+// two neighbouring levels of the table and its colour interpolated linearly
+// between theirs, then scaled to bytes.  Arithmetic is in 32-bit floats,
+// rounding to nearest with halves to even, and only the low eight bits of
+// each channel are kept (no clamp), so values outside the table wrap exactly
+// as clients expect.
 //
-// lookup is the per-pixel reference.  The raster builder colours whole rows
-// through lookup_row, which must give the same bytes: it finds the bracket by
-// binary search when the levels ascend (after two cheap guesses: the bracket
-// the value would have if the levels were evenly spaced, and the previous
-// pixel's), and by the linear walk otherwise.
+// The colouring is a pure function of the table it is handed: a raster
+// draws through the table it came with (lookup_row_in), whatever header came
+// after it.  The table the last header loaded lives here too, for lookup
+// (the per-pixel reference) and the tests.  Whole rows go through
+// lookup_row_in, which must give the same bytes as lookup: it finds the
+// bracket by binary search when the levels ascend (after two cheap guesses:
+// the bracket the value would have if the levels were evenly spaced, and the
+// previous pixel's), and by the linear walk otherwise.
 #include "lookup.h"
 
 #include <math.h>
@@ -19,22 +22,22 @@
 
 static_assert(sizeof(tab) == 16, "a colour table entry is four floats on the wire");
 
-static tab ct[PV5_RH_MAXCOLORS];
-static int32_t ntab;
+static tab loaded[PV5_RH_MAXCOLORS];  // the table the last header loaded
+static int32_t nloaded;
 
 void lookup_reset() {
-  memset(ct, 0, sizeof ct);
-  ntab = 0;
+  memset(loaded, 0, sizeof loaded);
+  nloaded = 0;
 }
 
 void lookup_load(int32_t n, const float *entries) {
-  ntab = n;
-  memcpy(ct, entries, size_t(n) * sizeof(tab));
+  nloaded = n;
+  memcpy(loaded, entries, size_t(n) * sizeof(tab));
 }
 
 const tab *lookup_table(int32_t *n) {
-  *n = ntab;
-  return ct;
+  *n = nloaded;
+  return loaded;
 }
 
 // Round half to even as lrintf does in the default rounding mode, kept to the
@@ -53,7 +56,8 @@ static inline uint32_t rnd8(float v) {
 // opaque 0xFFRRGGBB word.  Forced inline: it is the body of the row loop.
 // nt is ntab, passed in so that the row loop keeps it in a register (the
 // stores of pixel words could otherwise alias it).
-__attribute__((always_inline)) static inline uint32_t colour(float z, int32_t k, int32_t nt) {
+__attribute__((always_inline)) static inline uint32_t colour(const tab *ct, float z, int32_t k,
+                                                             int32_t nt) {
   int32_t i = k, j = k - 1;
   if (k >= nt) i = j = nt - 1;
   const tab &lo = ct[j], &hi = ct[i];
@@ -66,13 +70,13 @@ __attribute__((always_inline)) static inline uint32_t colour(float z, int32_t k,
   return 0xff000000u | r << 16 | g << 8 | b;
 }
 
-int32_t lookup_bracket_linear(float z) {
+static int32_t bracket_linear(const tab *ct, int32_t ntab, float z) {
   int32_t i = 1;
   while (i < ntab && !(ct[i].v >= z)) i++;
   return i;
 }
 
-int32_t lookup_bracket_binary(float z) {
+static int32_t bracket_binary(const tab *ct, int32_t ntab, float z) {
   // First k in [1, ntab) with ct[k].v >= z, else ntab.  The test is written
   // as the walk writes it, so a NaN z (never >=) runs off the end just as the
   // walk does.  The answer lies in [k, k + n]; each step halves n with a
@@ -88,19 +92,25 @@ int32_t lookup_bracket_binary(float z) {
   return k + !(ct[k].v >= z);
 }
 
-bool lookup_ascending() {
+static bool ascending(const tab *ct, int32_t ntab) {
   for (int32_t k = 2; k < ntab; k++)
     if (!(ct[k].v >= ct[k - 1].v)) return false;
   return true;
 }
 
+int32_t lookup_bracket_linear(float z) { return bracket_linear(loaded, nloaded, z); }
+
+int32_t lookup_bracket_binary(float z) { return bracket_binary(loaded, nloaded, z); }
+
+bool lookup_ascending() { return ascending(loaded, nloaded); }
+
 void lookup(float z, unsigned char *l) {
   l[0] = 0;
-  if (ntab <= 0) {  // no table yet: black
+  if (nloaded <= 0) {  // no table yet: black
     l[1] = l[2] = l[3] = 0;
     return;
   }
-  uint32_t w = colour(z, lookup_bracket_linear(z), ntab);
+  uint32_t w = colour(loaded, z, bracket_linear(loaded, nloaded, z), nloaded);
   l[1] = (unsigned char)(w >> 16);
   l[2] = (unsigned char)(w >> 8);
   l[3] = (unsigned char)w;
@@ -108,14 +118,17 @@ void lookup(float z, unsigned char *l) {
 
 // True when the walk for z stops at k: k is past every level below z and is
 // the end or a level at or above z.
-static inline bool stops_at(int32_t k, float z, int32_t nt) {
+static inline bool stops_at(const tab *ct, int32_t k, float z, int32_t nt) {
   return (k >= nt || ct[k].v >= z) && (k == 1 || !(ct[k - 1].v >= z));
 }
 
 void lookup_row(const float *z, int32_t n, uint32_t *words) {
-  const int32_t nt = ntab;
-  if (!lookup_ascending()) {
-    for (int32_t i = 0; i < n; i++) words[i] = colour(z[i], lookup_bracket_linear(z[i]), nt);
+  lookup_row_in(loaded, nloaded, z, n, words);
+}
+
+void lookup_row_in(const tab *ct, int32_t nt, const float *z, int32_t n, uint32_t *words) {
+  if (!ascending(ct, nt)) {
+    for (int32_t i = 0; i < n; i++) words[i] = colour(ct, z[i], bracket_linear(ct, nt, z[i]), nt);
     return;
   }
   // Colour tables usually have evenly spaced levels, and then the stop can be
@@ -136,10 +149,10 @@ void lookup_row(const float *z, int32_t n, uint32_t *words) {
       g = 1 + ti + (float(ti) < t);  // 1 + ceil(t)
       if (g > nt) g = nt;
     }
-    if (stops_at(g, v, nt))
+    if (stops_at(ct, g, v, nt))
       k = g;
-    else if (!stops_at(k, v, nt))
-      k = lookup_bracket_binary(v);
-    words[i] = colour(v, k, nt);
+    else if (!stops_at(ct, k, v, nt))
+      k = bracket_binary(ct, nt, v);
+    words[i] = colour(ct, v, k, nt);
   }
 }

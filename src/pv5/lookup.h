@@ -1,5 +1,7 @@
 // The raster colour table and the colouring through it (lookup.cc), which
-// is the table's only writer: each raster header (raster.cc) loads it.
+// is the table's only writer: each raster header (raster.cc) loads it.  The
+// colouring itself is pure: lookup_row_in colours through whatever table it
+// is handed, so a raster drawn again uses the table it came with.
 #ifndef PV5_LOOKUP_H
 #define PV5_LOOKUP_H
 
@@ -36,5 +38,8 @@ bool lookup_ascending();
 // 0xFFRRGGBB word (opaque, the bytes lookup would put in 1..3).  Needs
 // ntab >= 1.
 void lookup_row(const float *z, int32_t n, uint32_t *words);
+// The same through the table ct of nt entries (nt >= 1) instead of the
+// loaded one; reads nothing else.
+void lookup_row_in(const tab *ct, int32_t nt, const float *z, int32_t n, uint32_t *words);
 
 #endif  // PV5_LOOKUP_H

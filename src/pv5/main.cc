@@ -18,44 +18,30 @@
 // of each large set of wide lines (lines/stroke.cc) while the command waits.
 //
 // Where to read: the wire format in ../wire/protocol.h (the records), then
-// server.cc (start-up and stop), dispatch.cc (the opcode table and the
-// bounds checks), window.cc (the five window slots, their cairo contexts and
-// the current window), style.cc (the line state and colour table), path.cc
-// (vector drawing, over the rasterizers of lines/), lookup.cc and raster.cc
-// (the raster colour table and images), cursor.cc (the graphic cursor),
+// server.cc (start-up, stop and the options), dispatch.cc (the opcode table
+// and the bounds checks), window.cc (the window lifecycle: create, destroy,
+// erase, flush, and the teardown of a window in order), wintable.cc (the
+// five window slots, their cairo contexts, the current window, the display),
+// style.cc (the line state and colour table), figure/ (each window's display
+// list, the one replay onto a pixel or a vector device, saving as PNG, PDF
+// and SVG), path.cc (the one walk over a line's points, and the adapter to
+// the rasterizers of lines/), lookup.cc and raster.cc (the raster colour
+// table and the raster in progress), cursor.cc (the graphic cursor),
 // winevents.cc (what the user does to windows), orphan.cc (the client's
-// end).  Each has a header of its own naming the state it owns.  Nothing
-// here talks to X: platform/platform.h is the whole of the layer below.
-// docs/architecture.md follows a "dr", an "rh" and an "rd" through these
-// files from the endpoint to the pixels.
+// end).  Each has a header of its own naming the state it owns, and every
+// call points down that list but for the platform's handler callbacks.
+// Nothing here talks to X: platform/platform.h is the whole of the layer
+// below.  docs/architecture.md follows a "dr", an "rh" and an "rd" through
+// these files from the endpoint to the pixels.
 #include <stdio.h>
 #include <string.h>
 
 #include "server.h"
 
-static const char kUsage[] =
-    "usage: pv5 N S P [--headless] [--display-size WxH] [--snapshot-dir DIR] [--input PATH]\n"
-    "                 [--keep MIB] [--save-dir DIR]\n"
-    "A plot display server, started by its client (the pv5client library, pv5ctl), not by hand.\n"
-    "  N                   name of the client's semaphore and shared memory (/NAME)\n"
-    "  S                   size of the shared-memory transmit buffer in bytes\n"
-    "  P                   the client's process id\n"
-    "  --headless          no display: windows in memory only\n"
-    "  --display-size WxH  headless display size (default 1280x1024)\n"
-    "  --snapshot-dir DIR  write DIR/window<k>.png on every flush\n"
-    "  --input PATH        headless: a file or FIFO of simulated user actions\n"
-    "  --keep MIB          memory for all windows' pictures, which are redrawn on\n"
-    "                      resize and saved (default 256); past it a window keeps\n"
-    "                      only its pixels until its next erase\n"
-    "  --save-dir DIR      where Ctrl+S saves a window as PDF and PNG (default\n"
-    "                      $PV5_SAVE_DIR, else the working directory)\n"
-    "  --help, --version   this text; the version\n"
-    "The protocol: pv5(1), pv5client(3).\n";
-
 int main(int argc, char **argv) {
   // Asked first, so that a curious user never needs a client to find out.
   if (argc > 1 && strcmp(argv[1], "--help") == 0) {
-    fputs(kUsage, stdout);
+    server_help(stdout);
     return 0;
   }
   if (argc > 1 && strcmp(argv[1], "--version") == 0) {
@@ -65,10 +51,7 @@ int main(int argc, char **argv) {
   server_args args;
   char err[256];
   if (server_parse_args(argc, argv, &args, err, sizeof err) != 0) {
-    plat_diag(
-        "%s; usage: pv5 N S P [--headless] [--display-size WxH] [--snapshot-dir DIR] "
-        "[--input PATH] [--keep MIB] [--save-dir DIR]",
-        err);
+    plat_diag("%s; %s", err, server_synopsis());
     return 1;
   }
   server_run(&args);

@@ -9,7 +9,7 @@
 #include "orphan.h"
 
 #include "platform/platform.h"
-#include "window.h"
+#include "wintable.h"
 
 static bool client_gone;
 

@@ -18,6 +18,9 @@
 //  - dashes are walked in device units with the phase carried across
 //    vertices, and only over the visible stretch of each segment: the skipped
 //    length advances the phase in one step.
+// The first three steps are path_walk, which the vector device (PDF, SVG:
+// figure/vector.cc) takes too, so a line breaks and clips alike on every
+// device.
 // A polygon drops its points that are not finite and is clipped to a box
 // half a window beyond the window before cairo fills it, which changes
 // nothing inside the window and keeps cairo's fixed-point coordinates from
@@ -28,6 +31,7 @@
 
 #include <vector>
 
+#include "clip.h"
 #include "lines.h"
 
 namespace {
@@ -204,15 +208,15 @@ bool window_span(const walker &w, double px, double py, double qx, double qy, do
   return *a < *b;
 }
 
-// One segment a-b between finite points.
-void walk_segment(walker &w, double ax, double ay, double bx, double by) {
-  double px, py, qx, qy, sa, sb;
-  if (!clip_segment(w.box, ax, ay, bx, by, &px, &py, &qx, &qy, &sa, &sb)) {
+// One segment between finite points, as path_walk clipped it.
+void walk_segment(walker &w, const path_segment &sg) {
+  if (!sg.shows) {
     w.pen = false;
-    dash_skip(w, hypot(bx - ax, by - ay));
+    dash_skip(w, sg.len);
     return;
   }
-  double len = hypot(bx - ax, by - ay);
+  double px = sg.px, py = sg.py, qx = sg.qx, qy = sg.qy, sa = sg.sa, sb = sg.sb;
+  double len = sg.len;
   if (w.along) {
     double a, b;
     double vis = hypot(qx - px, qy - py);
@@ -238,69 +242,35 @@ void walk_segment(walker &w, double ax, double ay, double bx, double by) {
   }
 }
 
-struct pt {
-  double x, y;
-};
-
-// One Sutherland-Hodgman pass: keeps the side of edge `side` (0 left, 1
-// right, 2 bottom, 3 top) of the box k (x0, y0, x1, y1).
-void clip_polygon_edge(const std::vector<pt> &in, std::vector<pt> *out, const double k[4],
-                       int side) {
-  out->clear();
-  auto inside = [&](const pt &p) {
-    switch (side) {
-      case 0:
-        return p.x >= k[0];
-      case 1:
-        return p.x <= k[2];
-      case 2:
-        return p.y >= k[1];
-      default:
-        return p.y <= k[3];
-    }
-  };
-  auto cross = [&](const pt &a, const pt &b) {
-    double t;
-    if (side < 2)
-      t = ((side == 0 ? k[0] : k[2]) - a.x) / (b.x - a.x);
-    else
-      t = ((side == 2 ? k[1] : k[3]) - a.y) / (b.y - a.y);
-    return pt{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
-  };
-  for (size_t i = 0; i < in.size(); i++) {
-    const pt &a = in[i], &b = in[(i + 1) % in.size()];
-    bool ia = inside(a), ib = inside(b);
-    if (ia) out->push_back(a);
-    if (ia != ib) out->push_back(cross(a, b));
-  }
+void pixel_visit(void *arg, const path_segment *sg) {
+  walker &w = *static_cast<walker *>(arg);
+  if (sg)
+    walk_segment(w, *sg);
+  else
+    dash_restart(w);
 }
 
 // The polygon in user units, its points not finite dropped, clipped to the
 // window (x 0 to sx, y 0 to sx times its aspect) widened by half its size.
 void fill_polygon(const draw_target &t, int32_t n, const float *x, const float *y) {
   cairo_t *c = t.ctx;
-  const double sx = t.sx;
-  std::vector<pt> a, b;
-  a.reserve(size_t(n));
+  std::vector<double> ax, ay;
+  ax.reserve(size_t(n));
+  ay.reserve(size_t(n));
   for (int32_t i = 0; i < n; i++) {
     double qx = double(x[i] * t.sx), qy = double(y[i] * t.sy);
-    if (isfinite(qx) && isfinite(qy)) a.push_back({qx, qy});
+    if (isfinite(qx) && isfinite(qy)) ax.push_back(qx), ay.push_back(qy);
   }
-  plat_rect r;
-  plat_window_content_bounds(t.win, &r);
-  double cw = r.right > r.left ? double(r.right - r.left) : 1.0;
-  double xw = sx, yh = sx * double(r.bottom - r.top) / cw;
+  double xw, yh;
+  path_extent(t, &xw, &yh);
   if (!(yh > 0)) yh = 1;
   double m = 0.5 * (xw > yh ? xw : yh);
   const double k[4] = {-m, -m, xw + m, yh + m};
-  for (int side = 0; side < 4 && !a.empty(); side++) {
-    clip_polygon_edge(a, &b, k, side);
-    a.swap(b);
-  }
+  clip_polygon(k, &ax, &ay);
   cairo_new_path(c);
-  if (a.size() < 3) return;
-  cairo_move_to(c, a[0].x, a[0].y);
-  for (size_t i = 1; i < a.size(); i++) cairo_line_to(c, a[i].x, a[i].y);
+  if (ax.size() < 3) return;
+  cairo_move_to(c, ax[0], ay[0]);
+  for (size_t i = 1; i < ax.size(); i++) cairo_line_to(c, ax[i], ay[i]);
   cairo_fill(c);  // closes the path implicitly; non-zero winding (gcprep)
 }
 
@@ -356,29 +326,6 @@ void start_walk(walker &w, const line_target &t, double dw, const lstyle &ls, do
   dash_restart(w);
 }
 
-// Walks the polyline's points into pieces: plot units to user units (sx,
-// sy), to device space (m) on the 1/256-pixel grid, a non-finite point
-// breaking the line.  False when no piece shows.
-bool walk_points(walker &w, const draw_target &into, const cairo_matrix_t &m, int32_t n,
-                 const float *x, const float *y) {
-  double px = 0, py = 0;
-  bool have = false;  // px, py hold the previous finite point
-  for (int32_t i = 0; i < n; i++) {
-    double ux = (double)x[i] * into.sx, uy = (double)y[i] * into.sy;
-    if (!isfinite(ux) || !isfinite(uy)) {
-      have = false;
-      dash_restart(w);
-      continue;
-    }
-    double dx = on_grid(m.xx * ux + m.xy * uy + m.x0), dy = on_grid(m.yx * ux + m.yy * uy + m.y0);
-    if (have) walk_segment(w, px, py, dx, dy);
-    px = dx, py = dy, have = true;
-  }
-  if (pieces.start.empty()) return false;
-  pieces.start.push_back((int32_t)(pieces.xy.size() / 2));
-  return true;
-}
-
 // One open polyline, by the rasterizer its device width calls for.
 void stroke_polyline(const draw_target &into, const line_pen &pen, int32_t n, const float *x,
                      const float *y) {
@@ -398,7 +345,9 @@ void stroke_polyline(const draw_target &into, const line_pen &pen, int32_t n, co
   walker w;
   double dash[6], ink;
   start_walk(w, t, dw, *pen.dash, scale, dash, &ink);
-  if (!walk_points(w, into, m, n, x, y)) return;
+  path_walk(into, &m, w.box, n, x, y, pixel_visit, &w);
+  if (pieces.start.empty()) return;
+  pieces.start.push_back((int32_t)(pieces.xy.size() / 2));
 
   uint32_t rgb = pixel_of(pen.r, pen.g, pen.b);
   if (dw <= 1)
@@ -411,6 +360,40 @@ void stroke_polyline(const draw_target &into, const line_pen &pen, int32_t n, co
 }
 
 }  // namespace
+
+void path_extent(const draw_target &t, double *w, double *h) {
+  plat_rect r;
+  plat_window_content_bounds(t.win, &r);
+  double cw = r.right > r.left ? double(r.right - r.left) : 1.0;
+  *w = t.sx;
+  *h = double(t.sx) * double(r.bottom - r.top) / cw;
+}
+
+void path_walk(const draw_target &t, const cairo_matrix_t *m, const double box[4], int32_t n,
+               const float *x, const float *y, path_visit visit, void *arg) {
+  double ax = 0, ay = 0;
+  bool have = false;  // ax, ay hold the previous finite point
+  for (int32_t i = 0; i < n; i++) {
+    double ux = (double)x[i] * t.sx, uy = (double)y[i] * t.sy;
+    if (!isfinite(ux) || !isfinite(uy)) {
+      have = false;
+      visit(arg, nullptr);
+      continue;
+    }
+    double bx = ux, by = uy;
+    if (m) {
+      bx = on_grid(m->xx * ux + m->xy * uy + m->x0);
+      by = on_grid(m->yx * ux + m->yy * uy + m->y0);
+    }
+    if (have) {
+      path_segment sg;
+      sg.shows = clip_segment(box, ax, ay, bx, by, &sg.px, &sg.py, &sg.qx, &sg.qy, &sg.sa, &sg.sb);
+      sg.len = hypot(bx - ax, by - ay);
+      visit(arg, &sg);
+    }
+    ax = bx, ay = by, have = true;
+  }
+}
 
 int32_t pathop(const draw_target &into, const line_pen &pen, bool fill, int32_t n, const float *x,
                const float *y) {

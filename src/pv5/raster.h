@@ -3,7 +3,6 @@
 #ifndef PV5_RASTER_H
 #define PV5_RASTER_H
 
-#include <cairo.h>
 #include <stdint.h>
 
 #include "protocol.h"
@@ -23,12 +22,5 @@ struct raster_rec {
 int32_t raster(int32_t wix, bool hdr, const raster_rec *p);
 // Drops a raster in progress without drawing: back to start-up.
 void raster_reset();
-
-// Draws a w x h block of native-endian ARGB32 pixels, stored top row first,
-// into the rectangle (x0, y0) .. (x1, y1) of a y-up context, with no
-// smoothing: the block's row 0 goes to the top edge.  Reachable from the
-// benchmark so that it measures the very code the server runs.
-void raster_draw(cairo_t *ctx, uint32_t *pixels, int32_t w, int32_t h, float x0, float y0, float x1,
-                 float y1);
 
 #endif  // PV5_RASTER_H

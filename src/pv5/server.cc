@@ -5,6 +5,7 @@
 // client waiting for the ready post so it finds out at once.
 #include <errno.h>
 #include <fcntl.h>
+#include <getopt.h>
 #include <limits.h>
 #include <malloc.h>
 #include <signal.h>
@@ -14,6 +15,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
+#include <vector>
 
 #include "server.h"
 
@@ -87,35 +91,133 @@ void logic_init() {
   create(0, false, 0.0f, 0.0f, 0.25f, 0.25f);  // hidden until a "cr" for 0
 }
 
+namespace {
+
+// The options, once: getopt_long's table, the synopsis and the help text are
+// all made from these rows.  help may run over several lines ('\n').
+struct option_row {
+  const char *name;
+  const char *arg;  // the value's name; null: none
+  const char *help;
+};
+
+const option_row kOptions[] = {
+    {"headless", nullptr, "no display: windows in memory only"},
+    {"display-size", "WxH", "headless display size (default 1280x1024)"},
+    {"snapshot-dir", "DIR", "write DIR/window<k>.png on every flush"},
+    {"input", "PATH", "headless: a file or FIFO of simulated user actions"},
+    {"keep", "MIB",
+     "memory for all windows' pictures, which are redrawn on\n"
+     "resize and saved (default 256); past it a window keeps\n"
+     "only its pixels until its next erase"},
+    {"save-dir", "DIR",
+     "where Ctrl+S saves a window as PDF and PNG (default\n"
+     "$PV5_SAVE_DIR, else the working directory)"},
+};
+const int kNumOptions = int(sizeof kOptions / sizeof kOptions[0]);
+
+const char kSynopsisStart[] = "usage: pv5 N S P";
+
+// " [--name ARG]" for option k.
+std::string synopsis_item(const option_row &o) {
+  return std::string(" [--") + o.name + (o.arg ? std::string(" ") + o.arg : "") + "]";
+}
+
+// One row of the help's table: the name in a column of its own, the help
+// beside it, its further lines under its first.
+void help_row(FILE *out, const std::string &left, const char *help) {
+  fprintf(out, "  %-18s  ", left.c_str());
+  for (const char *p = help; *p; p++) {
+    fputc(*p, out);
+    if (*p == '\n') fprintf(out, "%22s", "");
+  }
+  fputc('\n', out);
+}
+
+}  // namespace
+
+const char *server_synopsis() {
+  static std::string line;
+  if (line.empty()) {
+    line = kSynopsisStart;
+    for (const option_row &o : kOptions) line += synopsis_item(o);
+  }
+  return line.c_str();
+}
+
+void server_help(FILE *out) {
+  // The synopsis wrapped under its start before it passes 88 columns.
+  std::string line = kSynopsisStart;
+  for (const option_row &o : kOptions) {
+    std::string item = synopsis_item(o);
+    if (line.size() + item.size() > 88) {
+      fprintf(out, "%s\n", line.c_str());
+      line = std::string(sizeof kSynopsisStart, ' ') + item.substr(1);
+    } else {
+      line += item;
+    }
+  }
+  fprintf(out, "%s\n", line.c_str());
+  fputs(
+      "A plot display server, started by its client (the pv5client library, pv5ctl), not by "
+      "hand.\n",
+      out);
+  help_row(out, "N", "name of the client's semaphore and shared memory (/NAME)");
+  help_row(out, "S", "size of the shared-memory transmit buffer in bytes");
+  help_row(out, "P", "the client's process id");
+  for (const option_row &o : kOptions)
+    help_row(out, std::string("--") + o.name + (o.arg ? std::string(" ") + o.arg : ""), o.help);
+  help_row(out, "--help, --version", "this text; the version");
+  fputs("The protocol: pv5(1), pv5client(3).\n", out);
+}
+
 int server_parse_args(int argc, char **argv, server_args *args, char *err, size_t errlen) {
   *args = server_args();
   args->opt.backend = PLAT_X11;
-  int npos = 0;
+  // The three positionals come first, whatever they look like.
+  if (argc < 4) {
+    snprintf(err, errlen, "missing arguments");
+    return -1;
+  }
+  args->name = argv[1];
+  args->size = argv[2];
+  args->pid = argv[3];
+
+  // Then the options, each by its whole name ("--keep 5", not "--kee 5" nor
+  // "--keep=5"), each value the word after it.
+  struct option longopts[kNumOptions + 1] = {};
+  for (int k = 0; k < kNumOptions; k++)
+    longopts[k] = {kOptions[k].name, kOptions[k].arg ? required_argument : no_argument, nullptr, k};
+  std::vector<char *> rest = {argv[0]};
+  rest.insert(rest.end(), argv + 4, argv + argc);
+  int n = int(rest.size());
   bool sized = false;
-  for (int i = 1; i < argc; i++) {
-    const char *a = argv[i];
-    if (npos < 3) {
-      const char **pos[] = {&args->name, &args->size, &args->pid};
-      *pos[npos++] = a;
-      continue;
+  optind = 0;  // a full restart: the parser may run more than once
+  opterr = 0;
+  for (;;) {
+    int at = optind < 1 ? 1 : optind;
+    int idx = -1;
+    int k = getopt_long(n, rest.data(), "+:", longopts, &idx);
+    if (k == -1) break;
+    if (k < 0 || k >= kNumOptions || strcmp(rest[size_t(at)] + 2, kOptions[k].name) != 0 ||
+        strncmp(rest[size_t(at)], "--", 2) != 0) {
+      snprintf(err, errlen, "bad option %s", rest[size_t(at)]);
+      return -1;
     }
-    const char *val = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (strcmp(a, "--headless") == 0) {
+    const char *name = kOptions[k].name, *val = optarg;
+    if (strcmp(name, "headless") == 0) {
       args->opt.backend = PLAT_HEADLESS;
-    } else if (strcmp(a, "--display-size") == 0 && val) {
+    } else if (strcmp(name, "display-size") == 0) {
       if (!pv5_parse_wxh(val, &args->opt.display_w, &args->opt.display_h)) {
         snprintf(err, errlen, "bad --display-size %s (want WxH, e.g. 1280x1024)", val);
         return -1;
       }
       sized = true;
-      i++;
-    } else if (strcmp(a, "--snapshot-dir") == 0 && val) {
+    } else if (strcmp(name, "snapshot-dir") == 0) {
       args->opt.snapshot_dir = val;
-      i++;
-    } else if (strcmp(a, "--input") == 0 && val) {
+    } else if (strcmp(name, "input") == 0) {
       args->opt.input_path = val;
-      i++;
-    } else if (strcmp(a, "--keep") == 0 && val) {
+    } else if (strcmp(name, "keep") == 0) {
       char *end;
       errno = 0;
       long mib = strtol(val, &end, 10);
@@ -124,17 +226,12 @@ int server_parse_args(int argc, char **argv, server_args *args, char *err, size_
         return -1;
       }
       args->keep_mib = mib;
-      i++;
-    } else if (strcmp(a, "--save-dir") == 0 && val) {
+    } else if (strcmp(name, "save-dir") == 0) {
       args->save_dir = val;
-      i++;
-    } else {
-      snprintf(err, errlen, "bad option %s", a);
-      return -1;
     }
   }
-  if (npos < 3) {
-    snprintf(err, errlen, "missing arguments");
+  if (optind < n) {
+    snprintf(err, errlen, "bad option %s", rest[size_t(optind)]);
     return -1;
   }
   if (args->opt.backend != PLAT_HEADLESS && (sized || args->opt.input_path)) {
@@ -193,9 +290,8 @@ void server_run(const server_args *args) {
     plat_diag("%s", err[0] ? err : "Unable to open the display");
     abandon(name);
   }
-  if (args->keep_mib >= 0) fig_keep = size_t(args->keep_mib) << 20;
-  const char *save_dir = args->save_dir ? args->save_dir : getenv("PV5_SAVE_DIR");
-  if (save_dir && *save_dir) fig_save_dir = save_dir;
+  size_t keep = (args->keep_mib >= 0 ? size_t(args->keep_mib) : kFigKeepDefaultMiB) << 20;
+  fig_configure(keep, args->save_dir ? args->save_dir : getenv("PV5_SAVE_DIR"));
   logic_init();
   set_icon();
   dispatch_attach(shmbuf, shmsize, sem);

@@ -6,6 +6,7 @@
 #include <semaphore.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #include "platform/platform.h"
 
@@ -25,6 +26,10 @@ struct server_args {
 
 // Splits argv.  Answers 0, or -1 with a one-line reason in err (no "pv5:").
 int server_parse_args(int argc, char **argv, server_args *args, char *err, size_t errlen);
+// The usage, made from the one table of options: the synopsis on one line
+// ("usage: pv5 N S P [--headless] ..."), and the whole --help text.
+const char *server_synopsis();
+void server_help(FILE *out);
 
 // Puts every module's state as it is at start-up, each through the module's
 // own reset (window table, line state, raster colour table, raster in

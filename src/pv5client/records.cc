@@ -42,13 +42,12 @@ int answer_slots(pv5c *h, int rc, int32_t r, int32_t *reply, float *s1, float *s
   return PV5C_OK;
 }
 
-bool fits16(int v) { return v >= INT16_MIN && v <= INT16_MAX; }
-
 // A header-only record: "de", "er", "fl", "gd", "gr", "ru".
 int bare(pv5c *h, const char *op, int wnum, int32_t *reply) {
   int rc = pv5c_check_room(h, sizeof(pv5hdr));
   if (rc != PV5C_OK) return rc;
-  if (!fits16(wnum)) return pv5c_fail(h, PV5C_EARG, "window number %d does not fit 16 bits", wnum);
+  if (!pv5_fits16(wnum))
+    return pv5c_fail(h, PV5C_EARG, "window number %d does not fit 16 bits", wnum);
   put_hdr(h, op, wnum, 0);
   return pv5c_command(h, sizeof(pv5hdr), reply);
 }
@@ -85,7 +84,7 @@ size_t groups_size(int ngroups, const G *gs, size_t ghead) {
   for (int g = 0; g < ngroups; g++) {
     int npts = gs[g].npts;
     if (npts < 0 || npts > INT16_MAX) return 0;
-    n += ghead + 8 * size_t(npts);
+    n += PV5_GROUP_SIZE(ghead, npts);
   }
   return n;
 }
@@ -103,7 +102,8 @@ size_t pv5c_fi_size(int ngroups, const pv5c_poly *polys) {
 int pv5c_cr(pv5c *h, int wnum, float top, float left, float right, float bottom, int32_t *reply) {
   int rc = pv5c_check_room(h, sizeof(pv5cr));
   if (rc != PV5C_OK) return rc;
-  if (!fits16(wnum)) return pv5c_fail(h, PV5C_EARG, "window number %d does not fit 16 bits", wnum);
+  if (!pv5_fits16(wnum))
+    return pv5c_fail(h, PV5C_EARG, "window number %d does not fit 16 bits", wnum);
   put_hdr(h, "cr", wnum, 0);
   float c[4] = {top, left, right, bottom};
   put(h, offsetof(pv5cr, coords), c, sizeof c);
@@ -118,9 +118,9 @@ int pv5c_st(pv5c *h, int style, int width, int color, int ncolors, const float *
             int32_t *reply) {
   if (ncolors < 0 || ncolors > PV5_ST_MAXCOLORS || (ncolors > 0 && !rgb))
     return pv5c_fail(h, PV5C_EARG, "colour count %d outside 0..%d", ncolors, PV5_ST_MAXCOLORS);
-  if (!fits16(style) || !fits16(width) || !fits16(color))
+  if (!pv5_fits16(style) || !pv5_fits16(width) || !pv5_fits16(color))
     return pv5c_fail(h, PV5C_EARG, "style, width or colour does not fit 16 bits");
-  size_t len = offsetof(pv5st, data) + 3 * sizeof(float) * size_t(ncolors);
+  size_t len = PV5_ST_SIZE(ncolors);
   int rc = pv5c_check_room(h, len);
   if (rc != PV5C_OK) return rc;
   put_hdr(h, "st", 0, 0);
@@ -152,7 +152,7 @@ int pv5c_dr(pv5c *h, int ngroups, const pv5c_line *lines, int32_t *reply) {
   for (int g = 0; g < ngroups; g++) {
     const pv5c_line &l = lines[g];
     if (l.npts < 0) return pv5c_fail(h, PV5C_EARG, "group %d: negative point count %d", g, l.npts);
-    if (!fits16(l.width) || !fits16(l.style) || !fits16(l.color))
+    if (!pv5_fits16(l.width) || !pv5_fits16(l.style) || !pv5_fits16(l.color))
       return pv5c_fail(h, PV5C_EARG, "group %d: width, style or colour does not fit 16 bits", g);
     if (l.npts > 0 && (!l.x || !l.y)) return pv5c_fail(h, PV5C_EARG, "group %d has no points", g);
   }
@@ -210,7 +210,7 @@ int pv5c_fi(pv5c *h, int ngroups, const pv5c_poly *polys, int32_t *reply) {
   size_t len = pv5c_fi_size(ngroups, polys);
   if (!len) return pv5c_fail(h, PV5C_EARG, "bad group or point count in an \"fi\" record");
   for (int g = 0; g < ngroups; g++) {
-    if (!fits16(polys[g].color))
+    if (!pv5_fits16(polys[g].color))
       return pv5c_fail(h, PV5C_EARG, "group %d: colour does not fit 16 bits", g);
     if (polys[g].npts > 0 && (!polys[g].x || !polys[g].y))
       return pv5c_fail(h, PV5C_EARG, "group %d has no points", g);
@@ -235,10 +235,11 @@ int pv5c_rh(pv5c *h, int wnum, int opts, int iw, int ih, const float pix[4], con
             int nctab, const float *ctab, int32_t *reply) {
   if (nctab < 0 || nctab > PV5_RH_MAXCOLORS || (nctab > 0 && !ctab))
     return pv5c_fail(h, PV5C_EARG, "colour table size %d outside 0..%d", nctab, PV5_RH_MAXCOLORS);
-  if (!fits16(wnum)) return pv5c_fail(h, PV5C_EARG, "window number %d does not fit 16 bits", wnum);
+  if (!pv5_fits16(wnum))
+    return pv5c_fail(h, PV5C_EARG, "window number %d does not fit 16 bits", wnum);
   if (!pix || !dat) return pv5c_fail(h, PV5C_EARG, "no image or grid rectangle");
   // The unused tail of the table is never read, so it is not sent.
-  size_t len = offsetof(pv5rh, data) + 4 * sizeof(float) * size_t(nctab);
+  size_t len = PV5_RH_SIZE(nctab);
   int rc = pv5c_check_room(h, len);
   if (rc != PV5C_OK) return rc;
   put_hdr(h, "rh", wnum, 0);
@@ -255,7 +256,8 @@ int pv5c_rh(pv5c *h, int wnum, int opts, int iw, int ih, const float pix[4], con
 int pv5c_rd(pv5c *h, int wnum, int n, const float *samples, int32_t *reply) {
   if (n < 0 || n > INT16_MAX || (n > 0 && !samples))
     return pv5c_fail(h, PV5C_EARG, "sample count %d outside 0..%d", n, INT16_MAX);
-  if (!fits16(wnum)) return pv5c_fail(h, PV5C_EARG, "window number %d does not fit 16 bits", wnum);
+  if (!pv5_fits16(wnum))
+    return pv5c_fail(h, PV5C_EARG, "window number %d does not fit 16 bits", wnum);
   size_t len = PV5_RD_SIZE(n);
   int rc = pv5c_check_room(h, len);
   if (rc != PV5C_OK) return rc;
@@ -381,7 +383,8 @@ int pv5c_tm(pv5c *h, float height, const char *text, float *width, float *texthe
 }
 
 int pv5c_sv(pv5c *h, int wnum, int scale, const char *path, int32_t *reply) {
-  if (!fits16(wnum)) return pv5c_fail(h, PV5C_EARG, "window number %d does not fit 16 bits", wnum);
+  if (!pv5_fits16(wnum))
+    return pv5c_fail(h, PV5C_EARG, "window number %d does not fit 16 bits", wnum);
   size_t len;
   int rc = with_text(h, offsetof(pv5sv, path), "path", path, &len);
   if (rc != PV5C_OK) return rc;

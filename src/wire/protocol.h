@@ -153,10 +153,22 @@ typedef struct pv5ready {
 #define PV5_CURSOR_BEEP 1
 #define PV5_CURSOR_RUBBERBAND 2
 
-/* Byte sizes of groups and records, for both sides' bounds checks. */
-#define PV5_DRG_SIZE(n) (8 + 8 * (size_t)(n))
-#define PV5_FIG_SIZE(n) (4 + 8 * (size_t)(n))
+/* Byte sizes of groups and records, for both sides' bounds checks: a point
+   of a "dr" or "fi" group is x, y; a colour of "st"'s table r, g, b; an
+   entry of "rh"'s colour table level, r, g, b; all floats. */
+#define PV5_POINT_SIZE 8
+#define PV5_ST_COLOR_SIZE 12
+#define PV5_RH_ENTRY_SIZE 16
+#define PV5_GROUP_SIZE(head, n) ((size_t)(head) + PV5_POINT_SIZE * (size_t)(n))
+#define PV5_DRG_SIZE(n) PV5_GROUP_SIZE(8, n)
+#define PV5_FIG_SIZE(n) PV5_GROUP_SIZE(4, n)
+#define PV5_ST_SIZE(nc) (offsetof(pv5st, data) + PV5_ST_COLOR_SIZE * (size_t)(nc))
+#define PV5_RH_SIZE(nc) (offsetof(pv5rh, data) + PV5_RH_ENTRY_SIZE * (size_t)(nc))
 #define PV5_RD_SIZE(n) (8 + 4 * (size_t)(n))
+
+/* Whether v fits the 16-bit fields of the records (window numbers, counts,
+   styles, widths, colours). */
+static inline int pv5_fits16(long v) { return v >= INT16_MIN && v <= INT16_MAX; }
 
 #ifdef __cplusplus
 }  // extern "C"

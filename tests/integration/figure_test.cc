@@ -148,6 +148,89 @@ TEST_F(Figure, EraseForgetsWhatWasDrawnBefore) {
   for (uint32_t p : img.px) ASSERT_EQ(p, 0xffffffu);
 }
 
+// A raster keeps what it draws with.  Window 0 gets raster A whole, then
+// raster B's header and half its samples; the window is resized and saved
+// while B is still in progress, and B completes at the new size.  A later
+// header loads a third colour table and is never completed.  Resized again,
+// the window shows exactly what a fresh window of that size shows for A and
+// B; the save taken in between shows exactly A in a fresh window of that
+// size.  A replay that coloured with the last loaded table, or that drew
+// with a raster's size or table from before the resize, would differ.
+TEST_F(Figure, RasterAcrossResizeAndTableLoadsRedrawsAsFresh) {
+  Start(1000, 800);
+  const int kW = 12, kH = 8;
+  std::vector<float> za(kW * kH), zb(kW * kH);
+  for (int j = 0; j < kH; j++)
+    for (int i = 0; i < kW; i++) {
+      za[size_t(j * kW + i)] = float(i * j);
+      zb[size_t(j * kW + i)] = float((kW - i) * (j + 1));
+    }
+  const float pa[4] = {0.05f, 0.05f, 0.35f, 0.25f}, pb[4] = {0.2f, 0.1f, 0.38f, 0.28f};
+  const float ta[] = {0, 0, 0, 0.5f, 77, 1, 1, 0.2f};
+  const float tb[] = {0, 0.9f, 0.1f, 0, 50, 0, 0.3f, 1, 100, 0.5f, 0.5f, 0.5f};
+  const float tc[] = {0, 0, 1, 0, 1, 1, 0, 1};
+  int32_t r = -9;
+  auto raster_a = [&](int k) {
+    ASSERT_EQ(pv5c_grid(h, k, 0, kW, kH, pa, pa, 2, ta, za.data(), &r), PV5C_OK);
+    ASSERT_EQ(r, 0);
+  };
+  auto raster_b_head = [&](int k) {
+    ASSERT_EQ(pv5c_rh(h, k, 0, kW, kH, pb, pb, 3, tb, &r), PV5C_OK);
+    ASSERT_EQ(r, 0);
+  };
+  auto raster_b_rest = [&](int k, int from) {
+    ASSERT_EQ(pv5c_rd(h, k, kW * kH - from, zb.data() + from, &r), PV5C_OK);
+    ASSERT_EQ(r, 0);
+  };
+  auto snapshot_of = [&](int k, Image *img) {
+    Flush();
+    ASSERT_TRUE(load_png(s.snapshot(k), img));
+  };
+
+  WindowOfSize(0, 400, 300);
+  ASSERT_NO_FATAL_FAILURE(raster_a(0));
+  ASSERT_NO_FATAL_FAILURE(raster_b_head(0));
+  const int half = kW * kH / 2;
+  ASSERT_EQ(pv5c_rd(h, 0, half, zb.data(), &r), PV5C_OK);
+  ASSERT_EQ(r, 0);
+  Act("resize 0 600 450\n");
+  ASSERT_TRUE(WaitLog("bounds 0 50 0 500 600", 1)) << Log();
+  std::string mid = dir + "/mid.png";
+  ASSERT_EQ(Save(0, mid), 0) << s.stderr_text();
+  ASSERT_NO_FATAL_FAILURE(raster_b_rest(0, half));
+  ASSERT_EQ(pv5c_rh(h, 0, 0, kW, kH, pa, pa, 2, tc, &r), PV5C_OK);  // never completed
+  ASSERT_EQ(r, 0);
+  Act("resize 0 500 350\n");
+  ASSERT_TRUE(WaitLog("bounds 0 50 0 400 500", 1)) << Log();
+  ASSERT_EQ(pv5c_cr(h, 0, 0, 0, 0, 0, &r), PV5C_OK);  // shown: only current again
+  Image resized;
+  ASSERT_NO_FATAL_FAILURE(snapshot_of(0, &resized));
+
+  WindowOfSize(2, 500, 350);
+  ASSERT_NO_FATAL_FAILURE(raster_a(2));
+  ASSERT_NO_FATAL_FAILURE(raster_b_head(2));
+  ASSERT_NO_FATAL_FAILURE(raster_b_rest(2, 0));
+  Image fresh;
+  ASSERT_NO_FATAL_FAILURE(snapshot_of(2, &fresh));
+  ASSERT_EQ(resized.w, 500);
+  ASSERT_EQ(resized.h, 350);
+  EXPECT_EQ(resized.px, fresh.px);
+
+  WindowOfSize(3, 600, 450);
+  ASSERT_NO_FATAL_FAILURE(raster_a(3));
+  std::string alone = dir + "/alone.png";
+  ASSERT_EQ(Save(3, alone), 0) << s.stderr_text();
+  Image saved, expect;
+  ASSERT_TRUE(load_png(mid, &saved));
+  ASSERT_TRUE(load_png(alone, &expect));
+  ASSERT_EQ(saved.w, 600);
+  ASSERT_EQ(saved.h, 450);
+  EXPECT_EQ(saved.px, expect.px);
+  size_t inked = 0;
+  for (uint32_t p : fresh.px) inked += p != 0xffffffu;
+  EXPECT_GT(inked, size_t(500 * 350 / 20));  // both rasters are there
+}
+
 // --------------------------------------------------------------- saving
 
 // What one picture and another differ by, as the issue measures it: total
@@ -590,6 +673,28 @@ TEST_F(FigureX11, CtrlSSavesAndIsNoCursorAnswer) {
   EXPECT_EQ(img.h, 384);
   RunResult tt = run_program({"/usr/bin/pdftotext", pdf, "-"});
   EXPECT_NE(tt.out.find("saved by key"), std::string::npos) << tt.out;
+}
+
+// A Ctrl+S that cannot write says so as the window's own save, with the
+// system's reason, not as a record the client never sent.
+class FigureX11NoFolder : public FigureX11 {
+ protected:
+  const std::string missing = dir + "/missing";
+  FigureX11NoFolder() { setenv("PV5_SAVE_DIR", missing.c_str(), 1); }
+};
+
+TEST_F(FigureX11NoFolder, FailedCtrlSIsTheWindowsSave) {
+  XWindow1();
+  // The pointer over the window gives it the keyboard.
+  ASSERT_EQ(cursortest::sh("xdotool mousemove --sync 384 320"), 0);
+  ASSERT_EQ(cursortest::sh("xdotool key ctrl+s"), 0);
+  std::string said = "pv5:Window 1, saving: cannot write " + missing + "/pv5-window1-";
+  ASSERT_TRUE(wait_until([&] { return s.stderr_text().find(said) != std::string::npos; }))
+      << s.stderr_text();
+  EXPECT_NE(s.stderr_text().find(".pdf: No such file or directory"), std::string::npos)
+      << s.stderr_text();
+  EXPECT_EQ(s.stderr_text().find("Record \"sv\""), std::string::npos) << s.stderr_text();
+  EXPECT_EQ(s.stderr_text().find("saved as"), std::string::npos) << s.stderr_text();
 }
 
 // On X11 a resized window shows its picture drawn anew at the new size at

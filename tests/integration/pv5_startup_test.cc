@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "common/harness.h"
 
@@ -38,6 +39,50 @@ TEST(StartupFailure, NoSemaphore) {
   EXPECT_EQ(r.err, "pv5:Unable to link to semaphore " + n + ": No such file or directory\n");
   EXPECT_TRUE(shm_exists(n));
   shm_unlink(n.c_str());
+}
+
+// A command line pv5 cannot take is refused before anything is opened, in
+// one line with the synopsis.  Options come after the three positionals,
+// each by its whole name and with its value as the next word (whatever that
+// looks like).
+TEST(StartupFailure, CommandLinesRefusedBeforeAnything) {
+  const std::string usage =
+      "; usage: pv5 N S P [--headless] [--display-size WxH] [--snapshot-dir DIR] "
+      "[--input PATH] [--keep MIB] [--save-dir DIR]\n";
+  std::string n = unique_name("argv");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{}, "pv5:missing arguments" + usage},
+      {{n, "4096"}, "pv5:missing arguments" + usage},
+      {{n, "4096", "1", "--bogus"}, "pv5:bad option --bogus" + usage},
+      {{n, "4096", "1", "--head"}, "pv5:bad option --head" + usage},
+      {{n, "4096", "1", "--keep=5"}, "pv5:bad option --keep=5" + usage},
+      {{n, "4096", "1", "--headless", "--keep"}, "pv5:bad option --keep" + usage},
+      {{n, "4096", "1", "-x"}, "pv5:bad option -x" + usage},
+      {{n, "4096", "1", "--headless", "stray"}, "pv5:bad option stray" + usage},
+      {{n, "4096", "1", "--keep", "lots"}, "pv5:bad --keep lots (want MiB, 0 to 1048576)" + usage},
+      {{n, "4096", "1", "--headless", "--display-size", "nope"},
+       "pv5:bad --display-size nope (want WxH, e.g. 1280x1024)" + usage},
+      {{n, "4096", "1", "--display-size", "90x90"},
+       "pv5:--display-size and --input need --headless" + usage},
+      // A value that looks like an option is still the value: the line is
+      // taken, and start-up goes on to the semaphore.
+      {{n, "4096", "1", "--headless", "--snapshot-dir", "--keep"},
+       "pv5:Unable to link to semaphore " + n + ": No such file or directory\n"},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> argv = {PV5_BIN};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    RunResult r = run_program(argv);
+    std::string line;
+    for (const std::string &a : c.args) line += " " + a;
+    SCOPED_TRACE("pv5" + line);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 // Failures after the semaphore is open: one post, both names removed.

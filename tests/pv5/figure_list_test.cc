@@ -10,7 +10,7 @@ using namespace pv5test;
 
 class FigureList : public Logic {
  protected:
-  void TearDown() override { fig_keep = kFigKeepDefaultMiB << 20; }
+  void TearDown() override { fig_configure(kFigKeepDefaultMiB << 20, nullptr); }
 };
 
 Group line(int n, int16_t width = 1) {
@@ -45,14 +45,14 @@ TEST_F(FigureList, HoldsWhatWasDrawnUntilErase) {
 // Past the budget the window whose drawing passes it forgets (once), the
 // others keep theirs, and an erase makes it remember again.
 TEST_F(FigureList, TheWindowThatPassesTheBudgetForgets) {
-  fig_keep = 256 * 1024;
+  fig_configure(256 * 1024, nullptr);
   ASSERT_EQ(run(cr(1, 0.1f, 0.1f, 0.5f, 0.4f)), 0);
   ASSERT_EQ(run(dr({line(2000)})), 0);
   ASSERT_EQ(run(cr(2, 0.1f, 0.5f, 0.9f, 0.4f)), 0);
   for (int i = 0; i < 40; i++) ASSERT_EQ(run(dr({line(2000)})), 0);
   EXPECT_TRUE(fig_remembers(1));
   EXPECT_FALSE(fig_remembers(2));
-  EXPECT_LE(fig_bytes(), fig_keep);
+  EXPECT_LE(fig_bytes(), fig_keep_bytes());
   ASSERT_EQ(run(Rec("er", 2)), 0);
   EXPECT_TRUE(fig_remembers(2));
   ASSERT_EQ(run(dr({line(100)})), 0);

@@ -1,21 +1,31 @@
 // Windows that are figures: each window remembers what was drawn in it since
 // its last erase, as decoded operations (a display list), and one replay
-// path draws such operations onto a canvas.  A command draws by recording its
-// operation and replaying that one operation onto the window's backing store;
-// a resize, a save or Ctrl+S replays the whole list onto a new backing store,
-// a larger PNG or cairo's PDF and SVG surfaces.  So the screen, a redraw and a
-// saved file come from the same operations through the same code.
+// drives a device with them.  A command draws by recording its operation and
+// replaying that one operation onto the window's backing store; a resize, a
+// save or Ctrl+S replays the whole list onto a new backing store, a larger
+// PNG or cairo's PDF and SVG surfaces.  So the screen, a redraw and a saved
+// file come from the same operations through the same code.
 //
-// What each canvas does with an operation:
-//  - pixels (a window's backing store, a PNG at any scale): lines through our
-//    rasterizers, fills, rasters and text through cairo and pango;
-//  - vectors (PDF, SVG): lines as cairo stroked paths with their widths,
-//    joins, ends and dashes, fills as paths, rasters as embedded images,
-//    text as pango's glyphs (real text in the file).
+// The files, each with one job:
+//  - list.cc stores the operations, budgets them and forgets them; it makes
+//    and frees them too, and draws nothing;
+//  - draw.cc replays (fig_draw, fig_replay, fig_redraw) and records a
+//    command's operation and draws it;
+//  - the devices, a table of line, fill, image and text routines each:
+//    pixels (draw.cc: lines through our rasterizers by way of path.cc, fills,
+//    images and text through cairo and pango) and vectors (vector.cc: PDF and
+//    SVG, lines as cairo stroked paths over path.cc's walk, the rest as on
+//    pixels); image.cc and text.cc draw images and text for both;
+//  - save.cc writes a window to a file, through a table of formats.
 //
-// All lists together stay under a budget (--keep MIB).  The window whose
-// recording passes it forgets its list, says so once, and keeps only its
-// pixels until its next erase.
+// An operation carries everything it draws with (a raster its own colour
+// table), so a replay reads no process-wide drawing state.  All lists
+// together stay under a budget (--keep MIB).  The window whose recording
+// passes it forgets its list, says so once, and keeps only its pixels until
+// its next erase.
+//
+// Calls go downward only: to the window table (wintable.h), path.cc, the
+// colouring (lookup.h) and the platform.
 #ifndef PV5_FIGURE_H
 #define PV5_FIGURE_H
 
@@ -26,26 +36,23 @@
 #include "lookup.h"
 #include "protocol.h"
 #include "style.h"
-#include "window.h"
+#include "wintable.h"
 
 // ------------------------------------------------ operations
 
-// A raster as its header and data records delivered it: the grid, where it
-// lies and where the image goes (plot coordinates), and the colour table.
+// A raster as its header and data records delivered it: the header decoded
+// (the grid, where it lies and where the image goes, in plot coordinates),
+// with its colour table of head.nctab entries in head.data, and the samples.
 struct fig_raster {
-  int32_t iw, ih;
-  float pxmn, pymn, pxmx, pymx;
-  float dxmn, dymn, dxmx, dymx;
-  int32_t ntab;
-  tab ct[PV5_RH_MAXCOLORS];
-  float *z;  // iw * ih samples, bottom row first; owned (malloc)
+  pv5rh head;
+  float *z;  // iw * ih samples, bottom row first; owned
 };
 
 // Text as "tx" delivered it; s is valid UTF-8 (malformed bytes replaced).
 struct fig_text {
   float x, y, angle, height, just;
   line_pen pen;
-  char *s;  // owned (malloc), 0-terminated
+  char *s;  // owned, 0-terminated
 };
 
 enum fig_kind : uint8_t { FIG_LINE, FIG_FILL, FIG_RASTER, FIG_TEXT };
@@ -59,40 +66,84 @@ struct fig_op {
   fig_text *text;      // FIG_TEXT
 };
 
-// ------------------------------------------------ canvases
+// Making and freeing operations (list.cc).  A raster for the header's grid
+// (head's fixed part and its table of head.nctab entries, which must be
+// 1..PV5_RH_MAXCOLORS) with room for its samples, which its maker fills in;
+// null when the memory cannot be had.
+fig_raster *fig_new_raster(const pv5rh &head, const float *table);
+// Text of len bytes at s (malformed UTF-8 replaced) with its placing and
+// pen; null when the memory cannot be had.
+fig_text *fig_new_text(float x, float y, float angle, float height, float just, const line_pen &pen,
+                       const char *s, size_t len);
+// Frees a raster or text that no list holds; null is a no-op.
+void fig_free_raster(fig_raster *r);
+void fig_free_text(fig_text *t);
+// A raster's colour table.
+const tab *fig_raster_table(const fig_raster &r);
+
+// ------------------------------------------------ devices
+
+struct fig_device;
 
 // Where a replay draws: a target whose context is y-up in the window's user
 // units (plot coordinates times sx, sy), scaled to the canvas, and whose
-// window gives the extent (the content's shape); whether it is vectors.
+// window gives the extent (the content's shape); and the device that draws.
 struct fig_canvas {
   draw_target t;
-  bool vector;  // PDF or SVG: lines as stroked paths
+  const fig_device *dev;
 };
 
-// The canvas of window wix's backing store; false when it cannot be drawn
-// into (window_target).
-bool fig_window_canvas(int32_t wix, fig_canvas *c);
+// What a device does with each kind of operation.  open and close bracket
+// one replay (of one operation or of a whole list).
+struct fig_device {
+  void (*open)(const fig_canvas &c);
+  void (*close)(const fig_canvas &c);
+  void (*line)(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x, const float *y);
+  void (*fill)(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x, const float *y);
+  void (*image)(const fig_canvas &c, const fig_raster &r);
+  void (*text)(const fig_canvas &c, const fig_text &t);
+};
 
-// Draws one operation.
+// Backing stores and PNGs (draw.cc); PDF and SVG surfaces (vector.cc).
+extern const fig_device fig_pixel_device;
+extern const fig_device fig_vector_device;
+
+// The pieces the devices are made of.  Both open a replay by saving the
+// context's state and close it by putting it back, so nothing a replay sets
+// reaches the next command (draw.cc).
+void fig_open_context(const fig_canvas &c);
+void fig_close_context(const fig_canvas &c);
+// A fill, through cairo on either device (draw.cc).  A raster's bitmap,
+// rebuilt from its samples at the canvas's scale and coloured through its
+// own table, drawn unsmoothed (image.cc); text (text.cc).
+void fig_fill_polygon(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
+                      const float *y);
+void fig_draw_raster(const fig_canvas &c, const fig_raster &r);
+void fig_draw_text(const fig_canvas &c, const fig_text &t);
+
+// Draws a w x h block of native-endian ARGB32 pixels, stored top row first,
+// into the rectangle (x0, y0) .. (x1, y1) of a y-up context, with no
+// smoothing: the block's row 0 goes to the top edge (image.cc).  Reachable
+// from the benchmark so that it measures the very code the server runs.
+void raster_draw(cairo_t *ctx, uint32_t *pixels, int32_t w, int32_t h, float x0, float y0, float x1,
+                 float y1);
+
+// ------------------------------------------------ replay (draw.cc)
+
+// The canvas of window wix's backing store, on the pixel device; false when
+// it cannot be drawn into (window_target).
+bool fig_window_canvas(int32_t wix, fig_canvas *c);
+// Draws one operation through the canvas's device.
 void fig_draw(const fig_canvas &c, const fig_op &op);
 // Draws window wix's whole list, in order, over what the canvas holds.
 void fig_replay(const fig_canvas &c, int32_t wix);
+// After a resize: a window that remembers is painted white and replayed at
+// its new size; one that has forgotten keeps what it has.
+void fig_redraw(int32_t wix);
 
-// The pieces the replay calls (draw.cc, raster.cc, text.cc).
-void fig_draw_line(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
-                   const float *y);
-void fig_draw_fill(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
-                   const float *y);
-void fig_draw_raster(const fig_canvas &c, const fig_raster &r);
-void fig_draw_text(const fig_canvas &c, const fig_text &t);
-// A line on a vector canvas (vector.cc); on pixels fig_draw_line hands it
-// to pathop and our rasterizers.
-void fig_stroke_vector(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
-                       const float *y);
-
-// A command's operation in window wix (draw.cc): recorded in its list, then
-// drawn onto its backing store (when it can be drawn into).  The text or
-// raster belongs to the list afterwards, or is freed.
+// A command's operation in window wix: recorded in its list, then drawn
+// onto its backing store (when it can be drawn into).  The text or raster
+// belongs to the figure afterwards (kept in the list, or freed).
 void fig_line(int32_t wix, const line_pen &pen, int32_t n, const float *x, const float *y);
 void fig_fill(int32_t wix, const line_pen &pen, int32_t n, const float *x, const float *y);
 void fig_put_text(int32_t wix, fig_text *t);
@@ -100,10 +151,15 @@ void fig_put_raster(int32_t wix, fig_raster *r);
 
 // ------------------------------------------------ display lists (list.cc)
 
-// The budget of all lists together, in bytes (--keep MIB; 256 MiB unless
-// set before start-up).
+// The budget of all lists together, unless configured: 256 MiB.
 constexpr size_t kFigKeepDefaultMiB = 256;
-extern size_t fig_keep;
+
+// The figure's settings, from the command line: the budget of all lists in
+// bytes (--keep), and the folder Ctrl+S saves into (--save-dir, else
+// $PV5_SAVE_DIR; null or empty: the working directory).
+void fig_configure(size_t keep_bytes, const char *save_dir);
+size_t fig_keep_bytes();
+const char *fig_save_dir();
 
 // Back to start-up: every list empty, every window remembering.
 void fig_reset();
@@ -115,22 +171,20 @@ void fig_clear(int32_t wix);
 bool fig_remembers(int32_t wix);
 // Bytes held by all lists now.
 size_t fig_bytes();
+// Window wix's operations in order, *n of them (none for a window that has
+// forgotten its list).
+const fig_op *fig_ops(int32_t wix, size_t *n);
 
 // Recording.  Each adds one operation to window wix's list and answers it;
 // null when nothing was recorded (the window has forgotten its list, or
-// forgets it now).  Either way the caller then draws: the operation answered
-// (fig_draw), or the values it holds (fig_draw_* directly).  The points are
-// copied; a raster or text recorded belongs to the list from then on, one
-// not recorded still to the caller.
+// forgets it now).  The points are copied; a raster or text recorded
+// belongs to the list from then on, one not recorded still to the caller.
 const fig_op *fig_record_line(int32_t wix, const line_pen &pen, int32_t n, const float *x,
                               const float *y);
 const fig_op *fig_record_fill(int32_t wix, const line_pen &pen, int32_t n, const float *x,
                               const float *y);
 const fig_op *fig_record_raster(int32_t wix, fig_raster *r);
 const fig_op *fig_record_text(int32_t wix, fig_text *t);
-// Frees a raster or text that no list holds.
-void fig_free_raster(fig_raster *r);
-void fig_free_text(fig_text *t);
 
 // ------------------------------------------------ text (text.cc)
 
@@ -140,19 +194,15 @@ void fig_text_measure(float em, const char *s, float *w, float *h, float *descen
 // s with malformed UTF-8 replaced by U+FFFD; malloc'd.
 char *fig_text_valid(const char *s, size_t len);
 
-// ------------------------------------------------ redraw and save (save.cc)
+// ------------------------------------------------ saving (save.cc)
 
-// After a resize: a window that remembers is painted white and replayed at
-// its new size; one that has forgotten keeps what it has.
-void fig_redraw(int32_t wix);
-// Saves window wix to path: .png (scale 1..4: redrawn at that scale), .svg,
-// .pdf; through a temporary file renamed into place.  Answers 0, or -1 with
-// a "pv5:" line saying why.
-int32_t fig_save(int32_t wix, int32_t scale, const char *path);
+// Saves window wix to path in the format its extension names (.png at scale
+// 1..4: redrawn at that scale; .svg; .pdf), written whole or not at all.
+// Answers 0, or -1 with a "pv5:" line that begins with who (the record, or
+// the window's own save) and says why.
+int32_t fig_save(int32_t wix, int32_t scale, const char *path, const char *who);
 // Ctrl+S: window wix as PDF and PNG into the save folder, named
 // pv5-window<k>-<YYYYmmdd-HHMMSS>, and one "pv5:" line naming them.
 void fig_save_both(int32_t wix);
-// The folder Ctrl+S saves into: --save-dir, else $PV5_SAVE_DIR, else ".".
-extern const char *fig_save_dir;
 
 #endif  // PV5_FIGURE_H

@@ -1,11 +1,13 @@
 // The display lists: per window, the operations drawn since its last erase,
-// and the one budget they share.
+// and the one budget they share.  This file stores, budgets and forgets; it
+// makes and frees the operations, and draws nothing (draw.cc replays).
 //
 // Points go into blocks of floats that only grow (a bump allocator), so
 // recording a polyline is one copy and never moves what is there; blocks
 // start small and double up to kMaxBlock, so a window holding one axis costs
 // kilobytes while one holding millions of segments costs a few large blocks.
-// Raster samples are taken over from the raster in progress, not copied.
+// A raster's samples are recorded with it, not copied.
+#include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,9 +17,10 @@
 #include "figure.h"
 #include "platform/platform.h"
 
-size_t fig_keep = kFigKeepDefaultMiB << 20;
-
 namespace {
+
+size_t keep = kFigKeepDefaultMiB << 20;  // --keep, in bytes
+const char *save_dir = ".";              // --save-dir
 
 const size_t kFirstBlock = 4096;    // floats
 const size_t kMaxBlock = 1u << 20;  // floats (4 MiB)
@@ -98,9 +101,9 @@ void forget(int32_t wix, const char *why) {
 // would pass the budget forgets its list here.
 bool admit(int32_t wix, size_t extra) {
   if (!fig_remembers(wix)) return false;
-  if (total + extra + sizeof(fig_op) <= fig_keep) return true;
+  if (total + extra + sizeof(fig_op) <= keep) return true;
   char why[64];
-  snprintf(why, sizeof why, "all pictures past --keep %zu MiB", fig_keep >> 20);
+  snprintf(why, sizeof why, "all pictures past --keep %zu MiB", keep >> 20);
   forget(wix, why);
   return false;
 }
@@ -135,6 +138,15 @@ const fig_op *record_points(int32_t wix, fig_kind kind, const line_pen &pen, int
 
 }  // namespace
 
+void fig_configure(size_t keep_bytes, const char *dir) {
+  keep = keep_bytes;
+  save_dir = dir && *dir ? dir : ".";
+}
+
+size_t fig_keep_bytes() { return keep; }
+
+const char *fig_save_dir() { return save_dir; }
+
 void fig_reset() {
   for (int32_t k = 0; k < PV5_NWIN; k++) fig_clear(k);
 }
@@ -149,6 +161,11 @@ bool fig_remembers(int32_t wix) { return valid(wix) && !lists[wix].forgotten; }
 
 size_t fig_bytes() { return total; }
 
+const fig_op *fig_ops(int32_t wix, size_t *n) {
+  *n = valid(wix) ? lists[wix].ops.size() : 0;
+  return *n ? lists[wix].ops.data() : nullptr;
+}
+
 const fig_op *fig_record_line(int32_t wix, const line_pen &pen, int32_t n, const float *x,
                               const float *y) {
   return record_points(wix, FIG_LINE, pen, n, x, y);
@@ -160,7 +177,7 @@ const fig_op *fig_record_fill(int32_t wix, const line_pen &pen, int32_t n, const
 }
 
 const fig_op *fig_record_raster(int32_t wix, fig_raster *r) {
-  size_t bytes = sizeof *r + size_t(r->iw) * size_t(r->ih) * sizeof(float);
+  size_t bytes = sizeof *r + size_t(r->head.iw) * size_t(r->head.ih) * sizeof(float);
   if (!admit(wix, bytes)) return nullptr;
   fig_op *op = push(wix, FIG_RASTER, bytes);
   op->raster = r;
@@ -175,6 +192,38 @@ const fig_op *fig_record_text(int32_t wix, fig_text *t) {
   return op;
 }
 
+fig_raster *fig_new_raster(const pv5rh &head, const float *table) {
+  fig_raster *r = static_cast<fig_raster *>(malloc(sizeof(fig_raster)));
+  if (!r) return nullptr;
+  memcpy(&r->head, &head, offsetof(pv5rh, data));
+  memcpy(r->head.data, table, size_t(head.nctab) * sizeof(tab));
+  r->z = static_cast<float *>(malloc(size_t(head.iw) * size_t(head.ih) * sizeof(float)));
+  if (!r->z) {
+    free(r);
+    return nullptr;
+  }
+  return r;
+}
+
+fig_text *fig_new_text(float x, float y, float angle, float height, float just, const line_pen &pen,
+                       const char *s, size_t len) {
+  fig_text *t = static_cast<fig_text *>(malloc(sizeof(fig_text)));
+  if (!t) return nullptr;
+  *t = fig_text{x, y, angle, height, just, pen, fig_text_valid(s, len)};
+  if (!t->s) {
+    free(t);
+    return nullptr;
+  }
+  return t;
+}
+
+static_assert(sizeof(pv5rh::data) >= PV5_RH_MAXCOLORS * sizeof(tab),
+              "a header's data area holds the largest colour table");
+
+const tab *fig_raster_table(const fig_raster &r) {
+  return reinterpret_cast<const tab *>(r.head.data);
+}
+
 void fig_free_raster(fig_raster *r) {
   if (!r) return;
   free(r->z);
@@ -185,26 +234,4 @@ void fig_free_text(fig_text *t) {
   if (!t) return;
   free(t->s);
   free(t);
-}
-
-void fig_replay(const fig_canvas &c, int32_t wix) {
-  if (!valid(wix)) return;
-  for (const fig_op &op : lists[wix].ops) fig_draw(c, op);
-}
-
-void fig_draw(const fig_canvas &c, const fig_op &op) {
-  switch (op.kind) {
-    case FIG_LINE:
-      fig_draw_line(c, op.pen, op.n, op.xy, op.xy + op.n);
-      break;
-    case FIG_FILL:
-      fig_draw_fill(c, op.pen, op.n, op.xy, op.xy + op.n);
-      break;
-    case FIG_RASTER:
-      fig_draw_raster(c, *op.raster);
-      break;
-    case FIG_TEXT:
-      fig_draw_text(c, *op.text);
-      break;
-  }
 }

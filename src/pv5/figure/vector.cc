@@ -1,17 +1,58 @@
-// Lines on a vector canvas (PDF, SVG): cairo stroked paths with the width,
-// round joins, butt ends, dashes and colour of the line, as the pixel
-// canvas draws them.  What the pixel path does to points it does here too:
-// a non-finite point breaks the line and restarts the dashes, and segments
-// are clipped (in double precision) to the page widened by the line's half
-// width, so a far point neither wraps cairo's fixed-point coordinates nor
-// bloats the file.  A clipped-away stretch still moves the dash phase on.
+// The vector device (PDF, SVG): lines as cairo stroked paths with the width,
+// round joins, butt ends, dashes and colour of the line, as the pixel device
+// draws them; fills, images and text as on pixels.
+//
+// A line takes the same walk as on pixels (path_walk, path.cc): a point that
+// is not finite breaks the line and restarts the dashes, and segments are
+// clipped in double precision to the page widened by the line's half width,
+// so a far point neither wraps cairo's fixed-point coordinates nor bloats
+// the file.  What shows is stroked a stretch at a time, the dash phase of
+// each stretch carried over the clipped-away length before it.
 #include <math.h>
 
 #include "figure.h"
-#include "lines.h"
+#include "path.h"
 
-void fig_stroke_vector(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
-                       const float *y) {
+namespace {
+
+struct stroker {
+  cairo_t *cr;
+  const double *dash;  // cairo's dash lengths; null: solid
+  int32_t ndash;
+  double run;  // length since the dashes last started
+  bool open;   // the path's current point is the walk's previous point
+  bool drawn;  // the path holds something to stroke
+};
+
+void vector_visit(void *arg, const path_segment *sg) {
+  stroker &k = *static_cast<stroker *>(arg);
+  if (!sg) {
+    k.open = false;
+    k.run = 0;
+    return;
+  }
+  if (sg->shows) {
+    if (!k.open) {
+      // Each dashed stretch is its own stroke, its dashes starting where the
+      // walk has got to; solid ones share one.
+      if (k.ndash) {
+        if (k.drawn) cairo_stroke(k.cr);
+        k.drawn = false;
+        cairo_set_dash(k.cr, k.dash, k.ndash, k.run + sg->sa);
+      }
+      cairo_move_to(k.cr, sg->px, sg->py);
+    }
+    cairo_line_to(k.cr, sg->qx, sg->qy);
+    k.drawn = true;
+    k.open = sg->sb >= sg->len;
+  } else {
+    k.open = false;
+  }
+  k.run += sg->len;
+}
+
+void vector_line(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
+                 const float *y) {
   if (n < 2) return;
   cairo_t *cr = c.t.ctx;
   cairo_save(cr);
@@ -27,49 +68,19 @@ void fig_stroke_vector(const fig_canvas &c, const line_pen &pen, int32_t n, cons
   for (int32_t i = 0; i < ls.nseg; i++) dash[i] = ls.segs[i];
   cairo_new_path(cr);
 
-  // The page in user units: as wide as sx, as high as the content's shape.
-  plat_rect r;
-  plat_window_content_bounds(c.t.win, &r);
-  double cw = r.right > r.left ? double(r.right - r.left) : 1.0;
-  double pw = c.t.sx, ph = c.t.sx * double(r.bottom - r.top) / cw;
+  // The page in user units, widened by half the line and a unit.
+  double pw, ph;
+  path_extent(c.t, &pw, &ph);
   double mg = lw / 2 + 1;
   const double box[4] = {-mg, -mg, pw + mg, ph + mg};
-  double ax = 0, ay = 0;
-  double run = 0;      // length since the dashes last started
-  bool have = false;   // ax, ay hold the previous finite point
-  bool open = false;   // the path's current point is at ax, ay
-  bool drawn = false;  // the path holds something to stroke
-  for (int32_t i = 0; i < n; i++) {
-    double ux = double(x[i]) * c.t.sx, uy = double(y[i]) * c.t.sy;
-    if (!isfinite(ux) || !isfinite(uy)) {
-      have = open = false;
-      run = 0;
-      continue;
-    }
-    double px, py, qx, qy, sa, sb;
-    if (have && clip_segment(box, ax, ay, ux, uy, &px, &py, &qx, &qy, &sa, &sb)) {
-      if (!open) {
-        // Each dashed stretch is its own stroke, its dashes starting where
-        // the walk has got to; solid ones share one.
-        if (ls.nseg) {
-          if (drawn) cairo_stroke(cr);
-          drawn = false;
-          cairo_set_dash(cr, dash, ls.nseg, run + sa);
-        }
-        cairo_move_to(cr, px, py);
-      }
-      cairo_line_to(cr, qx, qy);
-      drawn = true;
-      double len = hypot(ux - ax, uy - ay);
-      open = sb >= len;
-      run += len;
-    } else {
-      if (have) run += hypot(ux - ax, uy - ay);
-      open = false;
-    }
-    ax = ux, ay = uy, have = true;
-  }
-  if (drawn) cairo_stroke(cr);
+  stroker k{cr, dash, ls.nseg, 0, false, false};
+  path_walk(c.t, nullptr, box, n, x, y, vector_visit, &k);
+  if (k.drawn) cairo_stroke(cr);
   cairo_new_path(cr);
   cairo_restore(cr);
 }
+
+}  // namespace
+
+const fig_device fig_vector_device = {fig_open_context, fig_close_context, vector_line,
+                                      fig_fill_polygon, fig_draw_raster,   fig_draw_text};

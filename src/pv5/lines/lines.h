@@ -1,6 +1,7 @@
 // Stroking polylines straight into a window's backing store, beside cairo:
 // pathop turns plot points into device pieces (clipped, dashed, broken at
-// non-finite points) and hands them to one of two rasterizers.
+// non-finite points) and hands them to one of three rasterizers, by the
+// line's device width: hairline.cc, capsule.cc, stroke.cc.
 //
 // Device space: x to the right, y down, one unit a pixel, pixel (i, j)
 // covering [i, i+1] x [j, j+1]; the same space cairo's image surface has.
@@ -25,14 +26,6 @@ struct line_pieces {
   std::vector<double> xy;
   std::vector<int32_t> start;  // one past the last piece's end at the back
 };
-
-// Clips segment a-b to the box x0..x1, y0..y1 (x0 <= x1, y0 <= y1) in double
-// precision.  Answers false when nothing of it lies in the box; otherwise the
-// visible part is p-q, and sa, sb are the distances from a to p and q along
-// the segment.  The clipped ends are measured from the end inside the box (or
-// the one nearer it), so a far end (1e30) cannot move the visible part.
-bool clip_segment(const double box[4], double ax, double ay, double bx, double by, double *px,
-                  double *py, double *qx, double *qy, double *sa, double *sb);
 
 // Antialiased lines of device width at most one pixel: each segment of each
 // piece gets, per pixel column (or row, for steep segments), ink equal to its

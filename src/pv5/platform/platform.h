@@ -162,6 +162,25 @@ void plat_diag_end();
 void plat_diag_reason_clear();
 const char *plat_diag_reason();
 
+// ---------------------------------------------------------------- files
+
+// Writes a file whole or not at all (snapshot.cc): write puts the content
+// onto fd, a temporary file tmp beside path opened here, and answers 0, or
+// -1 with why filled; the temporary is then renamed to path.  Answers 0, or
+// -1 with the reason in why (write's, or the system's for the step that
+// failed), the temporary removed.  A snapshot and a saved window go through
+// it alike.
+typedef int (*plat_file_writer)(int fd, void *arg, char *why, size_t whylen);
+int plat_write_whole(const char *path, const char *tmp, plat_file_writer write, void *arg,
+                     char *why, size_t whylen);
+// A writer of cairo's stream kind onto a descriptor: cairo hands it the
+// bytes, the first failure's errno stays in err.
+struct plat_fd_sink {
+  int fd;
+  int err;
+};
+cairo_status_t plat_fd_sink_write(void *sink, const unsigned char *data, unsigned int len);
+
 // ---------------------------------------------------------------- loop
 
 void plat_set_app_handler(plat_handler fn, void *user);

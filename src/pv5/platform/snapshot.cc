@@ -1,5 +1,6 @@
 // Snapshots and the events log, for batch jobs and tests that look at the
-// server from outside.  A snapshot is written on every flush (not on idle
+// server from outside, and the one writer of whole files (snapshots and
+// saved windows).  A snapshot is written on every flush (not on idle
 // presents): flushes happen inside a command, before its reply, so a client
 // that got the reply finds the picture already there.  Each one goes to a
 // temporary name first and is renamed into place, so a reader never sees a
@@ -13,6 +14,41 @@
 #include <unistd.h>
 
 #include "internal.h"
+
+cairo_status_t plat_fd_sink_write(void *closure, const unsigned char *data, unsigned int len) {
+  plat_fd_sink *s = static_cast<plat_fd_sink *>(closure);
+  while (len > 0) {
+    ssize_t n = write(s->fd, data, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (!s->err) s->err = n < 0 ? errno : EIO;
+      return CAIRO_STATUS_WRITE_ERROR;
+    }
+    data += n;
+    len -= unsigned(n);
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+int plat_write_whole(const char *path, const char *tmp, plat_file_writer fill, void *arg, char *why,
+                     size_t whylen) {
+  int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) {
+    snprintf(why, whylen, "%s", strerror(errno));
+    return -1;
+  }
+  int rc = fill(fd, arg, why, whylen);
+  if (close(fd) < 0 && rc == 0) {
+    snprintf(why, whylen, "%s", strerror(errno));
+    rc = -1;
+  }
+  if (rc == 0 && rename(tmp, path) < 0) {
+    snprintf(why, whylen, "%s", strerror(errno));
+    rc = -1;
+  }
+  if (rc < 0) unlink(tmp);
+  return rc;
+}
 
 int plat_snapshot_open(const char *dir, char *err, size_t errlen) {
   struct stat st;
@@ -60,6 +96,16 @@ void plat_log_bounds(const plat_window *win) {
   plat_log("bounds %d %d %d %d %d", int(win->tag), b.top, b.left, b.bottom, b.right);
 }
 
+// The picture as a PNG onto fd.
+static int write_png(int fd, void *pic, char *why, size_t whylen) {
+  plat_fd_sink out{fd, 0};
+  cairo_status_t st = cairo_surface_write_to_png_stream(static_cast<cairo_surface_t *>(pic),
+                                                        plat_fd_sink_write, &out);
+  if (st == CAIRO_STATUS_SUCCESS) return 0;
+  snprintf(why, whylen, "%s", cairo_status_to_string(st));
+  return -1;
+}
+
 void plat_snapshot_write(plat_window *win) {
   if (plat.snapshot_dir.empty() || !win->tagged) return;
   char name[64], tmp[96];
@@ -76,11 +122,8 @@ void plat_snapshot_write(plat_window *win) {
     cairo_destroy(c);
     pic = mixed;
   }
-  cairo_status_t st = cairo_surface_write_to_png(pic, tpath.c_str());
+  char why[256];
+  if (plat_write_whole(path.c_str(), tpath.c_str(), write_png, pic, why, sizeof why) < 0)
+    plat_diag("Unable to write snapshot %s: %s", path.c_str(), why);
   if (mixed) cairo_surface_destroy(mixed);
-  if (st != CAIRO_STATUS_SUCCESS || rename(tpath.c_str(), path.c_str()) < 0) {
-    plat_diag("Unable to write snapshot %s: %s", path.c_str(),
-              st != CAIRO_STATUS_SUCCESS ? cairo_status_to_string(st) : strerror(errno));
-    unlink(tpath.c_str());
-  }
 }

@@ -21,8 +21,6 @@ int server_measure(void *ctx, float height, const char *text, float *w, float *h
   return PV5C_OK;
 }
 
-bool fits16(int v) { return v >= -32768 && v <= 32767; }
-
 const char *kAxisName[2] = {"xlim", "ylim"};
 
 int check_limits(pv5c *h, const char *what, double lo, double hi, bool log) {
@@ -251,7 +249,7 @@ int pv5c_axes_labels(pv5c_axes *ax, const char *xlabel, const char *ylabel, cons
 
 int pv5c_axes_style(pv5c_axes *ax, int color, float textheight) {
   if (!ax) return PV5C_EARG;
-  if (!fits16(color))
+  if (!pv5_fits16(color))
     return pv5c_fail(ax->h, PV5C_EARG, "color: index %d does not fit 16 bits", color);
   if (!(textheight >= 0 && textheight < 1))
     return pv5c_fail(ax->h, PV5C_EARG, "textheight: %g is not a height in plot units (0..1)",
@@ -287,7 +285,7 @@ int pv5c_axes_text(pv5c_axes *ax, double x, double y, float angle, float height,
   double px, py;
   if (pv5c_axes_to_plot(ax, x, y, &px, &py) != PV5C_OK)
     return pv5c_fail(ax->h, PV5C_EARG, "x, y: (%g, %g) cannot be placed on these axes", x, y);
-  if (!fits16(color))
+  if (!pv5_fits16(color))
     return pv5c_fail(ax->h, PV5C_EARG, "color: index %d does not fit 16 bits", color);
   if (!(height > 0)) height = ax->setup.th;
   return pv5c_tx(ax->h, float(px), float(py), angle, height, just, color, text, reply);

@@ -7,13 +7,11 @@
 
 namespace {
 
-bool fits16(int v) { return v >= -32768 && v <= 32767; }
-
 // What every drawing call checks first.
 int check_data(pv5c_axes *ax, size_t n, const double *x, const double *y, int color) {
   if (!x || !y) return pv5c_fail(ax->h, PV5C_EARG, "%s: no data", !x ? "x" : "y");
   if (n == 0) return pv5c_fail(ax->h, PV5C_EARG, "x, y: no data (empty arrays)");
-  if (!fits16(color))
+  if (!pv5_fits16(color))
     return pv5c_fail(ax->h, PV5C_EARG, "color: index %d does not fit 16 bits", color);
   int rc = axes_ensure_laid(ax);
   if (rc != PV5C_OK) return rc;
@@ -38,7 +36,7 @@ const axes_map1 kIdentity[2] = {{0, 1, false}, {0, 1, false}};
 int pv5c_axes_plot(pv5c_axes *ax, size_t n, const double *x, const double *y, int width, int style,
                    int color, int32_t *reply) {
   if (!ax) return PV5C_EARG;
-  if (!fits16(width) || !fits16(style))
+  if (!pv5_fits16(width) || !pv5_fits16(style))
     return pv5c_fail(ax->h, PV5C_EARG, "width, style: %d, %d do not fit 16 bits", width, style);
   int rc = check_data(ax, n, x, y, color);
   if (rc != PV5C_OK) return rc;
@@ -153,7 +151,7 @@ void add_fill(MarkBatch &b, const double *x, const double *y, size_t n, const do
   if (px.size() < 3) return;
   b.fstart.push_back(b.fx.size());
   for (size_t i = 0; i < px.size(); i++) b.fx.push_back(float(px[i])), b.fy.push_back(float(py[i]));
-  b.fbytes += 4 + 8 * px.size();
+  b.fbytes += PV5_FIG_SIZE(px.size());
 }
 
 }  // namespace
@@ -167,7 +165,8 @@ int pv5c_axes_marks(pv5c_axes *ax, size_t n, const double *x, const double *y, i
     return pv5c_fail(ax->h, PV5C_EARG, "marker: unknown marker %d", marker);
   if (!(size > 0 && size < 1e4))
     return pv5c_fail(ax->h, PV5C_EARG, "size: %g user units is not a marker size", size);
-  if (!fits16(width)) return pv5c_fail(ax->h, PV5C_EARG, "width: %d does not fit 16 bits", width);
+  if (!pv5_fits16(width))
+    return pv5c_fail(ax->h, PV5C_EARG, "width: %d does not fit 16 bits", width);
   int rc = check_data(ax, n, x, y, color);
   if (rc != PV5C_OK) return rc;
   if (reply) *reply = 0;
@@ -220,7 +219,7 @@ int pv5c_axes_marks(pv5c_axes *ax, size_t n, const double *x, const double *y, i
           add_outline(b, px, py, kSides + 1, box, whole);
         break;
     }
-    if (b.fbytes + 4 + 8 * (kSides + 8) > room || b.fstart.size() >= 32000 ||
+    if (b.fbytes + PV5_FIG_SIZE(kSides + 8) > room || b.fstart.size() >= 32000 ||
         b.lstart.size() >= 1 << 16) {
       rc = flush_marks(ax, b, width, color, &last);
       if (reply) *reply = last;
