@@ -35,7 +35,7 @@
 
 static const char kUsage[] =
     "usage: pv5 N S P [--headless] [--display-size WxH] [--snapshot-dir DIR] [--input PATH]\n"
-    "                 [--keep MIB] [--save-dir DIR]\n"
+    "                 [--keep MIB] [--save-dir DIR] [--no-simplify]\n"
     "A plot display server, started by its client (the pv5client library, pv5ctl), not by hand.\n"
     "  N                   name of the client's semaphore and shared memory (/NAME)\n"
     "  S                   size of the shared-memory transmit buffer in bytes\n"
@@ -49,6 +49,8 @@ static const char kUsage[] =
     "                      only its pixels until its next erase\n"
     "  --save-dir DIR      where Ctrl+S saves a window as PDF and PNG (default\n"
     "                      $PV5_SAVE_DIR, else the working directory)\n"
+    "  --no-simplify       draw every point of solid lines (by default points that\n"
+    "                      move a line by under 1/8 pixel are dropped)\n"
     "  --help, --version   this text; the version\n"
     "The protocol: pv5(1), pv5client(3).\n";
 
@@ -67,7 +69,7 @@ int main(int argc, char **argv) {
   if (server_parse_args(argc, argv, &args, err, sizeof err) != 0) {
     plat_diag(
         "%s; usage: pv5 N S P [--headless] [--display-size WxH] [--snapshot-dir DIR] "
-        "[--input PATH] [--keep MIB] [--save-dir DIR]",
+        "[--input PATH] [--keep MIB] [--save-dir DIR] [--no-simplify]",
         err);
     return 1;
   }

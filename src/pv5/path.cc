@@ -11,6 +11,9 @@
 //  - plot units times sx, sy, then the context's transform, in double;
 //  - a NaN or infinite coordinate breaks the polyline: the segments touching
 //    it are not drawn and the dash pattern starts afresh after it;
+//  - a solid line's points are thinned to those that change the picture
+//    (lines/simplify.cc: at most an eighth of a pixel off, each pixel
+//    column's extent kept), before clipping;
 //  - every segment is clipped in double precision to the window widened by
 //    half the line width (and, for wide lines, to the stretch of its own
 //    direction that the window spans), so far points cost nothing and draw
@@ -29,6 +32,12 @@
 #include <vector>
 
 #include "lines.h"
+#include "simplify.h"
+
+// Whether solid lines are thinned before drawing (pv5 --no-simplify: not).
+static bool simplify_lines = true;
+
+void path_simplify(bool on) { simplify_lines = on; }
 
 namespace {
 
@@ -69,6 +78,7 @@ struct walker {
   bool pen;         // the last piece ends at the walk's current point
   double cost;      // wide dashes: the rasterizer's work so far, in cells
   double dashcell;  // a dash's cells besides twice its length
+  double thin;      // the deviation thinning may allow, device units
 };
 
 // Dashes of a line far wider than they are long are stripes across the
@@ -329,6 +339,10 @@ void start_walk(walker &w, const line_target &t, double dw, const lstyle &ls, do
   w.wx0 = 0, w.wy0 = 0, w.wx1 = t.w, w.wy1 = t.h;
   w.along = !hair;
   w.cost = 0;
+  // A wide line's edges lie half its width from the points, and turn with
+  // its segments: a chord a little off the curve's direction moves them by
+  // that angle times the half width, so the allowance shrinks with it.
+  w.thin = kSimplifyTolerance / fmax(1.0, dw / 2);
   // A dash's stroke outline: its two ends, at most the window's perimeter.
   w.dashcell = hair ? 0 : 2 * fmin(dw, 2.0 * (t.w + t.h)) + 16;
 
@@ -363,17 +377,33 @@ bool walk_points(walker &w, const draw_target &into, const cairo_matrix_t &m, in
                  const float *x, const float *y) {
   double px = 0, py = 0;
   bool have = false;  // px, py hold the previous finite point
+  // Solid lines are thinned first (simplify.h); a dash pattern is walked
+  // along every point, so dashed lines keep them all.
+  simplifier sim;
+  simplify_start(sim, w.thin);
+  bool thin = simplify_lines && w.ndash == 0;
+  double kept[2 * kSimplifyOut];
+  auto to = [&](const double *q, int k) {
+    for (int j = 0; j < k; j++, q += 2) {
+      if (have) walk_segment(w, px, py, q[0], q[1]);
+      px = q[0], py = q[1], have = true;
+    }
+  };
   for (int32_t i = 0; i < n; i++) {
     double ux = (double)x[i] * into.sx, uy = (double)y[i] * into.sy;
     if (!isfinite(ux) || !isfinite(uy)) {
+      if (thin) to(kept, simplify_finish(sim, kept));
       have = false;
       dash_restart(w);
       continue;
     }
-    double dx = on_grid(m.xx * ux + m.xy * uy + m.x0), dy = on_grid(m.yx * ux + m.yy * uy + m.y0);
-    if (have) walk_segment(w, px, py, dx, dy);
-    px = dx, py = dy, have = true;
+    double d[2] = {on_grid(m.xx * ux + m.xy * uy + m.x0), on_grid(m.yx * ux + m.yy * uy + m.y0)};
+    if (thin)
+      to(kept, simplify_point(sim, d[0], d[1], kept));
+    else
+      to(d, 1);
   }
+  if (thin) to(kept, simplify_finish(sim, kept));
   if (pieces.start.empty()) return false;
   pieces.start.push_back((int32_t)(pieces.xy.size() / 2));
   return true;

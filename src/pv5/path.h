@@ -14,4 +14,9 @@
 int32_t pathop(const draw_target &t, const line_pen &pen, bool fill, int32_t n, const float *x,
                const float *y);
 
+// Whether solid polylines are thinned to the points that change the
+// picture before they are drawn (on at start-up; pv5 --no-simplify turns it
+// off, to compare).
+void path_simplify(bool on);
+
 #endif  // PV5_PATH_H

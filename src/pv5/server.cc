@@ -21,6 +21,7 @@
 #include "figure/figure.h"
 #include "lookup.h"
 #include "orphan.h"
+#include "path.h"
 #include "raster.h"
 #include "style.h"
 #include "window.h"
@@ -122,6 +123,8 @@ int server_parse_args(int argc, char **argv, server_args *args, char *err, size_
       }
       args->keep_mib = mib;
       i++;
+    } else if (strcmp(a, "--no-simplify") == 0) {
+      args->no_simplify = true;
     } else if (strcmp(a, "--save-dir") == 0 && val) {
       args->save_dir = val;
       i++;
@@ -193,6 +196,7 @@ void server_run(const server_args *args) {
   if (args->keep_mib >= 0) fig_keep = size_t(args->keep_mib) << 20;
   const char *save_dir = args->save_dir ? args->save_dir : getenv("PV5_SAVE_DIR");
   if (save_dir && *save_dir) fig_save_dir = save_dir;
+  path_simplify(!args->no_simplify);
   logic_init();
   set_icon();
   dispatch_attach(shmbuf, shmsize, sem);
