@@ -459,11 +459,10 @@ int convert(job &j) {
   bool swap = swapped(j.order);
   const bool scanned = j.stats || !j.ranged;
   if (scanned) {
-    // A conversion has the scan leave the samples in host order: the
-    // mapping then reads them as they are.
-    rscan(j.store, j.n, swap, !j.stats, j.stats, j.scan);
+    // The scan only reads: turning the samples in registers again as the
+    // mapping reads them costs less than writing the whole store back.
+    rscan(j.store, j.n, swap, false, j.stats, j.scan);
     j.bad = j.scan.odd;
-    swap = swap && j.stats;
     // Before the samples become pixels: whether one value fills the field.
     rmode(j.store, j.n, swap, j.mode, j.modecount);
   }

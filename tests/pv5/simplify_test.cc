@@ -161,8 +161,7 @@ TEST(Simplify, SpikesStayAndFlatRunsGo) {
   }
   std::vector<P> line;
   for (int i = 0; i < 1000; i++) line.push_back({i * 0.7, 5 + i * 0.3 + (i % 2) * 0.05});
-  EXPECT_EQ(thin(line).size(), 4u)
-      << "a straight line within the tolerance is its end segments";
+  EXPECT_EQ(thin(line).size(), 4u) << "a straight line within the tolerance is its end segments";
 }
 
 // Ten million points of a sine over a 1000-pixel window come down to a few

@@ -4,8 +4,8 @@
 // in the order they came; and the points on either side of the lowest and
 // the highest, so that a spike keeps the slopes of its own sides instead of
 // leaning from the column's edges), so a column's extent is kept however
-// many points it has; a short run passes whole.  The stretch stage then drops points lying within tol of a straight
-// line from the last point kept: from the anchor a, each point q allows the
+// many points it has; a short run passes whole.  The stretch stage then drops points lying within
+// tol of a straight line from the last point kept: from the anchor a, each point q allows the
 // directions whose ray passes within tol of it (an angle of asin(tol/|q-a|)
 // either side of q), and the wedge is what all points since a allow.  A
 // point whose own direction lies in the wedge, and that does not turn back
@@ -98,7 +98,7 @@ void close_run(simplifier &s, double *out, int &n) {
   struct kept {
     int64_t at;
     const double *p;
-  } k[8] = {{0, s.f},           {s.nl, s.l},       {s.nlo, s.lo},     {s.nhi, s.hi},
+  } k[8] = {{0, s.f},           {s.nl, s.l},        {s.nlo, s.lo},      {s.nhi, s.hi},
             {s.nlo - 1, s.lop}, {s.nlo + 1, s.lon}, {s.nhi - 1, s.hip}, {s.nhi + 1, s.hin}};
   std::sort(k, k + 8, [](const kept &a, const kept &b) { return a.at < b.at; });
   for (int i = 0; i < 8; i++)
