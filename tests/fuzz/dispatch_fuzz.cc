@@ -12,10 +12,11 @@
 // drawing context has fallen into an error state (which would lose every
 // later drawing); anything else aborts, which the fuzzer reports.
 //
-// Records that would only make the machine allocate gigabytes (windows and
-// raster images near the 16384-pixel limit, grids of billions of samples)
-// are skipped: they run the same code as smaller ones, and the fuzzer would
-// report the memory, not a fault.
+// Records that would only make the machine allocate gigabytes or spend
+// seconds (windows near the 16384-pixel limit, raster images over 64
+// pixels a side, grids over 64 Ki samples) are skipped: they run the
+// same code as smaller ones, and the fuzzer would report the memory or the
+// time, not a fault.
 //
 // "sv" writes files: the harness runs each one in a folder of its own (in
 // /dev/shm, memory, where there is one), turns every '/' of its path into
@@ -53,8 +54,12 @@ namespace {
 constexpr size_t kMaxRecord = 4161;
 constexpr int kDisplayW = 200, kDisplayH = 160;
 constexpr double kMaxWindowPixels = 1 << 20;
-constexpr float kMaxImageSide = 1024;
-constexpr int64_t kMaxSamples = 1 << 20;
+// A raster's samples are stored, resampled and its bitmap rebuilt pixel by
+// pixel whenever it is drawn, and under the sanitizers and coverage that is
+// most of the fuzzer's time; the code is the same for 64 Ki samples and 64
+// pixels a side as for a million and 16384.
+constexpr float kMaxImageSide = 64;
+constexpr int64_t kMaxSamples = 1 << 16;
 #ifdef PV5_FUZZ_REPLAY
 constexpr uint32_t kFullEvery = 1;
 #else
