@@ -10,10 +10,11 @@
 // Each figure is the BEST of a block of 15 runs, in Mpixel/s of bitmap
 // pixels, and as a ratio to the fill's best block measured right before it
 // (a block of fill, a block of the case, and so on): on a shared machine
-// other work only ever slows a run, so a side's best is its own speed.  Smooth data is what
-// images usually hold, noise what they hold at worst.  The colour bracket is
-// guessed from evenly spaced levels, found by binary search when the levels
-// ascend unevenly, and by the linear walk when they do not ascend.
+// other work only ever slows a run, so a side's best is its own speed.
+// Smooth data is what images usually hold, noise what they hold at worst.
+// The colour bracket is guessed from evenly spaced levels, found by binary
+// search when the levels ascend unevenly, and by the linear walk when they
+// do not ascend.
 //
 //   raster_bench [PV5_BINARY]
 #include <math.h>

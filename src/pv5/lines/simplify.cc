@@ -4,16 +4,17 @@
 // in the order they came; and the points on either side of the lowest and
 // the highest, so that a spike keeps the slopes of its own sides instead of
 // leaning from the column's edges), so a column's extent is kept however
-// many points it has; a short run passes whole.  The stretch stage then drops points lying within
-// tol of a straight line from the last point kept: from the anchor a, each point q allows the
-// directions whose ray passes within tol of it (an angle of asin(tol/|q-a|)
-// either side of q), and the wedge is what all points since a allow.  A
-// point whose own direction lies in the wedge, and that does not turn back
-// toward a, can end the stretch instead of the points before it.  The first
-// point that cannot releases the one before as the new anchor.
+// many points it has; a short run passes whole.  The stretch stage then
+// drops points lying within tol of a straight line from the last point
+// kept: from the anchor a, each point q allows the directions whose ray
+// passes within tol of it (an angle of asin(tol/|q-a|) either side of q),
+// and the wedge is what all points since a allow.  A point whose own
+// direction lies in the wedge, and that does not turn back toward a, can end
+// the stretch instead of the points before it.  The first point that cannot
+// releases the one before as the new anchor.
 //
-// Far from the window (beyond kFar) doubles no longer resolve an eighth of a
-// pixel against distances from the anchor, so such points pass untouched
+// Far from the window (beyond kFar) doubles no longer resolve a fraction of
+// a pixel against distances from the anchor, so such points pass untouched
 // and the stages start again after them.
 #include "simplify.h"
 

@@ -5,11 +5,13 @@
 //
 // The simplifier takes the device-space points of one unbroken polyline in
 // order and hands back a subsequence of them: the first two and the last two
-// points always (a wide line's butt ends are square to its end segments), every point that would
-// move the drawn line by more than the tolerance, and of each dense run of points inside one pixel
-// column (more than kSimplifyDense) its first, last, lowest and highest, with the points either
-// side of those two (so spikes, with their own sides, and the column's extent are always drawn). It
-// keeps no state beyond the struct it is given.
+// points always (a wide line's butt ends are square to its end segments),
+// every point that would move the drawn line by more than the tolerance, and
+// of each dense run of points inside one pixel column (more than
+// kSimplifyDense) its first, last, lowest and highest, with the points
+// either side of those two (so spikes, with their own sides, and the
+// column's extent are always drawn).  It keeps no state beyond the struct it
+// is given.
 #ifndef PV5_SIMPLIFY_H
 #define PV5_SIMPLIFY_H
 
