@@ -3,8 +3,9 @@
 axes in data units (ax.plot: float64 data mapped and clipped in the client
 library) against the same curve already in plot coordinates (w.plot:
 float32, straight to "dr"), headless, in one server, the two interleaved
-round by round.  Prints the median seconds of 5 rounds and the ratio
-ax.plot / w.plot; the goal is at most 1.5.
+round by round.  Prints the median seconds of 5 rounds and the median of
+the paired ratios ax.plot / w.plot (round by round); the goal is at most
+1.5.
 
 Run by hand (never by ctest): python3 bench/axes_bench.py build
 """
@@ -54,4 +55,5 @@ with pv5.Server(headless=True, display_size=(1280, 1024), size=1 << 20) as s:
         w.flush()
         t_ax.append(time.perf_counter() - t0)
     a, b = statistics.median(t_ax), statistics.median(t_w)
-    print("ax.plot %.3f s  w.plot %.3f s  ratio %.2f (goal <= 1.5)" % (a, b, a / b))
+    r = statistics.median(p / q for p, q in zip(t_ax, t_w))
+    print("ax.plot %.3f s  w.plot %.3f s  paired ratio %.2f (goal <= 1.5)" % (a, b, r))

@@ -4,8 +4,8 @@
 //   recording   "dr" line segments per second on a pv5 that keeps its
 //               windows' pictures (--keep 256) against one that keeps none
 //               (--keep 0: every window forgets at once and only draws);
-//               seven runs of each, interleaved, and the ratio of the
-//               medians.  Wanted: at least 0.9.
+//               seven runs of each, interleaved, and the median of the
+//               paired ratios.  Wanted: at least 0.9.
 //   redraw      a window holding 10 million segments: drawing them the
 //               first time (the "dr" records), against drawing them all
 //               anew after a headless resize, and against saving the window
@@ -202,8 +202,10 @@ int main(int argc, char **argv) {
     printf("  run %d: drawing only %9.0f /s, recording too %9.0f /s, ratio %.3f\n", i + 1,
            plain.back(), kept.back(), kept.back() / plain.back());
   }
-  printf("  median ratio recording / drawing only  %.3f   (wanted >= 0.9)\n",
-         median(kept) / median(plain));
+  std::vector<double> ratios;
+  for (size_t i = 0; i < kept.size(); i++) ratios.push_back(kept[i] / plain[i]);
+  printf("  median of the paired ratios recording / drawing only  %.3f   (wanted >= 0.9)\n",
+         median(ratios));
   stop(draws);
 
   const int kBig = 10010;  // 10 million segments

@@ -4,11 +4,13 @@
 # given range (--range, no scan), and measures in the same run two floors:
 # copying the input with cp, and pixmill_floor, a streaming two-pass
 # converter (read in large pieces for the range, read again, map, write;
-# one pass with a given range) with the same arithmetic.  Prints seconds
-# (median of 5 runs, the commands interleaved round by round so that a slow
-# moment of the machine falls on all of them), the ratios pixmill / floor
-# and pixmill / cp, and for --range the ratio to the same conversion with
-# the scan.  The input stays in the page cache; every output is removed
+# one pass with a given range) with the same arithmetic.  The commands run
+# interleaved round by round, each pixmill right after its floor, so that a
+# slow moment of the machine falls on both sides of a pair.  Prints seconds
+# (median of 7 rounds), and the ratios pixmill / floor and pixmill / cp as
+# the MEDIAN OF THE PAIRED RATIOS (round by round), which holds on a shared
+# machine where the medians of each side alone drift; and for --range the
+# paired ratio to the same conversion with the scan.  The input stays in the page cache; every output is removed
 # before its run.  Each pixmill output is checked against the floor's.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -24,7 +26,7 @@ floor="$(realpath "$build/bench/pixmill_floor")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-w=4096 l=4096 runs=5
+w=4096 l=4096 runs=7
 "$mkraster" in.raw $w $l
 cat in.raw >/dev/null
 
@@ -71,25 +73,30 @@ for form in g x; do
   done
 done
 
-median() { tr ' ' '\n' | grep . | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+median() { tr ' ' '\n' | grep . | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+# The median over the rounds of A's time over B's in the same round.
+paired() {
+  paste -d ' ' <(echo "$1" | tr ' ' '\n' | grep .) <(echo "$2" | tr ' ' '\n' | grep .) |
+    awk '{ print $1 / $2 }' | median
+}
 cpns=$(echo "${times[cp]}" | median)
-printf 'pixmill benchmark: %dx%d raster (%d samples), median of %d interleaved runs\n' \
-  $w $l $((w * l)) $runs
-printf '%-22s %9s %9s %12s %8s\n' "form power" "floor s" "pixmill s" "pixmill/floor" "x cp"
+printf 'pixmill benchmark: %dx%d raster (%d samples), %d interleaved rounds\n' $w $l $((w * l)) $runs
+printf 'seconds: median of each side; ratios: median of the paired ratios\n'
+printf '%-22s %9s %9s %13s %8s\n' "form power" "floor s" "pixmill s" "pixmill/floor" "x cp"
 awk -v ns="$cpns" 'BEGIN { printf "%-22s %9.4f\n", "cp (64 MiB input)", ns / 1e9 }'
 for form in g x; do
   for power in 1 0.5 range; do
     f=$(echo "${times[floor-$form-$power]}" | median)
     p=$(echo "${times[pixmill-$form-$power]}" | median)
+    rf=$(paired "${times[pixmill-$form-$power]}" "${times[floor-$form-$power]}")
+    rc=$(paired "${times[pixmill-$form-$power]}" "${times[cp]}")
     name="$form $power"
     [ $power = range ] && name="$form 1 --range 0 256"
-    awk -v f="$f" -v p="$p" -v cp="$cpns" -v name="$name" \
-      'BEGIN { printf "%-22s %9.4f %9.4f %12.2f %8.2f\n", name, f / 1e9, p / 1e9, p / f, p / cp }'
+    awk -v f="$f" -v p="$p" -v rf="$rf" -v rc="$rc" -v name="$name" \
+      'BEGIN { printf "%-22s %9.4f %9.4f %13.2f %8.2f\n", name, f / 1e9, p / 1e9, rf, rc }'
   done
 done
 for form in g x; do
-  s=$(echo "${times[pixmill-$form-1]}" | median)
-  r=$(echo "${times[pixmill-$form-range]}" | median)
-  awk -v s="$s" -v r="$r" -v form="$form" \
-    'BEGIN { printf "pixmill %s 1: --range / scanned range %.2f\n", form, r / s }'
+  r=$(paired "${times[pixmill-$form-range]}" "${times[pixmill-$form-1]}")
+  echo "pixmill $form 1: --range / scanned range $r" | awk '{ printf "%s %s %s %s %s %s %s %.2f\n", $1, $2, $3, $4, $5, $6, $7, $8 }'
 done

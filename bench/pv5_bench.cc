@@ -5,9 +5,13 @@
 //                 client (write the record, send the datagram, wait on the
 //                 semaphore), against a bare semaphore + datagram ping-pong
 //                 between two processes (the same two kernel objects, the
-//                 same client loop, nothing else); five runs of each,
-//                 interleaved, and the ratio of the medians floor / pv5.
-//                 Then "gd", "ru" and "fl" through the client library;
+//                 same client loop, nothing else), in alternating blocks of
+//                 2000 round trips, 15 of each.  The figure is the ratio of
+//                 the BEST BLOCKS, floor / pv5: on a shared machine other
+//                 work only ever slows a block, so each side's best block is
+//                 its own speed (the median of the paired ratios is printed
+//                 beside it).  Then "gd", "ru" and "fl" through the client
+//                 library;
 //   drawing       line segments per second for "dr" records of 1000-point
 //                 polylines, against cairo stroking the same polylines into
 //                 a surface of the same size in this process.
@@ -159,19 +163,20 @@ int main(int argc, char **argv) {
   int32_t r;
   if (pv5c_cr(h, 1, 0.0f, 0.0f, kWinFrac, 0.6f, &r) != PV5C_OK || r != 0) bench_die("cr", h);
 
-  const int n = 20000, kRuns = 5;
-  std::vector<double> floors, pv5s;
-  printf("round trips (%d a run, %d runs interleaved)\n", n, kRuns);
-  for (int i = 0; i < kRuns; i++) {
-    floors.push_back(pingpong_per_s(n));
-    pv5s.push_back(bare_gd_per_s(h, n));
-    printf("  run %d: ping-pong %9.0f /s, \"gd\" to pv5 %9.0f /s, floor/pv5 %.2f\n", i + 1,
-           floors.back(), pv5s.back(), floors.back() / pv5s.back());
+  const int kBlock = 2000, kBlocks = 15, n = 20000;
+  std::vector<double> floors, pv5s, ratios;
+  printf("round trips (%d a block, %d blocks of each side, alternating)\n", kBlock, kBlocks);
+  for (int i = 0; i < kBlocks; i++) {
+    floors.push_back(pingpong_per_s(kBlock));
+    pv5s.push_back(bare_gd_per_s(h, kBlock));
+    ratios.push_back(floors.back() / pv5s.back());
   }
-  double floor = median(floors), gd = median(pv5s);
-  printf("  semaphore + datagram ping-pong  %9.0f /s   (median)\n", floor);
-  printf("  \"gd\" to pv5, same client loop  %9.0f /s   (median)\n", gd);
-  printf("  ratio floor/pv5                 %9.2f\n", floor / gd);
+  double floor = *std::max_element(floors.begin(), floors.end());
+  double gd = *std::max_element(pv5s.begin(), pv5s.end());
+  printf("  semaphore + datagram ping-pong  %9.0f /s   (best block)\n", floor);
+  printf("  \"gd\" to pv5, same client loop  %9.0f /s   (best block)\n", gd);
+  printf("  ratio floor/pv5                 %9.2f   (best blocks; median of paired %.2f)\n",
+         floor / gd, median(ratios));
   double lgd = commands_per_s(h, 'g', n), ru = commands_per_s(h, 'r', n),
          fl = commands_per_s(h, 'f', n);
   printf("  \"gd\" through pv5client         %9.0f /s   floor/this %.2f\n", lgd, floor / lgd);

@@ -7,11 +7,14 @@
 //   trip      the whole "rh" + "rd" round trip through the client library to
 //             a headless pv5 (about 62 data records of 64 KiB)
 //
-// Each figure is the median of several runs, in Mpixel/s of bitmap pixels,
-// and as a ratio to the fill measured in the same run.  Smooth data is what
-// images usually hold, noise what they hold at worst.  The colour bracket is
-// guessed from evenly spaced levels, found by binary search when the levels
-// ascend unevenly, and by the linear walk when they do not ascend.
+// Each figure is the BEST of a block of 15 runs, in Mpixel/s of bitmap
+// pixels, and as a ratio to the fill's best block measured right before it
+// (a block of fill, a block of the case, and so on): on a shared machine
+// other work only ever slows a run, so a side's best is its own speed.
+// Smooth data is what images usually hold, noise what they hold at worst.
+// The colour bracket is guessed from evenly spaced levels, found by binary
+// search when the levels ascend unevenly, and by the linear walk when they
+// do not ascend.
 //
 //   raster_bench [PV5_BINARY]
 #include <math.h>
@@ -35,15 +38,14 @@ constexpr double kPixels = double(kSide) * kSide;
 constexpr int kDisplay = 1000;
 
 template <typename F>
-double median_seconds(F f) {
-  std::vector<double> t;
+double best_seconds(F f) {
+  double best = 1e30;
   for (int i = 0; i < kRuns; i++) {
     double a = bench_now();
     f();
-    t.push_back(bench_now() - a);
+    best = std::min(best, bench_now() - a);
   }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
+  return best;
 }
 
 std::vector<float> smooth_grid() {
@@ -124,22 +126,21 @@ double completion_seconds(const std::vector<float> &z, const std::vector<float> 
     if (dispatch(fin.data(), fin.size()) != 0) fprintf(stderr, "raster_bench: record refused\n");
     t.push_back(bench_now() - a);
   }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
+  return *std::min_element(t.begin(), t.end());
 }
 
 // raster's drawing step, on an opaque bitmap of the same size.
 double draw_seconds() {
   std::vector<uint32_t> bmap(size_t(kSide) * kSide, 0xff336699u);
   float lo = 0.1f * kDisplay, hi = (0.1f + 799.0f / kDisplay) * kDisplay;
-  return median_seconds(
+  return best_seconds(
       [&] { raster_draw(window_context(0), bmap.data(), kSide, kSide, lo, lo, hi, hi); });
 }
 
 double fill_seconds() {
   std::vector<uint32_t> bmap(size_t(kSide) * kSide);
   volatile uint32_t colour = 0xff336699u;
-  return median_seconds([&] {
+  return best_seconds([&] {
     std::fill(bmap.begin(), bmap.end(), uint32_t(colour));
     asm volatile("" : : "r"(bmap.data()) : "memory");
   });
@@ -157,7 +158,7 @@ int trip(const char *server, const std::vector<float> &z, const std::vector<floa
   pv5c_cr(h, 0, 0, 0, 1, 1, &reply);
   float pix[4] = {0.1f, 0.1f, 0.1f + 799.0f / kDisplay, 0.1f + 799.0f / kDisplay};
   int rc = PV5C_OK;
-  double s = median_seconds([&] {
+  double s = best_seconds([&] {
     int r = pv5c_grid(h, 0, 0, kGrid, kGrid, pix, pix, int(tab.size() / 4), tab.data(), z.data(),
                       &reply);
     if (r != PV5C_OK || reply != 0) rc = r ? r : -100;
@@ -187,8 +188,9 @@ int main(int argc, char **argv) {
   std::vector<float> even = table(kEven), uneven = table(kUneven), unsorted = table(kUnsorted);
   double fill = fill_seconds();
   double draw = draw_seconds();
-  printf("raster: %d x %d grid into %d x %d pixels, median of %d runs\n", kGrid, kGrid, kSide,
-         kSide, kRuns);
+  printf(
+      "raster: %d x %d grid into %d x %d pixels, best of %d runs, each case after a fill block\n",
+      kGrid, kGrid, kSide, kSide, kRuns);
   line("fill (baseline)", fill, fill);
   line("draw (cairo, nearest)", draw, fill);
   struct Case {
@@ -201,14 +203,17 @@ int main(int argc, char **argv) {
       {"pass noise, uneven levels (binary)", noise, uneven},
       {"pass smooth, unsorted levels (walk)", smooth, unsorted},
   };
-  for (const Case &c : cases) line(c.name, completion_seconds(c.z, c.tab) - draw, fill);
+  for (const Case &c : cases) {
+    double base = fill_seconds();
+    line(c.name, completion_seconds(c.z, c.tab) - draw, base);
+  }
 
   int status = 0;
   const char *server = argc > 1 ? argv[1] : nullptr;
 #ifdef PV5_BIN
   if (!server) server = PV5_BIN;
 #endif
-  if (server) status = trip(server, smooth, even, fill);
+  if (server) status = trip(server, smooth, even, fill_seconds());
   plat_close();
   return status;
 }

@@ -128,4 +128,12 @@ void rgrey(void *data, int &width, int &length, const rmap &m, int64_t &bad);
 void rcommon(const unsigned char *pix, const int &width, const int &length, const int64_t &stride,
              const int &step, int &level, int64_t &count);
 
+/// The value nearly all samples that are numbers share, if one does: value
+/// is the commonest among an even sample of up to 4096 of the n samples of
+/// data (read in the other byte order when swap; zeros of either sign are one
+/// value; NaNs and infinities left out), and count how many of all n samples
+/// equal it.  When fewer than 98 in 100 of the numbers sampled are it, the
+/// samples are not counted: count is then 0.
+void rmode(const void *data, const int &n, const bool &swap, float &value, int64_t &count);
+
 #endif

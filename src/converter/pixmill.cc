@@ -26,8 +26,9 @@
 //                writeabs (grey image, PNG), closed, and only then renamed
 //                over the target, so a failure leaves the previous file whole.
 // Data that look wrong (mostly NaN, infinite or subnormal samples, no range,
-// or nearly every pixel at one level) get a warning line after the
-// conversion.
+// or nearly every pixel at one level although the samples vary) and a file
+// longer than the raster get a warning line after the conversion; a field of
+// one value, spikes or not, gets a note saying so.
 //
 // Every outcome is one line on standard output beginning with a blank (an
 // error may be followed by one line of cause), or none on success; the exit
@@ -83,8 +84,11 @@ struct job {
   int iunit;
   rstats scan;
   int64_t bad;
-  int level;     // the level nearly all pixels have, if one is,
-  int64_t flat;  // and how many have it (0: the pixels spread)
+  int level;          // the level nearly all pixels have, if one is,
+  int64_t flat;       // and how many have it (0: the pixels spread)
+  float mode;         // the value nearly all samples have, if one is,
+  int64_t modecount;  // and how many have it (0: the samples vary)
+  int64_t insize;     // bytes in the input file (-1: not a regular file)
   unsigned char *png;
   int64_t pngsize;
   pixout out;
@@ -371,6 +375,10 @@ int readinput(job &j) {
   } else {
     errno = 0;
     zrabs(j.iunit, j.store, j.n, j.lheader, err);
+    // A shared-memory file is as long as its pages: only a regular file's
+    // size says what it holds.
+    if (!err && in.at[0] != '|' && fstat(-j.iunit, &st) == 0 && S_ISREG(st.st_mode))
+      j.insize = st.st_size;
     if (err) {
       cause = errno;
       shortfile = fstat(-j.iunit, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size < j.need);
@@ -402,16 +410,27 @@ bool swapped(int order) {
 // that vary but nearly all (99 in 100) come out at one level: the usual marks
 // of samples read in the wrong byte order, from the wrong offset, or of
 // another type.  Real data in the other byte order are mostly huge, normal
-// numbers: the few largest set the range, and the rest land on one level.
+// numbers, each its own: the few largest set the range, and the rest land on
+// one level.  A field of one value (with or without a few spikes) lands on
+// one level too, but nothing is wrong with it: what was found is said as a
+// note instead.
 void warnlooks(const job &j, bool scanned) {
   const char *tail =
       "; is the byte order (--byte-order), header_length or sample type (float32) wrong?";
+  const int64_t numbers = j.n - j.bad;
   if (j.bad > j.n / 2)
     sayf(" warning - data look wrong: %lld of %d samples are NaN, infinite or subnormal%s",
          (long long)j.bad, j.n, tail);
+  else if (scanned && j.modecount > 0 && j.modecount >= numbers)
+    sayf(" note - every sample that is a number is %.9g: the image is one level.", j.mode);
   else if (scanned && !(j.scan.hi > j.scan.lo))
     sayf(" warning - data look wrong: the samples have no range (all equal, or none a number)%s",
          tail);
+  else if (scanned && 100 * j.flat >= 99 * int64_t(j.n) && 2 * j.modecount >= j.flat)
+    sayf(
+        " note - %lld of %d pixels have level %d: %lld samples are %.9g, the others set the "
+        "range %.9g to %.9g.",
+        (long long)j.flat, j.n, j.level, (long long)j.modecount, j.mode, j.scan.lo, j.scan.hi);
   else if (scanned && 100 * j.flat >= 99 * int64_t(j.n))
     sayf(
         " warning - data look wrong: %lld of %d pixels have level %d, the samples ranging from "
@@ -419,19 +438,38 @@ void warnlooks(const job &j, bool scanned) {
         (long long)j.flat, j.n, j.level, j.scan.lo, j.scan.hi, tail);
 }
 
+// A file longer than the header and the samples: the rest is never read,
+// and the image is most likely the wrong shape (a width too small shears
+// each row into the next).  When the file's samples fill whole rows of the
+// length given, the width they would make is named.
+void warnsize(const job &j) {
+  if (j.insize <= j.need) return;
+  sayf(
+      " warning - %.*s holds %lld bytes, more than the %lld that %d x %d samples after %d header "
+      "words need; is the width, length or header_length wrong?",
+      j.tok[0].len, j.tok[0].at, (long long)j.insize, (long long)j.need, j.width, j.length,
+      j.lheader);
+  int64_t samples = j.insize / 4 - j.lheader;
+  if (j.insize % 4 == 0 && samples % j.length == 0 && samples / j.length != j.width)
+    sayf(" note - its samples after %d header words make %lld x %d.", j.lheader,
+         (long long)(samples / j.length), j.length);
+}
+
 int convert(job &j) {
   bool swap = swapped(j.order);
   const bool scanned = j.stats || !j.ranged;
   if (scanned) {
-    // A conversion has the scan leave the samples in host order: the
-    // mapping then reads them as they are.
-    rscan(j.store, j.n, swap, !j.stats, j.stats, j.scan);
+    // The scan only reads: turning the samples in registers again as the
+    // mapping reads them costs less than writing the whole store back.
+    rscan(j.store, j.n, swap, false, j.stats, j.scan);
     j.bad = j.scan.odd;
-    swap = swap && j.stats;
+    // Before the samples become pixels: whether one value fills the field.
+    rmode(j.store, j.n, swap, j.mode, j.modecount);
   }
   if (j.stats) {
     sayf(" lo %.9g hi %.9g samples %d nan %lld infinite %lld subnormal %lld", j.scan.lo, j.scan.hi,
          j.n, (long long)j.scan.nan, (long long)j.scan.inf, (long long)j.scan.sub);
+    warnsize(j);
     warnlooks(j, true);
     return kdone;
   }
@@ -547,12 +585,14 @@ void release(job &j) {
 
 int main(int argc, char **argv) {
   job j = {};
+  j.insize = -1;
   int step = takeoptions(j, argc, argv);
   if (step == kgo) step = gettokens(j);
   if (step == kgo) step = getnumbers(j);
   if (step == kgo) step = readinput(j);
   if (step == kgo) step = convert(j);
   if (step == kgo) step = writeout(j);
+  if (step == kgo) warnsize(j);
   if (step == kgo) warnlooks(j, !j.ranged);
   if (step == kstop) {
     // Arguments are joined and split at blanks: a name holding one went to

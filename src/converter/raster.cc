@@ -25,6 +25,7 @@
 #include <stdint.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <algorithm>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -350,4 +351,35 @@ void rcommon(const unsigned char *pix, const int &width, const int &length, cons
     for (int64_t k = 0; k < width; k++) c += row[k * step] == want;
     count += c;
   }
+}
+
+// Asked before the samples become pixels (they are gone after), so it too
+// must cost next to nothing when the samples vary: a sample of them shows
+// that at once, and only a sample nearly all of one value has every sample
+// compared (an image that is then one level but for a few pixels).
+void rmode(const void *data, const int &n, const bool &swap, float &value, int64_t &count) {
+  const unsigned char *store = static_cast<const unsigned char *>(data);
+  const int64_t most = 4096, taken = n < most ? n : most;
+  uint32_t seen[4096];
+  auto at = [&](int64_t i) {
+    uint32_t u = word(store + 4 * i, swap);
+    return (u & 0x7fffffffu) == 0 ? 0u : u;  // -0 is 0
+  };
+  // NaNs and infinities are no value a field can have: left out.
+  int64_t numbers = 0;
+  for (int64_t k = 0; k < taken; k++) {
+    uint32_t u = at(k * n / taken);
+    if ((u & kexp) != kexp) seen[numbers++] = u;
+  }
+  std::sort(seen, seen + numbers);
+  uint32_t best = 0;
+  int64_t run = 0, longest = 0;
+  for (int64_t k = 0; k < numbers; k++) {
+    run = k > 0 && seen[k] == seen[k - 1] ? run + 1 : 1;
+    if (run > longest) longest = run, best = seen[k];
+  }
+  memcpy(&value, &best, 4);
+  count = 0;
+  if (numbers == 0 || 100 * longest < 98 * numbers) return;
+  for (int64_t i = 0; i < n; i++) count += at(i) == best;
 }

@@ -11,6 +11,9 @@
 //  - plot units times sx, sy, then the context's transform, in double;
 //  - a NaN or infinite coordinate breaks the polyline: the segments touching
 //    it are not drawn and the dash pattern starts afresh after it;
+//  - a solid line's points are thinned to those that change the picture
+//    (lines/simplify.cc: at most a sixteenth of a pixel off, each dense
+//    pixel column's extent kept), before clipping;
 //  - every segment is clipped in double precision to the window widened by
 //    half the line width (and, for wide lines, to the stretch of its own
 //    direction that the window spans), so far points cost nothing and draw
@@ -18,7 +21,7 @@
 //  - dashes are walked in device units with the phase carried across
 //    vertices, and only over the visible stretch of each segment: the skipped
 //    length advances the phase in one step.
-// The first three steps are path_walk, which the vector device (PDF, SVG:
+// The first four steps are path_walk, which the vector device (PDF, SVG:
 // figure/vector.cc) takes too, so a line breaks and clips alike on every
 // device.
 // A polygon drops its points that are not finite and is clipped to a box
@@ -33,6 +36,12 @@
 
 #include "clip.h"
 #include "lines.h"
+#include "simplify.h"
+
+// Whether solid lines are thinned before drawing (pv5 --no-simplify: not).
+static bool simplify_lines = true;
+
+void path_simplify(bool on) { simplify_lines = on; }
 
 namespace {
 
@@ -345,7 +354,7 @@ void stroke_polyline(const draw_target &into, const line_pen &pen, int32_t n, co
   walker w;
   double dash[6], ink;
   start_walk(w, t, dw, *pen.dash, scale, dash, &ink);
-  path_walk(into, &m, w.box, n, x, y, pixel_visit, &w);
+  path_walk(into, &m, w.box, path_thinning(dw, w.ndash > 0), n, x, y, pixel_visit, &w);
   if (pieces.start.empty()) return;
   pieces.start.push_back((int32_t)(pieces.xy.size() / 2));
 
@@ -369,13 +378,53 @@ void path_extent(const draw_target &t, double *w, double *h) {
   *h = double(t.sx) * double(r.bottom - r.top) / cw;
 }
 
-void path_walk(const draw_target &t, const cairo_matrix_t *m, const double box[4], int32_t n,
-               const float *x, const float *y, path_visit visit, void *arg) {
+double path_thinning(double dw, bool dashed) {
+  // A dash pattern is walked along every point, so dashed lines keep them
+  // all.  A wide line's edges lie half its width from the points, and turn
+  // with its segments: a chord a little off the curve's direction moves
+  // them by that angle times the half width, so the allowance shrinks with
+  // it.
+  if (!simplify_lines || dashed) return 0;
+  return kSimplifyTolerance / fmax(1.0, dw / 2);
+}
+
+void path_walk(const draw_target &t, const cairo_matrix_t *m, const double box[4], double thin,
+               int32_t n, const float *x, const float *y, path_visit visit, void *arg) {
+  // Thinning works in device pixels (its pixel columns are the device's);
+  // the points go on in m's device space, or in user units when m is null,
+  // where the kept ones are taken back from the device.
+  bool thinning = thin > 0;
+  cairo_matrix_t dev, inv;
+  if (thinning && !m) {
+    cairo_get_matrix(t.ctx, &dev);
+    inv = dev;
+    thinning = cairo_matrix_invert(&inv) == CAIRO_STATUS_SUCCESS;
+  }
   double ax = 0, ay = 0;
   bool have = false;  // ax, ay hold the previous finite point
+  auto to = [&](double bx, double by) {
+    if (have) {
+      path_segment sg;
+      sg.shows = clip_segment(box, ax, ay, bx, by, &sg.px, &sg.py, &sg.qx, &sg.qy, &sg.sa, &sg.sb);
+      sg.len = hypot(bx - ax, by - ay);
+      visit(arg, &sg);
+    }
+    ax = bx, ay = by, have = true;
+  };
+  simplifier sim;
+  double kept[2 * kSimplifyOut];
+  if (thinning) simplify_start(sim, thin);
+  auto release = [&](int k) {
+    for (int j = 0; j < k; j++) {
+      double kx = kept[2 * j], ky = kept[2 * j + 1];
+      if (!m) cairo_matrix_transform_point(&inv, &kx, &ky);
+      to(kx, ky);
+    }
+  };
   for (int32_t i = 0; i < n; i++) {
     double ux = (double)x[i] * t.sx, uy = (double)y[i] * t.sy;
     if (!isfinite(ux) || !isfinite(uy)) {
+      if (thinning) release(simplify_finish(sim, kept));
       have = false;
       visit(arg, nullptr);
       continue;
@@ -385,14 +434,14 @@ void path_walk(const draw_target &t, const cairo_matrix_t *m, const double box[4
       bx = on_grid(m->xx * ux + m->xy * uy + m->x0);
       by = on_grid(m->yx * ux + m->yy * uy + m->y0);
     }
-    if (have) {
-      path_segment sg;
-      sg.shows = clip_segment(box, ax, ay, bx, by, &sg.px, &sg.py, &sg.qx, &sg.qy, &sg.sa, &sg.sb);
-      sg.len = hypot(bx - ax, by - ay);
-      visit(arg, &sg);
+    if (!thinning) {
+      to(bx, by);
+      continue;
     }
-    ax = bx, ay = by, have = true;
+    if (!m) cairo_matrix_transform_point(&dev, &bx, &by);
+    release(simplify_point(sim, bx, by, kept));
   }
+  if (thinning) release(simplify_finish(sim, kept));
 }
 
 int32_t pathop(const draw_target &into, const line_pen &pen, bool fill, int32_t n, const float *x,

@@ -38,7 +38,17 @@ typedef void (*path_visit)(void *arg, const path_segment *s);
 // double precision to box (in the space the points end up in).  The pixel
 // device walks its dashes over what this hands it, the vector device its
 // stretches.
-void path_walk(const draw_target &t, const cairo_matrix_t *m, const double box[4], int32_t n,
-               const float *x, const float *y, path_visit visit, void *arg);
+// thin: the deviation a solid line's thinning may allow, in device pixels
+// (path_thinning), or 0 to keep every point.
+void path_walk(const draw_target &t, const cairo_matrix_t *m, const double box[4], double thin,
+               int32_t n, const float *x, const float *y, path_visit visit, void *arg);
+// The thinning allowed for a line dw device pixels wide: 0 for a dashed
+// line, or when thinning is off (path_simplify).
+double path_thinning(double dw, bool dashed);
+
+// Whether solid polylines are thinned to the points that change the
+// picture before they are drawn (on at start-up; pv5 --no-simplify turns it
+// off, to compare).
+void path_simplify(bool on);
 
 #endif  // PV5_PATH_H

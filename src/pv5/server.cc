@@ -25,6 +25,7 @@
 #include "figure/figure.h"
 #include "lookup.h"
 #include "orphan.h"
+#include "path.h"
 #include "raster.h"
 #include "refusal.h"
 #include "style.h"
@@ -113,6 +114,9 @@ const option_row kOptions[] = {
     {"save-dir", "DIR",
      "where Ctrl+S saves a window as PDF and PNG (default\n"
      "$PV5_SAVE_DIR, else the working directory)"},
+    {"no-simplify", nullptr,
+     "draw every point of solid lines (by default points that\n"
+     "move a line by under 1/16 pixel are dropped)"},
 };
 const int kNumOptions = int(sizeof kOptions / sizeof kOptions[0]);
 
@@ -226,6 +230,8 @@ int server_parse_args(int argc, char **argv, server_args *args, char *err, size_
         return -1;
       }
       args->keep_mib = mib;
+    } else if (strcmp(name, "no-simplify") == 0) {
+      args->no_simplify = true;
     } else if (strcmp(name, "save-dir") == 0) {
       args->save_dir = val;
     }
@@ -292,6 +298,7 @@ void server_run(const server_args *args) {
   }
   size_t keep = (args->keep_mib >= 0 ? size_t(args->keep_mib) : kFigKeepDefaultMiB) << 20;
   fig_configure(keep, args->save_dir ? args->save_dir : getenv("PV5_SAVE_DIR"));
+  path_simplify(!args->no_simplify);
   logic_init();
   set_icon();
   dispatch_attach(shmbuf, shmsize, sem);

@@ -161,9 +161,10 @@ TEST_F(Pixmill, DataThatLookWrongAreFlaggedAfterTheConversion) {
     std::vector<float> samples;
     std::string line;
   } cases[] = {
-      {{0, 0, 0, 0},
-       " warning - data look wrong: the samples have no range (all equal, or none a number)" +
-           kLooks},
+      // One value everywhere is a flat field, not a mistake: said as a note.
+      {{0, 0, 0, 0}, " note - every sample that is a number is 0: the image is one level.\n"},
+      {{-3, -3, -3, -3}, " note - every sample that is a number is -3: the image is one level.\n"},
+      {{-3, NAN, -3, -3}, " note - every sample that is a number is -3: the image is one level.\n"},
       {{NAN, NAN, NAN, NAN},
        " warning - data look wrong: 4 of 4 samples are NaN, infinite or subnormal" + kLooks},
       {{NAN, NAN, tiny, 1},
@@ -179,6 +180,50 @@ TEST_F(Pixmill, DataThatLookWrongAreFlaggedAfterTheConversion) {
     EXPECT_EQ(r.out, c.line);
     EXPECT_EQ(get(path("out")).size(), 4u);
   }
+}
+
+// A file holding more than the header and the samples the size asks for is
+// converted as asked (exit 0), then named with its size, the size the
+// raster needs and the likely causes; when its samples fill whole rows of
+// the length given, the width they would make follows.
+TEST_F(Pixmill, AFileLongerThanTheRasterIsNamed) {
+  std::vector<float> x(80);
+  for (size_t i = 0; i < x.size(); i++) x[i] = float((i * 37) % 101);
+  put(path("in"), be(x));
+  const std::string in = path("in");
+  auto longer = [&](const std::string &have, const std::string &need, const std::string &dims,
+                    const std::string &header) {
+    return " warning - " + in + " holds " + have + " bytes, more than the " + need + " that " +
+           dims + " samples after " + header +
+           " header words need; is the width, length or header_length wrong?\n";
+  };
+  struct {
+    std::vector<std::string> args;  // width length type power video [header]
+    std::string out;
+  } cases[] = {
+      {{"9", "8", "g", "1", "n"},
+       longer("320", "288", "9 x 8", "0") +
+           " note - its samples after 0 header words make 10 x 8.\n"},
+      {{"10", "7", "x", "1", "n"}, longer("320", "280", "10 x 7", "0")},
+      {{"10", "7", "p", "1", "n", "10"}, ""},
+      {{"9", "6", "g", "1", "n", "2"},
+       longer("320", "224", "9 x 6", "2") +
+           " note - its samples after 2 header words make 13 x 6.\n"},
+      {{"10", "8", "g", "1", "n"}, ""},
+      {{"5", "4", "p", "1", "n", "60"}, ""},
+  };
+  for (auto &c : cases) {
+    std::vector<std::string> args{in, path("out")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    result r = run(args);
+    EXPECT_EQ(r.status, 0) << c.args[0] << "x" << c.args[1];
+    EXPECT_EQ(r.out, c.out) << c.args[0] << "x" << c.args[1];
+  }
+  result r = run({"--stats", in, path("out"), "9", "8", "g", "1", "n"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, " lo 0 hi 100 samples 72 nan 0 infinite 0 subnormal 0\n" +
+                       longer("320", "288", "9 x 8", "0") +
+                       " note - its samples after 0 header words make 10 x 8.\n");
 }
 
 }  // namespace

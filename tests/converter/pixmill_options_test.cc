@@ -202,71 +202,109 @@ TEST_F(Pixmill, LittleEndianSineReadAsBigEndianIsFlaggedByItsFlatImage) {
   }
 }
 
-// Where the flat-image warning starts: 99 in 100 pixels at one level, in
+// Where the flat image is remarked on: 99 in 100 pixels at one level, in
 // every form, counted over the pixels alone (never the grey image's pad
 // bytes), in images smaller and larger than the sample the count starts
-// from; with a given range, or with --stats (no image), none.
-TEST_F(Pixmill, NearlyAllPixelsAtOneLevelWarn) {
+// from; with a given range, or with --stats (no image), never.  Samples of
+// one value with a few spikes among them are a flat field, said in a note;
+// samples that vary but land on one level are what a wrong byte order makes,
+// and get the warning.
+TEST_F(Pixmill, NearlyAllPixelsAtOneLevel) {
+  auto note = [](const std::string &pixels, const std::string &rest) {
+    return " note - " + pixels + ": " + rest + ".\n";
+  };
+  auto warn = [](const std::string &line) {
+    return " warning - data look wrong: " + line + kSuspect;
+  };
   struct {
     int w, l, odd;                  // `odd` samples of 1 (or -1 and 1) spread among zeros
     bool both;                      // the odd ones alternate -1 and 1: the rest are mid-grey
+    bool vary;                      // the zeros made tiny and each its own
     std::vector<std::string> args;  // type, power, video and options
-    std::string line;               // the pixels' part of the warning, "" for none
+    std::string out;                // what pixmill says
   } cases[] = {
       {10,
        10,
        1,
        false,
+       false,
        {"g", "1", "n"},
-       "99 of 100 pixels have level 0, the samples ranging from 0 to 1"},
-      {10, 10, 2, false, {"g", "1", "n"}, ""},
+       note("99 of 100 pixels have level 0", "99 samples are 0, the others set the range 0 to 1")},
+      {10, 10, 2, false, false, {"g", "1", "n"}, ""},
       {10,
        10,
        1,
+       false,
        false,
        {"g", "1", "r"},
-       "99 of 100 pixels have level 255, the samples ranging from 0 to 1"},
+       note("99 of 100 pixels have level 255",
+            "99 samples are 0, the others set the range 0 to 1")},
       {10,
        10,
        1,
+       false,
        false,
        {"x", "1", "n"},
-       "99 of 100 pixels have level 0, the samples ranging from 0 to 1"},
+       note("99 of 100 pixels have level 0", "99 samples are 0, the others set the range 0 to 1")},
       {10,
        10,
        1,
        false,
+       false,
        {"p", "1", "n", "--cmap", "heat"},
-       "99 of 100 pixels have level 0, the samples ranging from 0 to 1"},
+       note("99 of 100 pixels have level 0", "99 samples are 0, the others set the range 0 to 1")},
       {20,
        10,
        2,
        true,
+       false,
        {"x", "1", "n"},
-       "198 of 200 pixels have level 127, the samples ranging from -1 to 1"},
-      {20, 10, 3, true, {"g", "1", "n"}, ""},
+       note("198 of 200 pixels have level 127",
+            "198 samples are 0, the others set the range -1 to 1")},
+      {20, 10, 3, true, false, {"g", "1", "n"}, ""},
       // At an even power -1 and 1 both give 1: no scale, every pixel at 0.
       {20,
        10,
        3,
        true,
+       false,
        {"g", "2", "n"},
-       "200 of 200 pixels have level 0, the samples ranging from -1 to 1"},
+       note("200 of 200 pixels have level 0",
+            "197 samples are 0, the others set the range -1 to 1")},
       // 97 of 99: with the pad column and row (100 bytes of 0) it would
       // pass for 198 of 200.
-      {99, 1, 2, false, {"g", "1", "n"}, ""},
+      {99, 1, 2, false, false, {"g", "1", "n"}, ""},
       {100,
        100,
        100,
        false,
+       false,
        {"g", "1", "n"},
-       "9900 of 10000 pixels have level 0, the samples ranging from 0 to 1"},
-      {100, 100, 101, false, {"x", "1", "n"}, ""},
-      {10, 10, 1, false, {"g", "1", "n", "--range", "0", "1"}, ""},
+       note("9900 of 10000 pixels have level 0",
+            "9900 samples are 0, the others set the range 0 to 1")},
+      {100, 100, 101, false, false, {"x", "1", "n"}, ""},
+      {10, 10, 1, false, false, {"g", "1", "n", "--range", "0", "1"}, ""},
+      // Every sample its own, one far above the rest: the warning.
+      {100,
+       100,
+       1,
+       false,
+       true,
+       {"g", "1", "n"},
+       warn("9999 of 10000 pixels have level 0, the samples ranging from 0 to 1")},
+      {10,
+       10,
+       1,
+       false,
+       true,
+       {"x", "1", "n"},
+       warn("99 of 100 pixels have level 0, the samples ranging from 0 to 1")},
   };
   for (auto &c : cases) {
     const int n = c.w * c.l;
     std::vector<float> x(n, 0.0f);
+    if (c.vary)
+      for (int i = 1; i < n; i++) x[i] = 1e-7f * float(i - 1);
     for (int k = 0; k < c.odd; k++) x[int64_t(k) * n / c.odd] = c.both && k % 2 == 0 ? -1.0f : 1.0f;
     put(path("in"), be(x));
     std::vector<std::string> args = {path("in"), path("out"), std::to_string(c.w),
@@ -274,8 +312,8 @@ TEST_F(Pixmill, NearlyAllPixelsAtOneLevelWarn) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     result r = run(args);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, c.line.empty() ? "" : " warning - data look wrong: " + c.line + kSuspect)
-        << c.w << "x" << c.l << " " << c.odd << " " << c.args[0] << c.args.size();
+    EXPECT_EQ(r.out, c.out) << c.w << "x" << c.l << " " << c.odd << " " << c.args[0]
+                            << c.args.size();
   }
   put(path("in"), be([] {
         std::vector<float> x(100, 0.0f);

@@ -29,7 +29,7 @@ TEST_F(Pixmill, ExamplesByteForByte) {
     std::vector<float> samples;
     std::vector<std::string> args;  // width length imagetype power videotype [header]
     bytes want;
-    bool flat = false;  // no range: the data-look-wrong warning follows
+    bool flat = false;  // one value: the note saying so follows
   } cases[] = {
       {{0, 1}, {"2", "1", "x", "1", "n"}, {0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 255, 255, 255}},
       {{0, 1}, {"2", "1", "g", "1", "n"}, {0x00, 0xff, 0, 0}},
@@ -58,12 +58,9 @@ TEST_F(Pixmill, ExamplesByteForByte) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     result r = run(args);
     EXPECT_EQ(r.status, 0) << c.args[2];
-    EXPECT_EQ(
-        r.out,
-        c.flat
-            ? " warning - data look wrong: the samples have no range (all equal, or none a number);"
-              " is the byte order (--byte-order), header_length or sample type (float32) wrong?\n"
-            : "");
+    EXPECT_EQ(r.out, c.flat
+                         ? " note - every sample that is a number is 5: the image is one level.\n"
+                         : "");
     EXPECT_EQ(get(path("out")), c.want) << c.args[0] << "x" << c.args[1] << " " << c.args[2];
   }
 }

@@ -117,3 +117,49 @@ TEST(Raster, CommonLevelIsCountedOnlyWhenTheSampleIsNearlyFlat) {
     EXPECT_EQ(count, c.count) << c.w << "x" << c.l << " " << c.spread;
   }
 }
+
+// The value nearly all samples share: found from a sample of the samples
+// (in either byte order, -0 as 0, NaNs and infinities left out) and counted
+// over all of them when 98 in 100 of the numbers sampled have it; not at all
+// when the samples vary, as samples read in the wrong byte order do.
+TEST(Raster, CommonValueIsCountedOnlyWhenTheSampleIsNearlyOneValue) {
+  const float nan = NAN, inf = INFINITY;
+  struct {
+    const char *name;
+    int n;
+    float base;  // the field's value
+    int every;   // every every-th sample is odd (0: none)
+    float odd;   // and has this value; varies: base + i
+    bool varies;
+    float value;
+    int64_t count;
+  } cases[] = {
+      {"constant", 1, 5, 0, 0, false, 5, 1},
+      {"constant, large", 1000000, -3, 0, 0, false, -3, 1000000},
+      {"spikes, one in a thousand", 1000000, 0, 1000, 7, false, 0, 999000},
+      {"negative zeros are zeros", 10000, 0, 2, -0.0f, false, 0, 10000},
+      {"NaN in half: the numbers are one value", 10000, 2, 2, nan, false, 2, 5000},
+      {"infinities left out", 10000, 2, 3, inf, false, 2, 6666},
+      {"spikes, one in twenty: not counted", 1000000, 0, 20, 7, false, 0, 0},
+      {"every sample its own", 1000000, 0, 1, 0, true, -1, 0},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> x(size_t(c.n), c.base);
+    for (int i = 0; i < c.n; i++) {
+      if (c.varies) x[size_t(i)] = c.base + float(i);
+      if (!c.varies && c.every && i % c.every == 0) x[size_t(i)] = c.odd;
+    }
+    for (bool swap : {false, true}) {
+      std::vector<float> in = x;
+      if (swap) swap_bytes32(in.data(), c.n);
+      float value = -1;
+      int64_t count = -1;
+      rmode(in.data(), c.n, swap, value, count);
+      EXPECT_EQ(count, c.count) << (swap ? "swapped" : "host order");
+      if (c.count) {
+        EXPECT_EQ(value, c.value);
+      }
+    }
+  }
+}

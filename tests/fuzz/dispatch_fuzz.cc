@@ -12,15 +12,26 @@
 // drawing context has fallen into an error state (which would lose every
 // later drawing); anything else aborts, which the fuzzer reports.
 //
-// Records that would only make the machine allocate gigabytes (windows and
-// raster images near the 16384-pixel limit, grids of billions of samples)
-// are skipped: they run the same code as smaller ones, and the fuzzer would
-// report the memory, not a fault.
+// Records that would only make the machine allocate gigabytes or spend
+// seconds (windows near the 16384-pixel limit, raster images over 64
+// pixels a side, grids over 64 Ki samples) are skipped: they run the
+// same code as smaller ones, and the fuzzer would report the memory or the
+// time, not a fault.
 //
-// "sv" writes files: the harness runs each one in a folder of its own,
-// turns every '/' of its path into '_' (so a save can only name a file in
-// that folder), keeps scales to 1 and 2, and empties the folder after each
-// input.
+// "sv" writes files: the harness runs each one in a folder of its own (in
+// /dev/shm, memory, where there is one), turns every '/' of its path into
+// '_' (so a save can only name a file in that folder), keeps scales to 1 and
+// 2, and empties the folder after each input.
+//
+// Saving and replaying a whole picture cost far more than the records that
+// made it, and run the same code input after input; so the fuzzer runs them
+// for one input in kFullEvery (chosen by the input's bytes, so an input
+// always runs the same way): the others skip "sv" records and keep no
+// pictures (a budget of 0 bytes: a window forgets its list at once and is
+// never replayed).  The replay test runs every input in full.
+//
+// The harness counts the records it ran and prints the count when the
+// process ends, so a campaign can be measured in records.
 //
 // Built two ways: with libFuzzer (PV5_FUZZ, clang) as the fuzzer itself, and
 // with a main() of its own (the replay test) that runs every file named on
@@ -34,6 +45,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "figure/figure.h"
 #include "pv5.h"
 #include "server.h"
 
@@ -42,8 +54,35 @@ namespace {
 constexpr size_t kMaxRecord = 4161;
 constexpr int kDisplayW = 200, kDisplayH = 160;
 constexpr double kMaxWindowPixels = 1 << 20;
-constexpr float kMaxImageSide = 1024;
-constexpr int64_t kMaxSamples = 1 << 20;
+// A raster's samples are stored, resampled and its bitmap rebuilt pixel by
+// pixel whenever it is drawn, and under the sanitizers and coverage that is
+// most of the fuzzer's time; the code is the same for 64 Ki samples and 64
+// pixels a side as for a million and 16384.
+constexpr float kMaxImageSide = 64;
+constexpr int64_t kMaxSamples = 1 << 16;
+#ifdef PV5_FUZZ_REPLAY
+constexpr uint32_t kFullEvery = 1;
+#else
+constexpr uint32_t kFullEvery = 8;
+#endif
+
+uint64_t records_run = 0;
+int report_fd = -1;  // the process's standard error before it went to /dev/null
+
+void report_records() {
+  if (report_fd < 0) return;
+  char line[96];
+  int n = snprintf(line, sizeof line, "dispatch_fuzz: %llu records run\n",
+                   (unsigned long long)records_run);
+  if (write(report_fd, line, size_t(n)) < 0) return;
+}
+
+// Whether an input saves and replays: one in kFullEvery, by its bytes.
+bool full_input(const uint8_t *data, size_t size) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (size_t i = 0; i < size; i++) h = (h ^ data[i]) * 16777619u;
+  return h % kFullEvery == 0;
+}
 
 float f32(const unsigned char *p) {
   float v;
@@ -91,7 +130,7 @@ bool too_big(const unsigned char *r, size_t n) {
 
 // The folder saves go to, and the working directory to come back to (the
 // fuzzer reads and writes its corpus by relative paths).
-char save_dir[] = "/tmp/pv5fuzz.XXXXXX";
+char save_dir[] = "/dev/shm/pv5fuzz.XXXXXX";
 int home_fd = -1;
 
 bool is_save(const unsigned char *r, size_t n) {
@@ -125,6 +164,7 @@ void reset() {
   static bool opened = false;
   if (!opened) {
     home_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (access("/dev/shm", W_OK) != 0) memcpy(save_dir, "/tmp/pv5fuzz.XXXXXX", 20);
     if (home_fd < 0 || !mkdtemp(save_dir)) {
       fprintf(stderr, "dispatch_fuzz: no folder of its own for saves\n");
       abort();
@@ -163,6 +203,8 @@ void check(int32_t reply) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   reset();
+  const bool full = full_input(data, size);
+  fig_configure(full ? kFigKeepDefaultMiB << 20 : 0, fig_save_dir());
   size_t at = 0;
   while (at < size) {
     size_t len = data[at];
@@ -171,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     len %= kMaxRecord;
     if (at > size) at = size;
     if (len > size - at) len = size - at;
-    if (!too_big(data + at, len)) {
+    if (!too_big(data + at, len) && (full || !is_save(data + at, len))) {
       // Exactly len bytes, so a read or write past the record is caught.
       unsigned char *buf = static_cast<unsigned char *>(malloc(len ? len : 1));
       if (len) memcpy(buf, data + at, len);
@@ -179,6 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       bool save = is_save(buf, len);
       if (save && chdir(save_dir) != 0) abort();
       check(dispatch(buf, len));
+      records_run++;
       if (save && fchdir(home_fd) != 0) abort();
       free(buf);
     }
@@ -193,6 +236,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   // fuzzer's and the sanitizers' reports do not go through this stream.
   FILE *null = fopen("/dev/null", "w");
   if (null) stderr = null;
+  report_fd = dup(2);
+  atexit(report_records);
   return 0;
 }
 
@@ -238,7 +283,9 @@ int main(int argc, char **argv) {
     fflush(stdout);
     LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
   }
-  fprintf(stdout, "dispatch_replay: %zu inputs, no finding\n", files.size());
+  fprintf(stdout, "dispatch_replay: %zu inputs, %llu records, no finding\n", files.size(),
+          (unsigned long long)records_run);
+  report_fd = -1;
   return 0;
 }
 #endif

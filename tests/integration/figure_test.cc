@@ -508,6 +508,75 @@ TEST(FigureBudget, ForgetsOncePastKeep) {
 
 // Malformed "sv", "tx" and "tm" records: a clear -1 with a "pv5:" line, or
 // a sound drawing; never a crash, and the server answers afterwards.
+// pv5 thins dense solid lines before drawing them, and --no-simplify draws
+// every point: a random walk of 200 points a pixel column inks each column
+// many times over when drawn from every point, so the two pictures differ
+// in ink, while the thinned one stays inside the other's envelope; a line
+// of a few points is the same either way.
+TEST(FigureThinning, NoSimplifyDrawsEveryPoint) {
+  const int n = 200000;
+  std::vector<float> x(n), y(n);
+  double v = 0.2;
+  unsigned seed = 11;
+  for (int i = 0; i < n; i++) {
+    seed = seed * 1103515245u + 12345u;
+    v += ((seed >> 8 & 0xffff) / 65535.0 - 0.5) * 0.0005;
+    x[size_t(i)] = 0.05f + 0.9f * float(i) / float(n - 1);
+    y[size_t(i)] = float(v);
+  }
+  float fx[3] = {0.1f, 0.5f, 0.9f}, fy[3] = {0.05f, 0.3f, 0.1f};
+  auto picture = [&](bool every, Image *dense, Image *few) {
+    Server s;
+    pv5c_options o = headless_options();
+    o.display_w = 1000;
+    o.display_h = 800;
+    const char *extra[] = {"--no-simplify", nullptr};
+    if (every) o.extra_args = extra;
+    o.size = 4 << 20;
+    ASSERT_EQ(s.start(o), PV5C_OK) << pv5c_error(s.h);
+    int32_t r = -9;
+    ASSERT_EQ(pv5c_cr(s.h, 1, 0, 0, 1, 0.4f, &r), PV5C_OK);
+    pv5c_line l = {n, 1, 1, 0, x.data(), y.data()};
+    ASSERT_EQ(pv5c_dr(s.h, 1, &l, &r), PV5C_OK);
+    ASSERT_EQ(r, 0);
+    std::string png = s.dir.file("dense.png");
+    ASSERT_EQ(pv5c_sv(s.h, 1, 1, png.c_str(), &r), PV5C_OK);
+    ASSERT_TRUE(load_png(png, dense));
+    ASSERT_EQ(pv5c_er(s.h, 1, &r), PV5C_OK);
+    pv5c_line f = {3, 3, 1, 0, fx, fy};
+    ASSERT_EQ(pv5c_dr(s.h, 1, &f, &r), PV5C_OK);
+    png = s.dir.file("few.png");
+    ASSERT_EQ(pv5c_sv(s.h, 1, 1, png.c_str(), &r), PV5C_OK);
+    ASSERT_TRUE(load_png(png, few));
+  };
+  Image thin, full, thin3, full3;
+  picture(false, &thin, &thin3);
+  picture(true, &full, &full3);
+  ASSERT_EQ(thin.px.size(), full.px.size());
+  auto ink = [](uint32_t p) {
+    return 255 - int((p & 0xff) + (p >> 8 & 0xff) + (p >> 16 & 0xff)) / 3;
+  };
+  double ti = 0, fi = 0;
+  int outside = 0;
+  for (int yy = 0; yy < thin.h; yy++)
+    for (int xx = 0; xx < thin.w; xx++) {
+      ti += ink(thin.at(xx, yy));
+      fi += ink(full.at(xx, yy));
+      if (ink(thin.at(xx, yy)) < 64) continue;
+      int near = 0;
+      for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++) {
+          int px = xx + dx, py = yy + dy;
+          if (px >= 0 && py >= 0 && px < thin.w && py < thin.h) near += ink(full.at(px, py));
+        }
+      if (near == 0) outside++;
+    }
+  EXPECT_LT(ti, 0.95 * fi) << "every point drawn should ink the dense walk's columns more";
+  EXPECT_GT(ti, 0.5 * fi);
+  EXPECT_EQ(outside, 0) << "thinned pixels with nothing near in the picture of every point";
+  EXPECT_EQ(thin3.px, full3.px) << "a line of three points is the same either way";
+}
+
 TEST_F(Figure, BadInput) {
   Start(1000, 800);
   WindowOfSize(1, 300, 200);

@@ -439,4 +439,167 @@ TEST_F(Lines, HugeDashedRecordsEndAndCoverTheWindow) {
   EXPECT_GT(double(black), 0.99 * double(p.ink.size()));
 }
 
+// ---------------------------------------------------------------- thinning
+// pv5 draws a solid line from its thinned points (lines/simplify.cc); drawn
+// from every point instead (path_simplify(false)) the picture must look the
+// same: total ink within 2%, no 4 x 4 block off by more than a tenth of its
+// ink, and no block inked by one picture with nothing near in the other.  A
+// block's ink is counted as at least what a one-pixel line crossing it has,
+// four pixels' worth: a block holding less holds the edge of a line that
+// straddles two blocks, and there a shift of a sixteenth of a pixel moves a
+// fifth of the little ink it has.
+
+// pv5's picture of the groups in window k, drawn straight through pathop
+// (a group may have more points than a record carries).
+Picture pv5_picture(int k, const std::vector<Group> &gs, bool thin) {
+  EXPECT_EQ(run(Rec("er", int16_t(k))), 0);
+  draw_target t;
+  EXPECT_TRUE(window_target(k, &t));
+  path_simplify(thin);
+  for (const Group &g : gs) {
+    line_pen pen{&linestyles[g.style - 1], g.width, 0, 0, 0};
+    pathop(t, pen, false, int32_t(g.x.size()), g.x.data(), g.y.data());
+  }
+  path_simplify(true);
+  return picture_of(cairo_get_target(window_context(k)));
+}
+
+// ref: the groups drawn in full for the comparison, when not gs itself.
+void expect_same_look(int k, const std::vector<Group> &gs,
+                      const std::vector<Group> *ref = nullptr) {
+  Picture full = pv5_picture(k, ref ? *ref : gs, false), thin = pv5_picture(k, gs, true);
+  Verdict v = judge(thin, full);
+  ASSERT_GT(v.ink_cairo, 0);
+  EXPECT_NEAR(v.ink_pv5 / v.ink_cairo, 1.0, 0.02) << "total ink, thinned against every point";
+  EXPECT_EQ(v.stray, 0) << "blocks inked by the thinned line with nothing near in the full one";
+  EXPECT_EQ(v.gaps, 0) << "blocks inked by the full line with nothing near in the thinned one";
+  int bw = (full.w + 3) / 4, bh = (full.h + 3) / 4;
+  std::vector<double> bt(size_t(bw * bh)), bf(size_t(bw * bh));
+  for (int y = 0; y < full.h; y++)
+    for (int x = 0; x < full.w; x++) {
+      size_t i = size_t(y) * size_t(full.w) + size_t(x), b = size_t(y / 4 * bw + x / 4);
+      bt[b] += thin.ink[i];
+      bf[b] += full.ink[i];
+    }
+  int off = 0;
+  double worst = 0;
+  for (size_t b = 0; b < bt.size(); b++) {
+    double rel = fabs(bt[b] - bf[b]) / fmax(bf[b], 4 * 255.0);
+    if (rel > worst) worst = rel;
+    if (rel > 0.10) off++;
+  }
+  EXPECT_EQ(off, 0) << "blocks off by more than 10%; worst " << worst;
+}
+
+// Time series: x evenly spaced over the window's width, y from f(i).
+template <class F>
+Group series(int n, int16_t width, F f, float x0 = 0.01f, float x1 = 0.99f) {
+  Group g{width, 1, 0, {}, {}};
+  g.x.resize(size_t(n));
+  g.y.resize(size_t(n));
+  for (int i = 0; i < n; i++) {
+    g.x[size_t(i)] = x0 + (x1 - x0) * float(i) / float(n - 1);
+    g.y[size_t(i)] = f(i);
+  }
+  return g;
+}
+
+// Against cairo, for series so dense that pv5's picture of every point is
+// not the reference: the points on their 1/256-pixel grid make a staircase
+// whose hairline carries more ink than the curve, and a dense walk inks
+// each pixel column many times over.  The thinned picture must look like
+// cairo's as every pv5 line does (compare), and come no further from
+// cairo's ink than the picture of every point.
+void expect_near_cairo(int k, const std::vector<Group> &gs) {
+  Picture full = pv5_picture(k, gs, false), thin = pv5_picture(k, gs, true);
+  Picture ref = cairo_picture(k, reference(k, gs));
+  Verdict vf = judge(full, ref), vt = judge(thin, ref);
+  ASSERT_GT(vt.ink_cairo, 0);
+  EXPECT_NEAR(vt.ink_pv5 / vt.ink_cairo, 1.0, 0.10) << "total ink, thinned against cairo";
+  EXPECT_LE(fabs(vt.ink_pv5 / vt.ink_cairo - 1), fabs(vf.ink_pv5 / vf.ink_cairo - 1) + 0.02)
+      << "thinned " << vt.ink_pv5 / vt.ink_cairo << ", every point " << vf.ink_pv5 / vf.ink_cairo
+      << " of cairo's ink";
+  EXPECT_LE(vt.sad, 0.15 * vt.ink_cairo) << "block differences " << vt.sad / vt.ink_cairo;
+  EXPECT_EQ(vt.stray, 0) << "blocks inked when thinned with nothing near in cairo's";
+  EXPECT_EQ(vt.gaps, 0) << "blocks inked by cairo with nothing near when thinned";
+}
+
+// Point i of n of a sine over the series' span, as a function of its x.
+float sine(int i, int n, float periods) {
+  return 0.25f + 0.2f * float(sin(double(i) / double(n - 1) * 6.283185307179586 * periods));
+}
+
+TEST_F(Lines, ThinnedLinesLookTheSame) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (int16_t width : {0, 1, 3, 40}) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    {
+      SCOPED_TRACE("random walks in x and y");
+      expect_same_look(1, walks(20, 300, 0.02f, 0.5f, width, 1, 7));
+      expect_same_look(1, walks(4, 20000, 0.003f, 0.5f, width, 1, 9));
+    }
+    // Beyond 32 pixels a dense line's butt ends are square to its end
+    // segments, which in a dense series are shorter than the 1/256-pixel
+    // grid resolves: their direction is the grid's noise, in every picture
+    // of it.  The thinned line keeps them; the references here cannot.
+    if (width > 32) continue;
+    {
+      SCOPED_TRACE("sine, 20 points a pixel, NaN breaks; window 2 is half a pixel a unit");
+      for (int k : {1, 2}) {
+        const int n = 20000;
+        expect_same_look(
+            k, {series(n, width, [&](int i) { return i % 1009 < 3 ? nan : sine(i, n, 5); })});
+      }
+    }
+    {
+      // The reference has a point a pixel: a sine of pieces that long is
+      // within 0.01 pixels of the curve, and no piece is so short that its
+      // ends' 1/256-pixel grid shows.
+      SCOPED_TRACE("sine, ten million points, against the same sine of 1000");
+      const int n = 10000000, m = 1000;
+      std::vector<Group> ref = {series(m, width, [&](int i) { return sine(i, m, 3); })};
+      expect_same_look(1, {series(n, width, [&](int i) { return sine(i, n, 3); })}, &ref);
+    }
+    {
+      SCOPED_TRACE("random-walk time series, 200 points a pixel column; sine, 1000");
+      unsigned seed = 5;
+      double y = 0.25;
+      const int n = 200000;
+      double step = 0.2 / sqrt(double(n));
+      expect_near_cairo(1, {series(n, width, [&](int) {
+                          seed = seed * 1103515245u + 12345u;
+                          y += ((seed >> 8 & 0xffff) / 65535.0 - 0.5) * step;
+                          return float(y);
+                        })});
+      expect_near_cairo(1, {series(1000000, width, [&](int i) { return sine(i, 1000000, 3); })});
+    }
+  }
+}
+
+// A flat dense series with spikes one point wide: each spike's tip is
+// drawn, thinned as it is drawn in full.
+TEST_F(Lines, ThinnedSpikesAreDrawn) {
+  const int n = 1000000;
+  auto flat = [&](int i) {
+    if (i % 99991 == 0) return 0.45f;  // up 200 pixels
+    if (i % 77773 == 0) return 0.05f;  // down 200 pixels
+    return 0.25f;
+  };
+  for (int16_t width : {0, 1, 3}) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    std::vector<Group> gs = {series(n, width, flat)};
+    expect_same_look(1, gs);
+    Picture p = pv5_picture(1, gs, true);
+    for (int i = 0; i < n; i += 99991) {
+      if (i == 0) continue;
+      int x = int((0.01 + 0.98 * i / (n - 1)) * 1000), y = 500 - 450;
+      int most = 0;
+      for (int dx = -2; dx <= 2; dx++)
+        for (int dy = -1; dy <= 2; dy++)
+          most = std::max(most, p.ink[size_t((y + dy) * p.w + x + dx)]);
+      EXPECT_GT(most, 100) << "the spike at point " << i << " lost its tip";
+    }
+  }
+}
+
 }  // namespace

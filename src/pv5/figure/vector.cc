@@ -74,7 +74,7 @@ void vector_line(const fig_canvas &c, const line_pen &pen, int32_t n, const floa
   double mg = lw / 2 + 1;
   const double box[4] = {-mg, -mg, pw + mg, ph + mg};
   stroker k{cr, dash, ls.nseg, 0, false, false};
-  path_walk(c.t, nullptr, box, n, x, y, vector_visit, &k);
+  path_walk(c.t, nullptr, box, path_thinning(lw * scale, ls.nseg > 0), n, x, y, vector_visit, &k);
   if (k.drawn) cairo_stroke(cr);
   cairo_new_path(cr);
   cairo_restore(cr);

@@ -11,6 +11,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <new>
+
 #include <agg_conv_stroke.h>
 #include <agg_pixfmt_rgba.h>
 #include <agg_rasterizer_scanline_aa_nogamma.h>
@@ -83,6 +85,7 @@ void stroke_band(band &b) {
   // its own length twice.
   const line_pieces &p = *b.p;
   double edge = 2.0 * (t.w + b.y1 - b.y0), cells = 0;
+  bool over = false;  // a piece alone may have passed the rasterizer's limit
   for (size_t k = 0; k + 1 < p.start.size(); k++) {
     int32_t n = p.start[k + 1] - p.start[k];
     if (n < 2) continue;
@@ -99,8 +102,17 @@ void stroke_band(band &b) {
     }
     ras.add_path(st);
     cells += est;
+    over = over || est > kCellBudget;
   }
   agg::render_scanlines(ras, b.sl, solid);
+  // Once AGG's cell store has reached its limit it takes no cell ever
+  // again, resets or not (it compares the blocks it holds, not those in
+  // use, with the limit): every later set would come out blank.  A
+  // rasterizer that may have got there is built anew.
+  if (over) {
+    ras.~rasterizer();
+    new (&ras) rasterizer();
+  }
 }
 
 // The picture is always drawn as two bands, top and bottom half, so it is
