@@ -74,10 +74,13 @@ TEST_F(Installed, HoldsProgramsLibraryHeadersPackagesDataAndManPages) {
       "share/doc/pv5suite/tutorial/curves.png",
       "share/doc/pv5suite/tutorial/log.png",
       "share/doc/pv5suite/tutorial/image.png",
-      "share/doc/pv5suite/pv5-python.txt",
       "share/doc/pv5suite/examples/plot.c",
   };
   for (const char *p : present) EXPECT_TRUE(file_exists(g_prefix + "/" + p)) << p;
+  // pydoc writes the Python reference by loading the package, and with it
+  // the library: a sanitized tree has none.
+  if (PYTHON_LOADS_LIBRARY)
+    EXPECT_TRUE(file_exists(g_prefix + "/share/doc/pv5suite/pv5-python.txt"));
   // Nothing of the tests, the benchmarks or the demo tools.
   RunResult r = run_shell("cd '" + g_prefix + "' && find . -type f -o -type l");
   std::istringstream files(r.out);
@@ -155,12 +158,12 @@ TEST_F(Installed, EveryPartSaysTheOneVersion) {
   }
   RunResult pc = run_shell(user_env() + "pkg-config --modversion pv5client");
   EXPECT_EQ(pc.out, PV5_VERSION "\n") << pc.err;
+  if (!PYTHON_LOADS_LIBRARY) return;
   std::string ref = read_file(g_prefix + "/share/doc/pv5suite/pv5-python.txt");
   EXPECT_EQ(ref.rfind("The Python package pv5, version " PV5_VERSION "\n", 0), 0u)
       << ref.substr(0, 80);
   EXPECT_NE(ref.find("class Server"), std::string::npos);
   EXPECT_EQ(ref.find(SOURCE_DIR), std::string::npos) << "the build's folders in the reference";
-  if (!PYTHON_LOADS_LIBRARY) return;
   RunResult py = run_shell("cd / && PYTHONPATH='" + g_prefix +
                            "/" PV5_PYTHON_SITEDIR "' '" PV5_PYTHON
                            "' -c 'import pv5; print(pv5.__version__)'");

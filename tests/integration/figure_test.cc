@@ -10,6 +10,7 @@
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -575,6 +576,76 @@ TEST(FigureThinning, NoSimplifyDrawsEveryPoint) {
   EXPECT_GT(ti, 0.5 * fi);
   EXPECT_EQ(outside, 0) << "thinned pixels with nothing near in the picture of every point";
   EXPECT_EQ(thin3.px, full3.px) << "a line of three points is the same either way";
+}
+
+// A PDF or SVG of a dense line is thinned as the pixels are: far smaller
+// than the file of every point.  Poppler draws the thinned PDF within the
+// envelope of pv5's own PNG of it.  librsvg draws dense hairlines with less
+// ink than poppler and pv5 do (about 0.8 of them, from every point as
+// well), so its picture is held to no stray ink and the ink within a
+// quarter.
+TEST(FigureThinning, VectorFilesOfDenseLinesShrinkAndMatch) {
+  const int n = 400000;
+  std::vector<float> x(n), y(n);
+  double v = 0.2;
+  unsigned seed = 5;
+  for (int i = 0; i < n; i++) {
+    seed = seed * 1103515245u + 12345u;
+    v += ((seed >> 8 & 0xffff) / 65535.0 - 0.5) * 0.0005;
+    x[size_t(i)] = 0.05f + 0.9f * float(i) / float(n - 1);
+    y[size_t(i)] = float(v);
+  }
+  TempDir dir;
+  long sizes[2][2];  // [every point][pdf, svg]
+  for (int every = 0; every < 2; every++) {
+    SCOPED_TRACE(every ? "every point" : "thinned");
+    Server s;
+    pv5c_options o = headless_options();
+    o.display_w = 1000;
+    o.display_h = 800;
+    const char *extra[] = {"--no-simplify", nullptr};
+    if (every) o.extra_args = extra;
+    o.size = 4 << 20;
+    ASSERT_EQ(s.start(o), PV5C_OK) << pv5c_error(s.h);
+    int32_t r = -9;
+    ASSERT_EQ(pv5c_cr(s.h, 1, 0, 0, 0.5f, 0.2f, &r), PV5C_OK);
+    pv5c_line l = {n, 1, 1, 0, x.data(), y.data()};
+    ASSERT_EQ(pv5c_dr(s.h, 1, &l, &r), PV5C_OK);
+    std::string base = dir.file(every ? "every" : "thin");
+    for (const char *ext : {".png", ".pdf", ".svg"}) {
+      ASSERT_EQ(pv5c_sv(s.h, 1, 1, (base + ext).c_str(), &r), PV5C_OK);
+      ASSERT_EQ(r, 0) << pv5c_reason(s.h);
+    }
+    for (int k = 0; k < 2; k++) {
+      struct stat st;
+      ASSERT_EQ(stat((base + (k ? ".svg" : ".pdf")).c_str(), &st), 0);
+      sizes[every][k] = long(st.st_size);
+    }
+  }
+  EXPECT_LT(sizes[0][0] * 5, sizes[1][0]) << "PDF " << sizes[0][0] << " vs " << sizes[1][0];
+  EXPECT_LT(sizes[0][1] * 5, sizes[1][1]) << "SVG " << sizes[0][1] << " vs " << sizes[1][1];
+
+  std::string thin = dir.file("thin");
+  RunResult pp = run_program(
+      {"/usr/bin/pdftoppm", "-r", "72", "-png", "-singlefile", thin + ".pdf", thin + "-poppler"});
+  ASSERT_EQ(pp.exit_code, 0) << pp.err;
+  RunResult rs = run_program({"/usr/bin/rsvg-convert", thin + ".svg", "-o", thin + "-librsvg.png"});
+  ASSERT_EQ(rs.exit_code, 0) << rs.err;
+  Image mine, poppler, librsvg;
+  ASSERT_TRUE(load_png(thin + ".png", &mine));
+  ASSERT_TRUE(load_png(thin + "-poppler.png", &poppler));
+  ASSERT_TRUE(load_png(thin + "-librsvg.png", &librsvg));
+  for (const Image *theirs : {&poppler, &librsvg}) {
+    ASSERT_EQ(theirs->w, mine.w);
+    ASSERT_EQ(theirs->h, mine.h);
+  }
+  Compare c = compare(mine, poppler);
+  EXPECT_NEAR(c.total_ratio, 1.0, 0.10);
+  EXPECT_LT(c.blocks, 0.15);
+  EXPECT_EQ(c.stray, 0);
+  c = compare(mine, librsvg);
+  EXPECT_NEAR(c.total_ratio, 1.0, 0.25);
+  EXPECT_EQ(c.stray, 0);
 }
 
 TEST_F(Figure, BadInput) {
