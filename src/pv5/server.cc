@@ -18,6 +18,7 @@
 #include "server.h"
 
 #include "cursor.h"
+#include "explore.h"
 #include "figure/figure.h"
 #include "lookup.h"
 #include "orphan.h"
@@ -79,6 +80,7 @@ void logic_init() {
   raster_reset();
   fig_reset();
   cursor_reset();
+  explore_reset();
   accounting_reset();
   orphan_reset();
   create(0, false, 0.0f, 0.0f, 0.25f, 0.25f);  // hidden until a "cr" for 0
