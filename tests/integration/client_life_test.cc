@@ -171,9 +171,10 @@ TEST_F(ClientLife, PersistentHeadlessServerWithAFifoStaysForItsWindows) {
       EXPECT_FALSE(sem_exists(s.name));
       continue;
     }
-    EXPECT_FALSE(wait_exited(s.server, 1500, &st)) << "pv5 ended with a window shown";
+    ASSERT_FALSE(wait_exited(s.server, 1500, &st)) << "pv5 ended with a window shown";
     EXPECT_TRUE(sem_exists(s.name));
-    int fd = open(input.c_str(), O_WRONLY | O_CLOEXEC);
+    // Non-blocking: with nobody reading, the open fails rather than hangs.
+    int fd = open(input.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     auto resized = [&]() {
       return read_file(d.path + "/events.log").find("bounds 1 ") !=
@@ -187,7 +188,10 @@ TEST_F(ClientLife, PersistentHeadlessServerWithAFifoStaysForItsWindows) {
     const char close_line[] = "close 1\n";
     ASSERT_EQ(write(fd, close_line, sizeof close_line - 1), ssize_t(sizeof close_line - 1));
     close(fd);
-    ASSERT_TRUE(wait_exited(s.server, 5000, &st)) << "pv5 still runs after its last window closed";
+    if (!wait_exited(s.server, 5000, &st)) {
+      kill(s.server, SIGKILL);
+      FAIL() << "pv5 still runs after its last window closed";
+    }
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
     EXPECT_FALSE(sem_exists(s.name));
     EXPECT_FALSE(shm_exists(s.name));
