@@ -106,8 +106,10 @@ void draw_readout(cairo_t *c, int w, int h) {
 
 // Shows in win's overlay what there is to show for it, or drops the
 // overlay when there is nothing.  Only win itself is touched: a window this
-// module drew into before has had its exited event, or is gone.
-void paint(plat_window *win) {
+// module drew into before has had its exited event, or is gone.  present:
+// show it now; otherwise the next present of the window (a redraw the axes
+// present) shows it.
+void paint(plat_window *win, bool present = true) {
   bool band = drag.on && !drag.pan && drag.win == win;
   if (!band && !readout[0]) {
     if (overlay_win == win) plat_overlay_end(win);
@@ -130,7 +132,7 @@ void paint(plat_window *win) {
   if (band) draw_band(c);
   if (readout[0]) draw_readout(c, w, h);
   cairo_restore(c);
-  plat_overlay_flush(win);
+  if (present) plat_overlay_flush(win);
 }
 
 void end_drag() { drag = drag_state{}; }
@@ -156,15 +158,20 @@ void pan_to(double px, double py) {
 
 int32_t release(const plat_event *ev, double px, double py) {
   if (!drag.on || drag.win != ev->win || ev->ch != drag.button) return kPlatNotHandled;
-  drag.px = px;
-  drag.py = py;
-  double lim[4];
   if (drag.pan) {
     pan_to(px, py);
-  } else if (view_zoom_box(drag.at_press, drag.px0, drag.py0, px, py, lim) == kViewOk) {
-    axes_set_view(drag.wix, drag.axes, lim);
+    end_drag();
+    return kPlatHandled;
   }
+  drag_state d = drag;
+  // The band goes with the redraw of the zoomed axes rather than a frame
+  // after it (when the readout keeps the overlay; an overlay dropped is
+  // presented at once).
   end_drag();
+  paint(ev->win, false);
+  double lim[4];
+  if (view_zoom_box(d.at_press, d.px0, d.py0, px, py, lim) == kViewOk)
+    axes_set_view(d.wix, d.axes, lim);
   return kPlatHandled;
 }
 
