@@ -355,9 +355,17 @@ TEST(InputFile, RegularFileIsReadToItsEndIncludingALastLineWithoutNewline) {
 
 namespace {
 
+std::vector<uint32_t> handed;
+int32_t record_kind(const plat_event *ev, void *) {
+  handed.push_back(ev->kind);
+  return kPlatHandled;
+}
+
 // A regular file: drags, the wheel, named keys and the save are no answers
 // and act in file order at once; a key with a character (h too) still waits
-// for a cursor, and the lines after it wait with it.
+// for a cursor, and the lines after it wait with it.  A drag goes to its
+// window's handler as the line is read, never through the queue, where a
+// cursor would take its press for an answer; only a move to its end queues.
 TEST(InputFile, OnlyCharacterKeysWaitForACursor) {
   TempFile input(
       "drag 110 120 150 160\nscroll 120 130 up\nkey home\nkey ctrl+s\nkey h\npointer 121 131\n");
@@ -368,7 +376,9 @@ TEST(InputFile, OnlyCharacterKeysWaitForACursor) {
   ASSERT_EQ(plat_open(&o, err, sizeof err), 0) << err;
   plat_rect r = {100, 100, 200, 300};
   plat_window *win = plat_window_create(&r);
+  plat_window_set_handler(win, record_kind, nullptr);
   plat_window_show(win);
+  handed.clear();
   std::vector<uint32_t> kinds;
   while (plat_input_step(false)) {
     while (!plat.queue.empty()) {
@@ -376,10 +386,10 @@ TEST(InputFile, OnlyCharacterKeysWaitForACursor) {
       plat.queue.pop_front();
     }
   }
-  EXPECT_EQ(kinds,
-            (std::vector<uint32_t>{kPlatMouseDown, kPlatMouseDragged, kPlatMouseDragged,
-                                   kPlatMouseDragged, kPlatMouseDragged, kPlatMouseUp,
-                                   kPlatMouseWheelMoved, kPlatKeyNamedKeyDown, kPlatWindowSave}));
+  EXPECT_EQ(handed, (std::vector<uint32_t>{kPlatMouseDown, kPlatMouseDragged, kPlatMouseDragged,
+                                           kPlatMouseDragged, kPlatMouseDragged, kPlatMouseUp}));
+  EXPECT_EQ(kinds, (std::vector<uint32_t>{kPlatMouseMoved, kPlatMouseWheelMoved,
+                                          kPlatKeyNamedKeyDown, kPlatWindowSave}));
   EXPECT_FALSE(plat_input_ended());  // key h and the pointer wait
   plat_event ev;
   ASSERT_EQ(plat_receive_next_event(&ev, 1000), 0);

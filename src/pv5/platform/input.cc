@@ -231,15 +231,37 @@ static plat_window *move_mouse(int x, int y) {
 // at the end; all in the window pressed in, as an X server's grab keeps it.
 // A release outside that window tells it nothing more: the release itself
 // says where the pointer is.
+//
+// A regular file's drag is handed to the window at once, as one step: a
+// command may run before queued events, and a cursor it raises would take
+// a queued press for its answer, which a drag line never is there.  Only
+// a move to its end is queued, so that a cursor up meanwhile sees the
+// pointer where the drag left it, as after a pointer line.  From a FIFO,
+// as from a person, the events queue and a press answers a cursor.
 static void drag(const plat_input_action &a) {
   plat_window *w = move_mouse(a.a, a.b);
-  post(kPlatClassMouse, kPlatMouseDown, w, a.a, a.b, a.e, a.mods);
+  plat_event evs[kDragSteps + 2];
+  int n = 0;
+  evs[n++] = {kPlatClassMouse, kPlatMouseDown, w, a.a, a.b, a.e, a.mods};
   for (int i = 1; i <= kDragSteps; i++) {
-    plat.mouse_x = a.a + (a.c - a.a) * i / kDragSteps;
-    plat.mouse_y = a.b + (a.d - a.b) * i / kDragSteps;
-    post(kPlatClassMouse, kPlatMouseDragged, w, plat.mouse_x, plat.mouse_y, a.e, a.mods);
+    int x = a.a + (a.c - a.a) * i / kDragSteps, y = a.b + (a.d - a.b) * i / kDragSteps;
+    evs[n++] = {kPlatClassMouse, kPlatMouseDragged, w, x, y, a.e, a.mods};
   }
-  post(kPlatClassMouse, kPlatMouseUp, w, a.c, a.d, a.e, a.mods);
+  evs[n++] = {kPlatClassMouse, kPlatMouseUp, w, a.c, a.d, a.e, a.mods};
+  plat.mouse_x = a.c;
+  plat.mouse_y = a.d;
+  // As one dispatch: a window disposed of meanwhile is freed after the
+  // last step, which then goes past its handler.
+  plat.depth++;
+  for (int i = 0; i < n; i++) {
+    if (in_regular) {
+      plat_send_event_to_window(w, &evs[i]);
+    } else {
+      plat_post(&evs[i]);
+    }
+  }
+  if (--plat.depth == 0) plat_free_doomed();
+  if (in_regular) post(kPlatClassMouse, kPlatMouseMoved, plat_window_at(a.c, a.d), a.c, a.d, 0);
 }
 
 static void act_on(const plat_input_action &a, const std::string &line) {

@@ -123,7 +123,9 @@ struct plat_options {
 // the save event X11 makes for Ctrl+S (in the active window); pointer a
 // mouse moved event, click a mouse down and up of its button, drag a mouse
 // down, four dragged events along the way and a mouse up at the end, scroll
-// one wheel event.  A line that takes the mouse out of a window first hands
+// one wheel event (a regular file's drag goes to the window's handler at
+// once, as one step, and only a moved event to its end is queued).  A line
+// that takes the mouse out of a window first hands
 // that window an exited event, at once rather than through the queue (the
 // queue holds each line's own events only).  close makes a close event, move and resize a
 // bounds changed event after the change; unknown lines get a "pv5:" line
