@@ -119,23 +119,22 @@ struct plat_options {
 //
 // Input script (headless): the language is described in docs/protocol.md
 // (input.h parses it).  key and text lines make key downs (kPlatKey* for the
-// named keys) with their modifiers; key home a named key down, key ctrl+s
-// the save event X11 makes for Ctrl+S (in the active window); pointer a
-// mouse moved event, click a mouse down and up of its button, drag a mouse
-// down, four dragged events along the way and a mouse up at the end, scroll
-// one wheel event (a regular file's drag goes to the window's handler at
-// once, as one step, and only a moved event to its end is queued).  A line
-// that takes the mouse out of a window first hands
-// that window an exited event, at once rather than through the queue (the
-// queue holds each line's own events only).  close makes a close event, move and resize a
-// bounds changed event after the change; unknown lines get a "pv5:" line
-// on standard error and are skipped.  A
-// line's effect (mouse position, bounds) happens when the loop takes it,
+// named keys) with their modifiers; key home a named key down, key ctrl+s the
+// save event X11 makes for Ctrl+S (in the active window); pointer a mouse
+// moved event, click a mouse down and up of its button, drag a mouse down,
+// four dragged events along the way and a mouse up at the end, scroll one
+// wheel event (a regular file's drag goes to the window's handler at once, as
+// one step, and only a moved event to its end is queued).  A line that takes
+// the mouse out of a window first hands that window an exited event, at once
+// rather than through the queue (the queue holds each line's own events only).
+// close makes a close event, move and resize a bounds changed event after the
+// change; unknown lines get a "pv5:" line on standard error and are skipped.
+// A line's effect (mouse position, bounds) happens when the loop takes it,
 // once the events before it are consumed.  The application loop reads a
-// waiting message before waiting input, so a client that sends a command
-// and then writes input has the command run first; input meant to act
-// before a command must be seen to act (the events log) before sending.
-// The headless mouse starts off-screen at (-1, -1).
+// waiting message before waiting input, so a client that sends a command and
+// then writes input has the command run first; input meant to act before a
+// command must be seen to act (the events log) before sending.  The headless
+// mouse starts off-screen at (-1, -1).
 
 // Opens the display (or the headless stand-in).  Returns 0, or -1 with a
 // one-line reason in err (no "pv5:" prefix).
