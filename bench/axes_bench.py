@@ -5,7 +5,11 @@ library) against the same curve already in plot coordinates (w.plot:
 float32, straight to "dr"), headless, in one server, the two interleaved
 round by round.  Prints the median seconds of 5 rounds and the median of
 the paired ratios ax.plot / w.plot (round by round); the goal is at most
-1.5.
+1.5.  Where matplotlib is installed (python3-matplotlib), its Agg plot +
+draw of the same walk in a figure of the window's size runs in each round
+too, and the paired median of ax.plot / matplotlib is printed (goal: at
+most 0.15).  Then the last picture saved as PNG and as PDF: seconds and bytes
+(goals: PNG at most 0.5 s, PDF at most 1 s and 2 MB).
 
 Run by hand (never by ctest): python3 bench/axes_bench.py build
 """
@@ -13,6 +17,7 @@ Run by hand (never by ctest): python3 bench/axes_bench.py build
 import os
 import statistics
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -23,6 +28,14 @@ os.environ.setdefault("PV5_SERVER", str(build / "src" / "pv5" / "pv5"))
 sys.path.insert(0, str(root / "python"))
 
 import numpy as np  # noqa: E402
+
+try:
+    import matplotlib
+
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+except ImportError:
+    plt = None
 
 import pv5  # noqa: E402
 
@@ -40,7 +53,7 @@ with pv5.Server(headless=True, display_size=(1280, 1024), size=1 << 20) as s:
     px, py = ax.to_plot(np.array([x[0], x[-1]]), np.array([y.min(), y.max()]))
     xp = (px[0] + (x - x[0]) * (px[1] - px[0]) / (x[-1] - x[0])).astype(np.float32)
     yp = (py[0] + (y - y.min()) * (py[1] - py[0]) / (y.max() - y.min())).astype(np.float32)
-    t_ax, t_w = [], []
+    t_ax, t_w, t_mpl = [], [], []
     # Each drawing on a fresh erase, so the window's remembered picture
     # stays within the server's budget.
     for _ in range(ROUNDS):
@@ -54,6 +67,26 @@ with pv5.Server(headless=True, display_size=(1280, 1024), size=1 << 20) as s:
         ax.plot(x, y, color=0)
         w.flush()
         t_ax.append(time.perf_counter() - t0)
+        if plt:
+            fig = plt.figure(figsize=(6.40, 4.73), dpi=100)
+            t0 = time.perf_counter()
+            fig.add_subplot().plot(x, y)
+            fig.canvas.draw()
+            t_mpl.append(time.perf_counter() - t0)
+            plt.close(fig)
     a, b = statistics.median(t_ax), statistics.median(t_w)
     r = statistics.median(p / q for p, q in zip(t_ax, t_w))
     print("ax.plot %.3f s  w.plot %.3f s  paired ratio %.2f (goal <= 1.5)" % (a, b, r))
+    if plt:
+        m = statistics.median(p / q for p, q in zip(t_ax, t_mpl))
+        print(
+            "matplotlib (Agg) plot + draw %.3f s  ax.plot / matplotlib paired %.3f (goal <= 0.15)"
+            % (statistics.median(t_mpl), m)
+        )
+    with tempfile.TemporaryDirectory() as tmp:
+        for ext in ("png", "pdf"):
+            path = os.path.join(tmp, "walk." + ext)
+            t0 = time.perf_counter()
+            w.save(path)
+            t = time.perf_counter() - t0
+            print("save %s %.2f s, %.2f MB" % (ext.upper(), t, os.path.getsize(path) / 1e6))

@@ -47,8 +47,8 @@ class Server:
     scripted user actions (a file or FIFO).  timeout: seconds to wait for a
     reply (cursors wait for the user without limit).  persist: close() and
     the script's end detach instead of stopping the server, so the shown
-    windows stay until the user closes them (headless nobody can: the
-    server stops).
+    windows stay until the user closes them (headless only an input FIFO
+    can: without one the server stops).
     """
 
     def __init__(

@@ -22,6 +22,7 @@
 #include "server.h"
 
 #include "cursor.h"
+#include "explore.h"
 #include "figure/figure.h"
 #include "lookup.h"
 #include "orphan.h"
@@ -86,6 +87,7 @@ void logic_init() {
   raster_reset();
   fig_reset();
   cursor_reset();
+  explore_reset();
   accounting_reset();
   orphan_reset();
   refusal_reset();

@@ -1,4 +1,5 @@
-// What the user does to plot windows (winevents.cc): close, move, resize.
+// What the user does to plot windows (winevents.cc): close, move, resize,
+// and the mouse and keys that explore their axes (explore.h).
 #ifndef PV5_WINEVENTS_H
 #define PV5_WINEVENTS_H
 

@@ -142,6 +142,62 @@ TEST_F(ClientLife, HeadlessServerEndsWithItsClient) {
   }
 }
 
+// Headless, a server started to outlive its client (in a process group of
+// its own, as pv5ctl --persist and Python's persist=True start it) and
+// reading an --input FIFO stays after its client has ended, while a window
+// is shown: the user still acts through the FIFO, and closing the last
+// window ends it, names removed.  With a regular input file nobody is
+// there to act, and it ends at once as before.
+TEST_F(ClientLife, PersistentHeadlessServerWithAFifoStaysForItsWindows) {
+  for (bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "regular file");
+    TempDir d;
+    std::string input = d.path + "/input";
+    if (fifo) {
+      ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    } else {
+      write_file(input, "");
+    }
+    pv5c_options o = headless_options();
+    o.input = input.c_str();
+    o.snapshot_dir = d.path.c_str();
+    o.own_process_group = 1;
+    Started s = start_client(o, false);
+    ASSERT_GT(s.server, 0);
+    kill_client(s);
+    int st = 0;
+    if (!fifo) {
+      ASSERT_TRUE(wait_exited(s.server, 5000, &st)) << "pv5 still runs after its client died";
+      EXPECT_FALSE(sem_exists(s.name));
+      continue;
+    }
+    ASSERT_FALSE(wait_exited(s.server, 1500, &st)) << "pv5 ended with a window shown";
+    EXPECT_TRUE(sem_exists(s.name));
+    // Non-blocking: with nobody reading, the open fails rather than hangs.
+    int fd = open(input.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    auto resized = [&]() {
+      return read_file(d.path + "/events.log").find("bounds 1 ") !=
+             read_file(d.path + "/events.log").rfind("bounds 1 ");
+    };
+    const char resize[] = "resize 1 300 200\n";
+    ASSERT_EQ(write(fd, resize, sizeof resize - 1), ssize_t(sizeof resize - 1));
+    int64_t end = now_ms() + 5000;
+    while (!resized() && now_ms() < end) usleep(10000);
+    EXPECT_TRUE(resized()) << "the input was not read after the client ended";
+    const char close_line[] = "close 1\n";
+    ASSERT_EQ(write(fd, close_line, sizeof close_line - 1), ssize_t(sizeof close_line - 1));
+    close(fd);
+    if (!wait_exited(s.server, 5000, &st)) {
+      kill(s.server, SIGKILL);
+      FAIL() << "pv5 still runs after its last window closed";
+    }
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+    EXPECT_FALSE(sem_exists(s.name));
+    EXPECT_FALSE(shm_exists(s.name));
+  }
+}
+
 // Each stopping signal ends pv5 as SIGTERM does: exit 0, names removed by
 // the server itself.
 TEST_F(ClientLife, StoppingSignalsRemoveTheNames) {

@@ -295,6 +295,22 @@ TEST(Pv5ctl, RegularInputFileAnswersInOrder) {
   }
 }
 
+// The lines that explore axes are no answers: in a regular file they act
+// at once, the cursor still waits for the key after them, and the cross
+// hair starts where the last of them left the mouse.
+TEST(Pv5ctl, ExploringLinesAreNoCursorAnswers) {
+  TempDir t;
+  std::string input = t.path + "/input.txt";
+  ASSERT_TRUE(write_file(input,
+                         "key home\ndrag 100 100 300 250\nscroll 200 150 up 2\n"
+                         "drag 320 240 300 250 shift+middle\nkey q\n"));
+  RunResult r = run_program({PV5CTL_BIN, "--server", PV5_BIN, "--headless", "--display-size",
+                             "1000x800", "--input", input, "-"},
+                            "cr 1 0 0 0.5 0.4\ncc 0 0 0\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "cr 0\ncc 0 0.6 0.3 113\n");
+}
+
 }  // namespace
 
 // Text, its measure and saving from a script: the text is the rest of the

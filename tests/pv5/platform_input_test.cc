@@ -77,6 +77,67 @@ TEST(InputParse, Lines) {
   }
 }
 
+// The exploring lines: drag, scroll, keys with modifiers and names.
+TEST(InputParse, UserMoves) {
+  const int S = kPlatModShift, C = kPlatModControl;
+  struct Case {
+    const char *line;
+    int status;
+    plat_input_verb verb;
+    int a, b, c, d, e, mods;
+    bool named;
+  } cases[] = {
+      {"drag 1 2 30 40", 0, PLAT_IN_DRAG, 1, 2, 30, 40, kPlatButtonLeft, 0, false},
+      {"drag 1 2 -3 40 middle", 0, PLAT_IN_DRAG, 1, 2, -3, 40, kPlatButtonMiddle, 0, false},
+      {"drag 1 2 3 4 shift+left", 0, PLAT_IN_DRAG, 1, 2, 3, 4, kPlatButtonLeft, S, false},
+      {"drag 1 2 3 4 ctrl+shift+right", 0, PLAT_IN_DRAG, 1, 2, 3, 4, kPlatButtonRight, S | C,
+       false},
+      {"click 5 6 shift+middle", 0, PLAT_IN_CLICK, 5, 6, kPlatButtonMiddle, 0, 0, S, false},
+      {"scroll 10 20 up", 0, PLAT_IN_SCROLL, 10, 20, 1, 0, 0, 0, false},
+      {"scroll 10 20 down 3", 0, PLAT_IN_SCROLL, 10, 20, -3, 0, 0, 0, false},
+      {"scroll 10 20 up 1000", 0, PLAT_IN_SCROLL, 10, 20, 1000, 0, 0, 0, false},
+      {"key home", 0, PLAT_IN_KEY, kPlatKeyHome, 0, 0, 0, 0, 0, true},
+      {"key ctrl+home", 0, PLAT_IN_KEY, kPlatKeyHome, 0, 0, 0, 0, C, true},
+      {"key h", 0, PLAT_IN_KEY, 'h', 0, 0, 0, 0, 0, false},
+      {"key shift+a", 0, PLAT_IN_KEY, 'A', 0, 0, 0, 0, S, false},
+      {"key shift+1", 0, PLAT_IN_KEY, '1', 0, 0, 0, 0, S, false},
+      {"key ctrl+c", 0, PLAT_IN_KEY, 3, 0, 0, 0, 0, C, false},
+      {"key shift+return", 0, PLAT_IN_KEY, 13, 0, 0, 0, 0, S, false},
+      {"key +", 0, PLAT_IN_KEY, '+', 0, 0, 0, 0, 0, false},
+      {"key shift++", 0, PLAT_IN_KEY, '+', 0, 0, 0, 0, S, false},
+      {"key ctrl+s", 0, PLAT_IN_SAVE, 0, 0, 0, 0, 0, C, false},
+      {"key ctrl+shift+S", 0, PLAT_IN_SAVE, 0, 0, 0, 0, 0, S | C, false},
+      // Refused: unknown modifiers and directions, missing or extra words.
+      {"key alt+x", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
+      {"key ctrl+", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
+      {"key shift+end", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
+      {"key Home", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
+      {"drag 1 2 3", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
+      {"drag 1 2 3 4 up", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
+      {"drag 1 2 3 4 shift+", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
+      {"drag 1 2 3 4 left 5", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
+      {"scroll 10 20", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
+      {"scroll 10 20 left", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
+      {"scroll 10 20 up 0", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
+      {"scroll 10 20 up 1001", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
+      {"scroll 10 20 up 2 2", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.line);
+    plat_input_action a;
+    ASSERT_EQ(plat_input_parse(k.line, &a), k.status);
+    if (k.status < 0) continue;
+    EXPECT_EQ(a.verb, k.verb);
+    EXPECT_EQ(a.a, k.a);
+    EXPECT_EQ(a.b, k.b);
+    EXPECT_EQ(a.c, k.c);
+    EXPECT_EQ(a.d, k.d);
+    EXPECT_EQ(a.e, k.e);
+    EXPECT_EQ(a.mods, k.mods);
+    EXPECT_EQ(a.named, k.named);
+  }
+}
+
 class Script : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -186,6 +247,81 @@ TEST_F(Script, WindowActionsChangeBoundsBeforeTheirEvent) {
   EXPECT_EQ(ev.win, win);
 }
 
+// The exited events a window's handler is given, and where.
+std::vector<plat_event> exits;
+int32_t record_exit(const plat_event *ev, void *) {
+  if (ev->kind == kPlatMouseExited) exits.push_back(*ev);
+  return kPlatNotHandled;
+}
+
+// A drag presses, moves in four steps and releases, all in the window it
+// started in; the wheel is one event with its clicks; keys come from the
+// active window, with their modifiers; leaving a window tells its handler
+// at once, outside the queue.
+TEST_F(Script, DragScrollAndNamedKeys) {
+  plat_rect r = {100, 100, 200, 300};
+  plat_window *win = plat_window_create(&r);
+  plat_window_set_tag(win, 1);
+  plat_window_set_handler(win, record_exit, nullptr);
+  plat_window_show(win);
+  exits.clear();
+  Write("drag 110 120 190 220 shift+middle\n");
+  plat_event ev = Next();
+  EXPECT_EQ(ev.cls, kPlatClassMouse);
+  EXPECT_EQ(ev.kind, kPlatMouseDown);
+  EXPECT_EQ(ev.win, win);
+  EXPECT_EQ(ev.ch, kPlatButtonMiddle);
+  EXPECT_EQ(ev.mods, kPlatModShift);
+  const int xs[] = {130, 150, 170, 190}, ys[] = {145, 170, 195, 220};
+  for (int i = 0; i < 4; i++) {
+    ev = Next();
+    EXPECT_EQ(ev.kind, kPlatMouseDragged);
+    EXPECT_EQ(ev.win, win);  // also past the window's bottom edge
+    EXPECT_EQ(ev.x, xs[i]);
+    EXPECT_EQ(ev.y, ys[i]);
+    EXPECT_EQ(ev.ch, kPlatButtonMiddle);
+  }
+  ev = Next();
+  EXPECT_EQ(ev.kind, kPlatMouseUp);
+  EXPECT_EQ(ev.win, win);
+  EXPECT_EQ(ev.x, 190);
+  EXPECT_EQ(ev.y, 220);
+  EXPECT_TRUE(exits.empty());  // released outside it: the release says where
+  int x, y;
+  plat_global_mouse(&x, &y);
+  EXPECT_EQ(x, 190);
+  EXPECT_EQ(y, 220);
+
+  Write("scroll 150 150 down 3\nscroll 150 150 up\npointer 5 5\n");
+  ev = Next();
+  EXPECT_EQ(ev.kind, kPlatMouseWheelMoved);
+  EXPECT_EQ(ev.win, win);
+  EXPECT_EQ(ev.ch, -3);
+  EXPECT_EQ(Next().ch, 1);
+  ev = Next();
+  EXPECT_EQ(ev.kind, kPlatMouseMoved);
+  EXPECT_EQ(ev.win, nullptr);
+  ASSERT_EQ(exits.size(), 1u);
+  EXPECT_EQ(exits[0].win, win);
+  EXPECT_EQ(exits[0].x, 5);
+
+  Write("key home\nkey shift+q\nkey ctrl+s\n");
+  ev = Next();
+  EXPECT_EQ(ev.cls, kPlatClassKeyboard);
+  EXPECT_EQ(ev.kind, kPlatKeyNamedKeyDown);
+  EXPECT_EQ(ev.ch, kPlatKeyHome);
+  EXPECT_EQ(ev.win, win);
+  ev = Next();
+  EXPECT_EQ(ev.kind, kPlatKeyRawKeyDown);
+  EXPECT_EQ(ev.ch, 'Q');
+  EXPECT_EQ(ev.mods, kPlatModShift);
+  EXPECT_EQ(ev.win, win);
+  ev = Next();  // what X11 makes of Ctrl+S
+  EXPECT_EQ(ev.cls, kPlatClassWindow);
+  EXPECT_EQ(ev.kind, kPlatWindowSave);
+  EXPECT_EQ(ev.win, win);
+}
+
 TEST_F(Script, PartialLinesWaitForTheirEnd) {
   Write("key");
   plat_event ev;
@@ -213,6 +349,55 @@ TEST(InputFile, RegularFileIsReadToItsEndIncludingALastLineWithoutNewline) {
   o.input_path = "/nonexistent/input";
   EXPECT_EQ(plat_open(&o, err, sizeof err), -1);
   EXPECT_NE(std::string(err).find("/nonexistent/input"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint32_t> handed;
+int32_t record_kind(const plat_event *ev, void *) {
+  handed.push_back(ev->kind);
+  return kPlatHandled;
+}
+
+// A regular file: drags, the wheel, named keys and the save are no answers
+// and act in file order at once; a key with a character (h too) still waits
+// for a cursor, and the lines after it wait with it.  A drag goes to its
+// window's handler as the line is read, never through the queue, where a
+// cursor would take its press for an answer; only a move to its end queues.
+TEST(InputFile, OnlyCharacterKeysWaitForACursor) {
+  TempFile input(
+      "drag 110 120 150 160\nscroll 120 130 up\nkey home\nkey ctrl+s\nkey h\npointer 121 131\n");
+  plat_options o{};
+  o.backend = PLAT_HEADLESS;
+  o.input_path = input.path.c_str();
+  char err[256];
+  ASSERT_EQ(plat_open(&o, err, sizeof err), 0) << err;
+  plat_rect r = {100, 100, 200, 300};
+  plat_window *win = plat_window_create(&r);
+  plat_window_set_handler(win, record_kind, nullptr);
+  plat_window_show(win);
+  handed.clear();
+  std::vector<uint32_t> kinds;
+  while (plat_input_step(false)) {
+    while (!plat.queue.empty()) {
+      kinds.push_back(plat.queue.front().kind);
+      plat.queue.pop_front();
+    }
+  }
+  EXPECT_EQ(handed, (std::vector<uint32_t>{kPlatMouseDown, kPlatMouseDragged, kPlatMouseDragged,
+                                           kPlatMouseDragged, kPlatMouseDragged, kPlatMouseUp}));
+  EXPECT_EQ(kinds, (std::vector<uint32_t>{kPlatMouseMoved, kPlatMouseWheelMoved,
+                                          kPlatKeyNamedKeyDown, kPlatWindowSave}));
+  EXPECT_FALSE(plat_input_ended());  // key h and the pointer wait
+  plat_event ev;
+  ASSERT_EQ(plat_receive_next_event(&ev, 1000), 0);
+  EXPECT_EQ(ev.kind, kPlatKeyRawKeyDown);
+  EXPECT_EQ(ev.ch, 'h');
+  ASSERT_EQ(plat_receive_next_event(&ev, 1000), 0);
+  EXPECT_EQ(ev.kind, kPlatMouseMoved);
+  plat_close();
 }
 
 }  // namespace

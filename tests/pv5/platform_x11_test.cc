@@ -76,6 +76,41 @@ class X11 : public ::testing::Test {
     XSendEvent(user_, w, False, press ? KeyPressMask : KeyReleaseMask, &e);
     XSync(user_, False);
   }
+  // A pointer event at (x, y) in window w (root coordinates the same: the
+  // tests' windows are placed by hand), with the modifier and button state.
+  void SendPointer(Window w, int type, unsigned button, unsigned state, int x, int y) {
+    XEvent e{};
+    e.type = type;
+    e.xany.display = user_;
+    e.xany.window = w;
+    long mask = 0;
+    if (type == ButtonPress || type == ButtonRelease) {
+      e.xbutton.root = DefaultRootWindow(user_);
+      e.xbutton.x = e.xbutton.x_root = x;
+      e.xbutton.y = e.xbutton.y_root = y;
+      e.xbutton.button = button;
+      e.xbutton.state = state;
+      e.xbutton.same_screen = True;
+      mask = type == ButtonPress ? ButtonPressMask : ButtonReleaseMask;
+    } else if (type == MotionNotify) {
+      e.xmotion.root = DefaultRootWindow(user_);
+      e.xmotion.x = e.xmotion.x_root = x;
+      e.xmotion.y = e.xmotion.y_root = y;
+      e.xmotion.state = state;
+      e.xmotion.same_screen = True;
+      mask = PointerMotionMask;
+    } else {
+      e.xcrossing.root = DefaultRootWindow(user_);
+      e.xcrossing.x = e.xcrossing.x_root = x;
+      e.xcrossing.y = e.xcrossing.y_root = y;
+      e.xcrossing.mode = int(button);  // NotifyNormal, NotifyGrab, ...
+      e.xcrossing.detail = NotifyAncestor;
+      e.xcrossing.same_screen = True;
+      mask = LeaveWindowMask;
+    }
+    XSendEvent(user_, w, False, mask, &e);
+    XSync(user_, False);
+  }
   std::string display_;
   Display *user_ = nullptr;
 };
@@ -192,6 +227,74 @@ TEST_F(X11, CloseRequestMoveAndKeysBecomeEvents) {
   XSync(user_, False);
   XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
   EXPECT_FALSE(XGetWindowAttributes(user_, xw, &wa));  // gone from the screen
+}
+
+// What exploring needs of the mouse and keys: the wheel as clicks (never
+// a press), motion with a button held as a drag, the pointer leaving, the
+// modifiers, Home as a named key, and keys naming the window typed in.
+TEST_F(X11, WheelDragLeaveModifiersAndHome) {
+  plat_rect r = {100, 100, 300, 400};
+  plat_window *win = plat_window_create(&r);
+  plat_window_show(win);
+  Window xw = Window(win->xid);
+  auto next_user_event = [&]() {
+    plat_event ev;
+    do ev = Next();
+    while (ev.cls != kPlatClassMouse && ev.cls != kPlatClassKeyboard && !HasFailure());
+    return ev;
+  };
+  SendPointer(xw, ButtonPress, Button4, ShiftMask, 150, 160);
+  SendPointer(xw, ButtonRelease, Button4, ShiftMask | Button4Mask, 150, 160);
+  SendPointer(xw, ButtonPress, Button5, 0, 150, 160);
+  SendPointer(xw, ButtonRelease, Button5, Button5Mask, 150, 160);
+  plat_event ev = next_user_event();
+  EXPECT_EQ(ev.kind, kPlatMouseWheelMoved);
+  EXPECT_EQ(ev.win, win);
+  EXPECT_EQ(ev.ch, 1);
+  EXPECT_EQ(ev.mods, kPlatModShift);
+  EXPECT_EQ(ev.x, 150);
+  ev = next_user_event();  // the release made nothing
+  EXPECT_EQ(ev.kind, kPlatMouseWheelMoved);
+  EXPECT_EQ(ev.ch, -1);
+
+  SendPointer(xw, ButtonPress, Button2, ControlMask, 150, 160);
+  SendPointer(xw, MotionNotify, 0, Button2Mask | ControlMask, 170, 180);
+  SendPointer(xw, ButtonRelease, Button2, Button2Mask, 170, 180);
+  SendPointer(xw, MotionNotify, 0, 0, 175, 185);
+  SendPointer(xw, LeaveNotify, NotifyGrab, 0, 175, 185);  // another client's grab
+  SendPointer(xw, LeaveNotify, NotifyNormal, 0, 500, 185);
+  ev = next_user_event();
+  EXPECT_EQ(ev.kind, kPlatMouseDown);
+  EXPECT_EQ(ev.ch, kPlatButtonMiddle);
+  EXPECT_EQ(ev.mods, kPlatModControl);
+  ev = next_user_event();
+  EXPECT_EQ(ev.kind, kPlatMouseDragged);
+  EXPECT_EQ(ev.ch, kPlatButtonMiddle);
+  EXPECT_EQ(ev.mods, kPlatModControl);
+  EXPECT_EQ(ev.x, 170);
+  EXPECT_EQ(ev.y, 180);
+  EXPECT_EQ(next_user_event().kind, kPlatMouseUp);
+  ev = next_user_event();
+  EXPECT_EQ(ev.kind, kPlatMouseMoved);
+  EXPECT_EQ(ev.ch, 0);
+  ev = next_user_event();
+  EXPECT_EQ(ev.kind, kPlatMouseExited);
+  EXPECT_EQ(ev.win, win);
+  EXPECT_EQ(ev.x, 500);
+
+  SendKey(xw, XK_Home, true);
+  SendKey(xw, XK_Home, false);
+  SendKey(xw, XK_h, true);
+  SendKey(xw, XK_h, false);
+  ev = next_user_event();
+  EXPECT_EQ(ev.kind, kPlatKeyNamedKeyDown);
+  EXPECT_EQ(ev.ch, kPlatKeyHome);
+  EXPECT_EQ(ev.win, win);
+  ev = next_user_event();
+  EXPECT_EQ(ev.kind, kPlatKeyRawKeyDown);
+  EXPECT_EQ(ev.ch, 'h');
+  EXPECT_EQ(ev.win, win);
+  plat_window_dispose(win);
 }
 
 TEST_F(X11, PointerPositionIsGlobal) {

@@ -16,14 +16,21 @@ enum plat_input_verb {
   PLAT_IN_CLOSE,
   PLAT_IN_MOVE,
   PLAT_IN_RESIZE,
+  PLAT_IN_DRAG,
+  PLAT_IN_SCROLL,
+  PLAT_IN_SAVE,  // key ctrl+s: what X11 makes of Ctrl+S
 };
 
 struct plat_input_action {
   plat_input_verb verb;
-  // key: a = character; pointer: a = X, b = Y; click: a = X, b = Y,
-  // c = button (kPlatButton*); close: a = W;
-  // move: a = W, b = X, c = Y; resize: a = W, b = WD, c = HT
-  int a, b, c;
+  // key: a = character (named: kPlatKeyHome...); pointer: a = X, b = Y;
+  // click: a = X, b = Y, c = button (kPlatButton*); close: a = W;
+  // move: a = W, b = X, c = Y; resize: a = W, b = WD, c = HT;
+  // drag: a = X1, b = Y1, c = X2, d = Y2, e = button;
+  // scroll: a = X, b = Y, c = clicks (> 0 up, < 0 down)
+  int a, b, c, d, e;
+  int mods;          // key, click, drag: kPlatMod* bits
+  bool named;        // key: a is a key without a character
   std::string text;  // text: the characters to type
 };
 

@@ -35,10 +35,16 @@ constexpr uint32_t kPlatWindowBoundsChanged = 27;  // moved or resized by the us
 constexpr uint32_t kPlatWindowClose = 72;          // the user asked to close it
 constexpr uint32_t kPlatWindowSave = 1001;         // Ctrl+S in the window (X11)
 constexpr uint32_t kPlatKeyRawKeyDown = 1;         // ch holds the character
+// A key that gives no character (ch: one of kPlatKeyHome...).  Never a key
+// down, so a cursor never takes it for an answer.
+constexpr uint32_t kPlatKeyNamedKeyDown = 16;
 constexpr uint32_t kPlatMouseDown = 1;
 constexpr uint32_t kPlatMouseUp = 2;
 constexpr uint32_t kPlatMouseMoved = 5;
-constexpr uint32_t kPlatClientGone = 1;  // the watched client has ended
+constexpr uint32_t kPlatMouseDragged = 6;      // moved with a button held (ch: that button)
+constexpr uint32_t kPlatMouseExited = 9;       // the pointer left the window
+constexpr uint32_t kPlatMouseWheelMoved = 10;  // ch: clicks, > 0 up (away from the user)
+constexpr uint32_t kPlatClientGone = 1;        // the watched client has ended
 
 // Mouse buttons, in ch of a mouse down or up.
 constexpr int kPlatButtonLeft = 1;
@@ -54,10 +60,12 @@ struct plat_window;
 struct plat_event {
   uint32_t cls;
   uint32_t kind;
-  plat_window *win;  // the window concerned, or null (WORK, SGNL, keys)
+  plat_window *win;  // the window concerned, or null (WORK, SGNL)
   int x, y;          // mouse point, global pixels (mouse events)
   int ch;            // character of a key down (the codes below for the named keys);
-                     // button of a mouse down or up (kPlatButton*, others above)
+                     // button of a mouse down, up or drag (kPlatButton*, others above);
+                     // wheel clicks
+  int mods = 0;      // kPlatMod* bits held (mouse and key events)
 };
 
 // Characters of the named keys, as a key down carries them.
@@ -66,8 +74,19 @@ constexpr int kPlatKeyTab = 9;
 constexpr int kPlatKeyReturn = 13;
 constexpr int kPlatKeyEscape = 27;
 constexpr int kPlatKeySpace = 32;
+// Keys without a character, in ch of a named key down.
+constexpr int kPlatKeyHome = 1;
+// Modifier bits.
+constexpr int kPlatModShift = 1 << 9;
+constexpr int kPlatModControl = 1 << 12;
 // Mouse events name the window they happened in (headless: the topmost
-// shown window containing the point), or null outside every window.
+// shown window containing the point), or null outside every window; while
+// a button is held, the window it was pressed in (as an X server grabs the
+// pointer for the press).  Key events name the window with the keyboard
+// focus (X11: the one typed in; headless: the active window), or null.
+// The wheel makes neither a press nor a release: one wheel event whose ch
+// counts the clicks (X11: buttons 4 up and 5 down, one a click).  An
+// exited event names the window the pointer left.
 
 // An event handler answers kPlatHandled or kPlatNotHandled.  Window events
 // go to the window's handler first; what it does not handle goes on to the
@@ -100,15 +119,22 @@ struct plat_options {
 //
 // Input script (headless): the language is described in docs/protocol.md
 // (input.h parses it).  key and text lines make key downs (kPlatKey* for the
-// named keys), pointer a mouse moved event, click a mouse down and up of its button, close
-// a close event, move and resize a bounds changed event after the change;
-// unknown lines get a "pv5:" line on standard error and are skipped.  A
-// line's effect (mouse position, bounds) happens when the loop takes it,
+// named keys) with their modifiers; key home a named key down, key ctrl+s the
+// save event X11 makes for Ctrl+S (in the active window); pointer a mouse
+// moved event, click a mouse down and up of its button, drag a mouse down,
+// four dragged events along the way and a mouse up at the end, scroll one
+// wheel event (a regular file's drag goes to the window's handler at once, as
+// one step, and only a moved event to its end is queued).  A line that takes
+// the mouse out of a window first hands that window an exited event, at once
+// rather than through the queue (the queue holds each line's own events only).
+// close makes a close event, move and resize a bounds changed event after the
+// change; unknown lines get a "pv5:" line on standard error and are skipped.
+// A line's effect (mouse position, bounds) happens when the loop takes it,
 // once the events before it are consumed.  The application loop reads a
-// waiting message before waiting input, so a client that sends a command
-// and then writes input has the command run first; input meant to act
-// before a command must be seen to act (the events log) before sending.
-// The headless mouse starts off-screen at (-1, -1).
+// waiting message before waiting input, so a client that sends a command and
+// then writes input has the command run first; input meant to act before a
+// command must be seen to act (the events log) before sending.  The headless
+// mouse starts off-screen at (-1, -1).
 
 // Opens the display (or the headless stand-in).  Returns 0, or -1 with a
 // one-line reason in err (no "pv5:" prefix).
@@ -282,6 +308,9 @@ bool plat_has_display();
 bool plat_user_input_ended();
 // True when an input script was given (headless --input).
 bool plat_input_given();
+// True when the input script is a FIFO: someone who watches writes it as
+// things happen, and it never ends (pv5 holds a writer).
+bool plat_input_live();
 
 // ---------------------------------------------------------------- headless record
 // What the headless backend remembers, for tests (all zero on X11).

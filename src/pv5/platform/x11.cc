@@ -164,8 +164,8 @@ static int x_window_create(plat_window *win) {
   a.background_pixel = WhitePixel(dpy, DefaultScreen(dpy));
   a.bit_gravity = NorthWestGravity;  // a resize keeps the top-left, like the store
   a.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
-                 ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask |
-                 PropertyChangeMask;
+                 ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
+                 FocusChangeMask | PropertyChangeMask;
   win->xid = XCreateWindow(dpy, root, win->bounds.left, win->bounds.top, unsigned(win->w),
                            unsigned(win->h), 0, CopyFromParent, InputOutput, CopyFromParent,
                            CWBackPixel | CWBitGravity | CWEventMask, &a);
@@ -258,9 +258,28 @@ static void x_icon(cairo_surface_t *icon) {
 
 // ---------------------------------------------------------------- events
 
-static void post(uint32_t cls, uint32_t kind, plat_window *win, int x, int y, int ch) {
-  plat_event ev = {cls, kind, win, x, y, ch};
+static void post(uint32_t cls, uint32_t kind, plat_window *win, int x, int y, int ch,
+                 int mods = 0) {
+  plat_event ev = {cls, kind, win, x, y, ch, mods};
   plat_post(&ev);
+}
+
+// The modifiers of an event's state that the server tells apart.
+static int mods_of(unsigned state) {
+  return ((state & ShiftMask) ? kPlatModShift : 0) | ((state & ControlMask) ? kPlatModControl : 0);
+}
+
+// The button a motion drags, the lowest one held; 0 for none.
+static int held_button(unsigned state) {
+  static const struct {
+    unsigned mask;
+    int button;
+  } held[] = {{Button1Mask, kPlatButtonLeft},
+              {Button2Mask, kPlatButtonMiddle},
+              {Button3Mask, kPlatButtonRight}};
+  for (const auto &h : held)
+    if (state & h.mask) return h.button;
+  return 0;
 }
 
 static bool hidden_by_wm(Window w) {
@@ -317,8 +336,28 @@ static void on_key(XKeyEvent &e, plat_window *win) {
     if (win) post(kPlatClassWindow, kPlatWindowSave, win, 0, 0, 0);
     return;
   }
+  int mods = mods_of(e.state);
+  // Home gives no character: a named key, which no cursor answers with.
+  if (ks == XK_Home || ks == XK_KP_Home) {
+    post(kPlatClassKeyboard, kPlatKeyNamedKeyDown, win, 0, 0, kPlatKeyHome, mods);
+    return;
+  }
   // Modifier keys alone give no characters and so no key down.
-  if (n > 0) post(kPlatClassKeyboard, kPlatKeyRawKeyDown, nullptr, 0, 0, (unsigned char)buf[0]);
+  if (n > 0) post(kPlatClassKeyboard, kPlatKeyRawKeyDown, win, 0, 0, (unsigned char)buf[0], mods);
+}
+
+// Buttons 4 and 5 are the wheel's clicks up and down: a wheel event for
+// the press, nothing for the release.  Other buttons press and release.
+static void on_button(const XButtonEvent &e, plat_window *win) {
+  int mods = mods_of(e.state);
+  if (e.button == Button4 || e.button == Button5) {
+    if (e.type == ButtonPress)
+      post(kPlatClassMouse, kPlatMouseWheelMoved, win, e.x_root, e.y_root,
+           e.button == Button4 ? 1 : -1, mods);
+    return;
+  }
+  post(kPlatClassMouse, e.type == ButtonPress ? kPlatMouseDown : kPlatMouseUp, win, e.x_root,
+       e.y_root, int(e.button), mods);
 }
 
 static void translate(XEvent &e) {
@@ -348,13 +387,21 @@ static void translate(XEvent &e) {
         XPeekEvent(dpy, &next);
         if (next.type == MotionNotify && next.xmotion.window == e.xmotion.window) return;
       }
-      post(kPlatClassMouse, kPlatMouseMoved, win, e.xmotion.x_root, e.xmotion.y_root, 0);
+      int button = held_button(e.xmotion.state);
+      post(kPlatClassMouse, button ? kPlatMouseDragged : kPlatMouseMoved, win, e.xmotion.x_root,
+           e.xmotion.y_root, button, mods_of(e.xmotion.state));
       return;
     }
     case ButtonPress:
     case ButtonRelease:
-      post(kPlatClassMouse, e.type == ButtonPress ? kPlatMouseDown : kPlatMouseUp, win,
-           e.xbutton.x_root, e.xbutton.y_root, int(e.xbutton.button));
+      on_button(e.xbutton, win);
+      return;
+    case LeaveNotify:
+      // The pointer left the window (also at the release of a button
+      // pressed inside, outside it); another client grabbing the pointer
+      // moved nothing.
+      if (e.xcrossing.mode != NotifyGrab && e.xcrossing.detail != NotifyInferior)
+        post(kPlatClassMouse, kPlatMouseExited, win, e.xcrossing.x_root, e.xcrossing.y_root, 0);
       return;
     case ClientMessage:
       // The close box: only an event; the server decides and disposes.
