@@ -509,6 +509,31 @@ TEST(FigureBudget, ForgetsOncePastKeep) {
 
 // Malformed "sv", "tx" and "tm" records: a clear -1 with a "pv5:" line, or
 // a sound drawing; never a crash, and the server answers afterwards.
+// A random walk of n points across the window, 0.05 to 0.95 of its width.
+void dense_walk(int n, unsigned seed, std::vector<float> *x, std::vector<float> *y) {
+  x->resize(size_t(n));
+  y->resize(size_t(n));
+  double v = 0.2;
+  for (int i = 0; i < n; i++) {
+    seed = seed * 1103515245u + 12345u;
+    v += ((seed >> 8 & 0xffff) / 65535.0 - 0.5) * 0.0005;
+    (*x)[size_t(i)] = 0.05f + 0.9f * float(i) / float(n - 1);
+    (*y)[size_t(i)] = float(v);
+  }
+}
+
+// A headless server on a 1000 x 800 display that thins lines, or draws
+// every point (--no-simplify).
+void start_thinning(Server &s, bool every) {
+  pv5c_options o = headless_options();
+  o.display_w = 1000;
+  o.display_h = 800;
+  static const char *extra[] = {"--no-simplify", nullptr};
+  if (every) o.extra_args = extra;
+  o.size = 4 << 20;
+  ASSERT_EQ(s.start(o), PV5C_OK) << pv5c_error(s.h);
+}
+
 // pv5 thins dense solid lines before drawing them, and --no-simplify draws
 // every point: a random walk of 200 points a pixel column inks each column
 // many times over when drawn from every point, so the two pictures differ
@@ -516,25 +541,12 @@ TEST(FigureBudget, ForgetsOncePastKeep) {
 // of a few points is the same either way.
 TEST(FigureThinning, NoSimplifyDrawsEveryPoint) {
   const int n = 200000;
-  std::vector<float> x(n), y(n);
-  double v = 0.2;
-  unsigned seed = 11;
-  for (int i = 0; i < n; i++) {
-    seed = seed * 1103515245u + 12345u;
-    v += ((seed >> 8 & 0xffff) / 65535.0 - 0.5) * 0.0005;
-    x[size_t(i)] = 0.05f + 0.9f * float(i) / float(n - 1);
-    y[size_t(i)] = float(v);
-  }
+  std::vector<float> x, y;
+  dense_walk(n, 11, &x, &y);
   float fx[3] = {0.1f, 0.5f, 0.9f}, fy[3] = {0.05f, 0.3f, 0.1f};
   auto picture = [&](bool every, Image *dense, Image *few) {
     Server s;
-    pv5c_options o = headless_options();
-    o.display_w = 1000;
-    o.display_h = 800;
-    const char *extra[] = {"--no-simplify", nullptr};
-    if (every) o.extra_args = extra;
-    o.size = 4 << 20;
-    ASSERT_EQ(s.start(o), PV5C_OK) << pv5c_error(s.h);
+    ASSERT_NO_FATAL_FAILURE(start_thinning(s, every));
     int32_t r = -9;
     ASSERT_EQ(pv5c_cr(s.h, 1, 0, 0, 1, 0.4f, &r), PV5C_OK);
     pv5c_line l = {n, 1, 1, 0, x.data(), y.data()};
@@ -586,27 +598,14 @@ TEST(FigureThinning, NoSimplifyDrawsEveryPoint) {
 // quarter.
 TEST(FigureThinning, VectorFilesOfDenseLinesShrinkAndMatch) {
   const int n = 400000;
-  std::vector<float> x(n), y(n);
-  double v = 0.2;
-  unsigned seed = 5;
-  for (int i = 0; i < n; i++) {
-    seed = seed * 1103515245u + 12345u;
-    v += ((seed >> 8 & 0xffff) / 65535.0 - 0.5) * 0.0005;
-    x[size_t(i)] = 0.05f + 0.9f * float(i) / float(n - 1);
-    y[size_t(i)] = float(v);
-  }
+  std::vector<float> x, y;
+  dense_walk(n, 5, &x, &y);
   TempDir dir;
   long sizes[2][2];  // [every point][pdf, svg]
   for (int every = 0; every < 2; every++) {
     SCOPED_TRACE(every ? "every point" : "thinned");
     Server s;
-    pv5c_options o = headless_options();
-    o.display_w = 1000;
-    o.display_h = 800;
-    const char *extra[] = {"--no-simplify", nullptr};
-    if (every) o.extra_args = extra;
-    o.size = 4 << 20;
-    ASSERT_EQ(s.start(o), PV5C_OK) << pv5c_error(s.h);
+    ASSERT_NO_FATAL_FAILURE(start_thinning(s, every));
     int32_t r = -9;
     ASSERT_EQ(pv5c_cr(s.h, 1, 0, 0, 0.5f, 0.2f, &r), PV5C_OK);
     pv5c_line l = {n, 1, 1, 0, x.data(), y.data()};
