@@ -14,6 +14,7 @@
 #include <string.h>
 #include <sys/resource.h>
 
+#include "axes/axes.h"
 #include "cursor.h"
 #include "figure/figure.h"
 #include "orphan.h"
@@ -289,6 +290,131 @@ int32_t do_ru(const pv5hdr &, unsigned char *buf, size_t size) {
   return 0;
 }
 
+// ------------------------------------------------ axes
+
+void put_s32(unsigned char *p, int32_t v) { memcpy(p, &v, sizeof v); }
+
+// An axes or series count field: 0 up to max - 1.
+bool index_ok(const char *op, const char *field, int32_t v, int32_t max) {
+  if (v >= 0 && v < max) return true;
+  plat_diag("Record \"%s\" has %s %d, outside 0..%d", op, field, v, max - 1);
+  return false;
+}
+
+// The points of an "as" or "ad" record: n of them, x then y doubles, from
+// off; all of them inside the buffer.
+bool points_ok(const char *op, int32_t n, size_t off, size_t size) {
+  if (n < 0) {
+    plat_diag("Record \"%s\" has n %d: it must be 0 or more", op, n);
+    return false;
+  }
+  size_t need = off + 16 * size_t(n);
+  if (need <= size) return true;
+  plat_diag(
+      "Record \"%s\" has n %d: its points need %zu bytes, more than the %zu-byte transmit "
+      "buffer",
+      op, n, need, size);
+  return false;
+}
+
+int32_t do_ax(const pv5hdr &h, unsigned char *buf, size_t size) {
+  if (!fits("ax", PV5_SLOT1_OFF + 4 > sizeof(pv5ax) ? PV5_SLOT1_OFF + 4 : sizeof(pv5ax), size))
+    return -1;
+  pv5ax r = decode<pv5ax>(buf);
+  if (r.rows != 0) {
+    if (!index_ok("ax", "rows - 1", r.rows - 1, PV5_AX_MAXGRID) ||
+        !index_ok("ax", "cols - 1", r.cols - 1, PV5_AX_MAXGRID) ||
+        !index_ok("ax", "row", r.row, r.rows) || !index_ok("ax", "col", r.col, r.cols))
+      return -1;
+  } else {
+    const double *b = r.box;
+    for (int i = 0; i < 4; i++)
+      if (!(b[i] >= 0 && b[i] <= 1)) {
+        plat_diag("Record \"ax\" has box[%d] %g, outside 0..1", i, b[i]);
+        return -1;
+      }
+    if (!(b[0] < b[2] && b[1] < b[3])) {
+      plat_diag("Record \"ax\" has an empty box (%g, %g, %g, %g): left < right and bottom < top",
+                b[0], b[1], b[2], b[3]);
+      return -1;
+    }
+  }
+  int32_t num;
+  if (axes_new(h.wnum, r.rows, r.cols, r.row, r.col, r.box, &num) != 0) return -1;
+  put_s32(buf + PV5_SLOT1_OFF, num);
+  return 0;
+}
+
+int32_t do_al(const pv5hdr &h, unsigned char *buf, size_t size) {
+  if (!fits("al", sizeof(pv5al), size)) return -1;
+  pv5al r = decode<pv5al>(buf);
+  if (r.log & ~(PV5_AX_XLOG | PV5_AX_YLOG)) {
+    plat_diag("Record \"al\" has log %d: only bits 1 (x) and 2 (y) are known", r.log);
+    return -1;
+  }
+  for (int i = 0; i < 4; i++)
+    if (isinf(r.lim[i]) || fabs(r.lim[i]) > 1e300) {
+      plat_diag("Record \"al\" has lim[%d] %g: a limit is finite (NaN: automatic)", i, r.lim[i]);
+      return -1;
+    }
+  for (int i = 0; i < 4; i += 2)
+    if (!isnan(r.lim[i]) && r.lim[i] == r.lim[i + 1]) {
+      plat_diag("Record \"al\" has lim[%d] equal to lim[%d] (%g): the %s axis would be empty", i,
+                i + 1, r.lim[i], i ? "y" : "x");
+      return -1;
+    }
+  return axes_set_limits(h.wnum, r.axes, r.log, r.lim);
+}
+
+int32_t do_ab(const pv5hdr &h, unsigned char *buf, size_t size) {
+  ssize_t len = text_at("ab", buf, offsetof(pv5ab, text), size);
+  if (len < 0) return -1;
+  pv5ab r = decode<pv5ab>(buf, offsetof(pv5ab, text));
+  if (!index_ok("ab", "role", r.role, 3)) return -1;
+  return axes_set_label(h.wnum, r.axes, r.role,
+                        reinterpret_cast<const char *>(buf + offsetof(pv5ab, text)), size_t(len));
+}
+
+int32_t do_as(const pv5hdr &h, unsigned char *buf, size_t size) {
+  if (!fits("as", sizeof(pv5as), size)) return -1;
+  pv5as r = decode<pv5as>(buf);
+  if (!index_ok("as", "kind", r.kind, 3)) return -1;
+  if (!index_ok("as", "style", r.style, r.kind == PV5_SERIES_MARKERS ? 4 : 6)) return -1;
+  if (!(r.width >= 0 && r.width <= 100)) {
+    plat_diag("Record \"as\" has width %g points, outside 0..100", double(r.width));
+    return -1;
+  }
+  for (int i = 0; i < 3; i++)
+    if (!(r.rgb[i] >= 0 && r.rgb[i] <= 1)) {
+      plat_diag("Record \"as\" has rgb[%d] %g, outside 0..1", i, double(r.rgb[i]));
+      return -1;
+    }
+  if (!points_ok("as", r.n, sizeof(pv5as), size)) return -1;
+  int32_t num;
+  if (axes_add_series(h.wnum, r.axes, r.kind, r.style, r.width, r.rgb, r.n, buf + sizeof(pv5as),
+                      &num) != 0)
+    return -1;
+  put_s32(buf + PV5_SLOT1_OFF, num);
+  return 0;
+}
+
+int32_t do_ad(const pv5hdr &h, unsigned char *buf, size_t size) {
+  if (!fits("ad", sizeof(pv5ad), size)) return -1;
+  pv5ad r = decode<pv5ad>(buf);
+  if (!index_ok("ad", "replace", r.replace, 2)) return -1;
+  if (!points_ok("ad", r.n, sizeof(pv5ad), size)) return -1;
+  return axes_series_data(h.wnum, r.axes, r.series, r.replace == 1, r.n, buf + sizeof(pv5ad));
+}
+
+int32_t do_aq(const pv5hdr &h, unsigned char *buf, size_t size) {
+  if (!fits("aq", PV5_AQ_REPLY_SIZE, size)) return -1;
+  pv5aq r = decode<pv5aq>(buf);
+  double lim[4];
+  if (axes_query(h.wnum, r.axes, lim) != 0) return -1;
+  memcpy(buf + PV5_AQ_LIM_OFF, lim, sizeof lim);
+  return 0;
+}
+
 struct op_row {
   char op[3];
   // h: the record's header, decoded; buf: the whole record, size bytes.
@@ -315,6 +441,13 @@ const op_row ops[] = {
     {"tx", do_tx},
     {"tm", do_tm},
     {"sv", do_sv},
+    // Axes that pv5 keeps and lays out.
+    {"ax", do_ax},
+    {"al", do_al},
+    {"ab", do_ab},
+    {"as", do_as},
+    {"ad", do_ad},
+    {"aq", do_aq},
 };
 
 // T(r): user plus system time in seconds, the integer parts summed first.

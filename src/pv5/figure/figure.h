@@ -55,7 +55,11 @@ struct fig_text {
   char *s;  // owned, 0-terminated
 };
 
-enum fig_kind : uint8_t { FIG_LINE, FIG_FILL, FIG_RASTER, FIG_TEXT };
+// Axes: their data and settings, kept and drawn by the axes module
+// (axes/axes.h); the list owns them and frees them with itself.
+struct ax_axes;
+
+enum fig_kind : uint8_t { FIG_LINE, FIG_FILL, FIG_RASTER, FIG_TEXT, FIG_AXES };
 
 struct fig_op {
   fig_kind kind;
@@ -64,6 +68,7 @@ struct fig_op {
   const float *xy;     // n x values then n y values (plot coordinates)
   fig_raster *raster;  // FIG_RASTER
   fig_text *text;      // FIG_TEXT
+  ax_axes *axes;       // FIG_AXES
 };
 
 // Making and freeing operations (list.cc).  A raster for the header's grid
@@ -185,6 +190,13 @@ const fig_op *fig_record_fill(int32_t wix, const line_pen &pen, int32_t n, const
                               const float *y);
 const fig_op *fig_record_raster(int32_t wix, fig_raster *r);
 const fig_op *fig_record_text(int32_t wix, fig_text *t);
+const fig_op *fig_record_axes(int32_t wix, ax_axes *a, size_t bytes);
+// Axes data that grows or shrinks after its axes were recorded: counted
+// against the budget as window wix's.  fig_reserve answers false (and
+// counts nothing, forgets nothing) when the window has forgotten its list
+// or the bytes would pass the budget.
+bool fig_reserve(int32_t wix, size_t bytes);
+void fig_unreserve(int32_t wix, size_t bytes);
 
 // ------------------------------------------------ text (text.cc)
 
