@@ -21,6 +21,7 @@
 
 #include "server.h"
 
+#include "axes/axes.h"
 #include "cursor.h"
 #include "figure/figure.h"
 #include "lookup.h"
@@ -113,6 +114,9 @@ const option_row kOptions[] = {
     {"save-dir", "DIR",
      "where Ctrl+S saves a window as PDF and PNG (default\n"
      "$PV5_SAVE_DIR, else the working directory)"},
+    {"dpi", "N",
+     "dots per inch of the screen, for the sizes of axes' text\n"
+     "and lines, given in points (default 96)"},
 };
 const int kNumOptions = int(sizeof kOptions / sizeof kOptions[0]);
 
@@ -228,6 +232,15 @@ int server_parse_args(int argc, char **argv, server_args *args, char *err, size_
       args->keep_mib = mib;
     } else if (strcmp(name, "save-dir") == 0) {
       args->save_dir = val;
+    } else if (strcmp(name, "dpi") == 0) {
+      char *end;
+      errno = 0;
+      double d = strtod(val, &end);
+      if (end == val || *end || errno || !(d >= 10 && d <= 2400)) {
+        snprintf(err, errlen, "bad --dpi %s (want 10 to 2400)", val);
+        return -1;
+      }
+      args->dpi = d;
     }
   }
   if (optind < n) {
@@ -292,6 +305,7 @@ void server_run(const server_args *args) {
   }
   size_t keep = (args->keep_mib >= 0 ? size_t(args->keep_mib) : kFigKeepDefaultMiB) << 20;
   fig_configure(keep, args->save_dir ? args->save_dir : getenv("PV5_SAVE_DIR"));
+  axes_configure(args->dpi > 0 ? args->dpi : kAxesDefaultDpi);
   logic_init();
   set_icon();
   dispatch_attach(shmbuf, shmsize, sem);

@@ -269,9 +269,10 @@ Compare compare(const Image &a, const Image &b) {
   return c;
 }
 
-// The PDF as poppler draws it and the SVG as librsvg draws it match pv5's
-// own PNG of the window within the lines' envelope; pdftotext finds the
-// text.
+// The PDF as poppler draws it and the SVG as librsvg draws it, both at the
+// screen's 96 dots per inch, match pv5's own PNG of the window within the
+// lines' envelope; the page is the window's pixels x 72 / 96 points
+// (pdfinfo); pdftotext finds the text.
 TEST_F(Figure, VectorFilesMatchThePixels) {
   Start(1000, 800);
   WindowOfSize(0, 500, 400);
@@ -286,9 +287,13 @@ TEST_F(Figure, VectorFilesMatchThePixels) {
   ASSERT_EQ(mine.h, 400);
 
   RunResult pp =
-      run_program({"/usr/bin/pdftoppm", "-r", "72", "-png", "-singlefile", pdf, dir + "/poppler"});
+      run_program({"/usr/bin/pdftoppm", "-r", "96", "-png", "-singlefile", pdf, dir + "/poppler"});
   ASSERT_EQ(pp.exit_code, 0) << pp.err;
-  RunResult rs = run_program({"/usr/bin/rsvg-convert", svg, "-o", dir + "/librsvg.png"});
+  RunResult pi = run_program({"/usr/bin/pdfinfo", pdf});
+  ASSERT_EQ(pi.exit_code, 0) << pi.err;
+  EXPECT_NE(pi.out.find("Page size:       375 x 300 pts"), std::string::npos) << pi.out;
+  RunResult rs = run_program(
+      {"/usr/bin/rsvg-convert", "--dpi-x", "96", "--dpi-y", "96", svg, "-o", dir + "/librsvg.png"});
   ASSERT_EQ(rs.exit_code, 0) << rs.err;
   for (const char *name : {"poppler", "librsvg"}) {
     SCOPED_TRACE(name);

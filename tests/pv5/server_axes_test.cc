@@ -147,9 +147,9 @@ TEST_F(Axes, PanelTextsNeverOverlapNorLeaveTheWindow) {
         for (int r = 0; r < rows; r++)
           for (int c = 0; c < cols; c++) {
             int32_t a = NewAxes(rows, cols, r, c);
-            ASSERT_EQ(run(as_rec(1, a, PV5_SERIES_CURVE, 0, 1, {-12345.6, 98765.4},
-                                 {0.000123, 0.00456})),
-                      0);
+            ASSERT_EQ(
+                run(as_rec(1, a, PV5_SERIES_CURVE, 0, 1, {-12345.6, 98765.4}, {0.000123, 0.00456})),
+                0);
             ASSERT_EQ(run(ab_rec(1, a, PV5_AX_TITLE, "Panel title")), 0);
             ASSERT_EQ(run(ab_rec(1, a, PV5_AX_XLABEL, "x label")), 0);
             ASSERT_EQ(run(ab_rec(1, a, PV5_AX_YLABEL, "y label")), 0);

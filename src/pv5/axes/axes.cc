@@ -415,7 +415,12 @@ void draw_fill(const ax_place &p, const ax_map &m, const double box[4], const ax
 
 void draw_text(const ax_place &p, const ax_textbox &t) {
   line_pen pen{&linestyles[0], 0, 0, 0, 0};
-  fig_text ft{p.px(t.x), p.py(t.y), t.angle, float(t.size * p.kx), t.just, pen,
+  fig_text ft{p.px(t.x),
+              p.py(t.y),
+              t.angle,
+              float(t.size * p.kx),
+              t.just,
+              pen,
               const_cast<char *>(t.s.c_str())};
   p.c->dev->text(*p.c, ft);
 }
@@ -433,8 +438,7 @@ bool layout_of_window(int32_t wix, int a, ax_lay *L) {
 // axes whose limits moved covers what it drew before.
 void redraw(int32_t wix) { fig_redraw(wix); }
 
-bool decode_xy(int32_t n, const unsigned char *xy, std::vector<double> *x,
-               std::vector<double> *y) {
+bool decode_xy(int32_t n, const unsigned char *xy, std::vector<double> *x, std::vector<double> *y) {
   x->resize(size_t(n)), y->resize(size_t(n));
   if (n) {
     memcpy(x->data(), xy, size_t(n) * 8);

@@ -52,7 +52,7 @@ std::string ax_tick_label(double v) {
 }
 
 bool ax_linear_ticks(double lo, double hi, int maxn, int ask, std::vector<double> *major,
-                       std::vector<double> *minor, ax_step *step) {
+                     std::vector<double> *minor, ax_step *step) {
   double a = fmin(lo, hi), b = fmax(lo, hi), span = b - a;
   if (!(span > 0) || !isfinite(span) || maxn < 1) return false;
   // Walk the steps 1, 2, 5 x 10^k upward from one too small to matter.
@@ -91,7 +91,7 @@ bool ax_linear_ticks(double lo, double hi, int maxn, int ask, std::vector<double
 }
 
 bool ax_log_ticks(double lo, double hi, int maxn, int ask, std::vector<double> *major,
-                    std::vector<double> *minor) {
+                  std::vector<double> *minor) {
   double a = log10(fmin(lo, hi)), b = log10(fmax(lo, hi));
   if (!(b > a) || !isfinite(a) || !isfinite(b)) return false;
   long long d0 = (long long)floor(a), d1 = (long long)ceil(b);

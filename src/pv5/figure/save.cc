@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "axes/axes.h"
 #include "figure.h"
 #include "platform/platform.h"
 
@@ -27,18 +28,19 @@ void content_size(int32_t wix, int *cw, int *ch) {
   *ch = r.bottom - r.top > 0 ? r.bottom - r.top : 1;
 }
 
-cairo_surface_t *png_surface(cairo_write_func_t, void *, int w, int h) {
-  return cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+cairo_surface_t *png_surface(cairo_write_func_t, void *, double w, double h) {
+  return cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(w), int(h));
 }
 
-// The page is the window: one pixel (SVG) or point (PDF) a pixel.
-cairo_surface_t *svg_surface(cairo_write_func_t out, void *sink, int w, int h) {
+// The page is the window at the screen's size: its pixels times 72 / dpi
+// points, one user unit a point in both formats.
+cairo_surface_t *svg_surface(cairo_write_func_t out, void *sink, double w, double h) {
   cairo_surface_t *s = cairo_svg_surface_create_for_stream(out, sink, w, h);
-  cairo_svg_surface_set_document_unit(s, CAIRO_SVG_UNIT_PX);
+  cairo_svg_surface_set_document_unit(s, CAIRO_SVG_UNIT_PT);
   return s;
 }
 
-cairo_surface_t *pdf_surface(cairo_write_func_t out, void *sink, int w, int h) {
+cairo_surface_t *pdf_surface(cairo_write_func_t out, void *sink, double w, double h) {
   cairo_surface_t *s = cairo_pdf_surface_create_for_stream(out, sink, w, h);
   cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_CREATOR, "pv5");
   return s;
@@ -49,7 +51,7 @@ cairo_surface_t *pdf_surface(cairo_write_func_t out, void *sink, int w, int h) {
 // the scale asked for and then written as a PNG.
 struct save_format {
   const char *ext;
-  cairo_surface_t *(*surface)(cairo_write_func_t out, void *sink, int w, int h);
+  cairo_surface_t *(*surface)(cairo_write_func_t out, void *sink, double w, double h);
   bool vector;
 };
 
@@ -121,7 +123,7 @@ int write_picture(int fd, void *arg, char *why, size_t whylen) {
   plat_fd_sink out{fd, 0};
   int cw, ch;
   content_size(p.wix, &cw, &ch);
-  int scale = p.fmt->vector ? 1 : p.scale;
+  double scale = p.fmt->vector ? 72.0 / axes_dpi() : p.scale;
   cairo_surface_t *s = p.fmt->surface(plat_fd_sink_write, &out, cw * scale, ch * scale);
   fig_canvas c = canvas_on(s, p.wix, scale, p.fmt->vector);
   if (fig_remembers(p.wix))
