@@ -252,13 +252,37 @@ int32_t do_rd(const pv5hdr &h, unsigned char *buf, size_t size) {
   return raster(h.wnum, false, &rec);
 }
 
+// The axes under a cursor's answer and its data point, after the slots.
+// The answer is in plot units of the window's width: x from the content's
+// left, y from its bottom, both fractions of the width.
+void put_axes_point(int32_t wix, unsigned char *buf) {
+  float ax, ay;
+  memcpy(&ax, buf + PV5_SLOT1_OFF, 4);
+  memcpy(&ay, buf + PV5_SLOT2_OFF, 4);
+  int32_t a = -1;
+  double xy[2] = {NAN, NAN};
+  plat_window *w = window_valid(wix) ? window_at(wix) : nullptr;
+  if (w) {
+    plat_rect rc;
+    plat_window_content_bounds(w, &rc);
+    double cw = rc.right - rc.left, ch = rc.bottom - rc.top;
+    if (!axes_data_point(wix, ax * cw, ch - ay * cw, &a, &xy[0], &xy[1])) a = -1;
+  }
+  memcpy(buf + PV5_CC_AXES_OFF, &a, sizeof a);
+  memcpy(buf + PV5_CC_DATA_OFF, xy, sizeof xy);
+}
+
 int32_t do_cursor(bool string, const char *op, unsigned char *buf, size_t size) {
   if (!fits(op, sizeof(pv5cc), size)) return -1;
   if (!window_valid(window_current())) return -1;
   pv5cc r = decode<pv5cc>(buf);
-  return cursor(string, r.opts, r.pos[0], r.pos[1], reinterpret_cast<float *>(buf + PV5_SLOT1_OFF),
-                reinterpret_cast<float *>(buf + PV5_SLOT2_OFF), buf + PV5_SLOT3_OFF,
-                size - PV5_SLOT3_OFF);
+  int32_t wix = window_current();
+  int32_t st = cursor(
+      string, r.opts, r.pos[0], r.pos[1], reinterpret_cast<float *>(buf + PV5_SLOT1_OFF),
+      reinterpret_cast<float *>(buf + PV5_SLOT2_OFF), buf + PV5_SLOT3_OFF, size - PV5_SLOT3_OFF);
+  // "ct"'s text runs on from slot 3, so only "cc" says which axes.
+  if (st == 0 && !string && size >= PV5_CC_AXES_SIZE) put_axes_point(wix, buf);
+  return st;
 }
 
 int32_t do_cc(const pv5hdr &, unsigned char *buf, size_t size) {

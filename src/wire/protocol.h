@@ -230,6 +230,15 @@ typedef struct pv5ready {
 #define PV5_ENDED_MAGIC "pv5-"
 #define PV5_ENDED_TEXT_OFF 4
 
+/* A "cc" answered over axes: after the result slots, when the buffer holds
+   PV5_CC_AXES_SIZE bytes, the number of the axes under the answer (s32, -1
+   for none) at PV5_CC_AXES_OFF, and the data point there, x then y as
+   doubles, from PV5_CC_DATA_OFF (in the axes' units as the user sees them,
+   zoomed or not; NaN without axes). */
+#define PV5_CC_AXES_OFF 16
+#define PV5_CC_DATA_OFF 24
+#define PV5_CC_AXES_SIZE 40
+
 /* Cursor option bits. */
 #define PV5_CURSOR_BEEP 1
 #define PV5_CURSOR_RUBBERBAND 2
@@ -357,5 +366,8 @@ PV5_STATIC_ASSERT(offsetof(pv5ad, n) == 20, "ad n at 20");
 PV5_STATIC_ASSERT(sizeof(pv5aq) == 12, "pv5aq is 12 bytes");
 PV5_STATIC_ASSERT(offsetof(pv5aq, axes) == 8, "aq axes at 8");
 PV5_STATIC_ASSERT(PV5_AQ_LIM_OFF % 8 == 0, "aq limits on a double's boundary");
+PV5_STATIC_ASSERT(PV5_CC_AXES_OFF == PV5_SLOT3_OFF + 4, "cc axes right after the slots");
+PV5_STATIC_ASSERT(PV5_CC_DATA_OFF % 8 == 0, "cc data point on a double's boundary");
+PV5_STATIC_ASSERT(PV5_CC_AXES_SIZE == PV5_CC_DATA_OFF + 16, "cc data point is two doubles");
 
 #endif /* PV5_PROTOCOL_H */

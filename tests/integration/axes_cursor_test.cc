@@ -1,0 +1,81 @@
+// Axes that pv5 keeps, end to end through the client library on a headless
+// pv5 driven by its input script: a cursor answered over axes says which
+// axes and the data point under it; the view query answers what is shown.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "common/harness.h"
+#include "common/records.h"
+#include "cursor_fixture.h"
+
+namespace {
+
+using cursortest::HeadlessServer;
+
+class AxesCursor : public HeadlessServer {
+ protected:
+  int32_t Raw(const Rec &r) {
+    int32_t reply = -9;
+    EXPECT_EQ(pv5c_raw(h, r.data(), r.size(), &reply), PV5C_OK) << pv5c_error(h);
+    return reply;
+  }
+  template <class T>
+  T At(size_t off) {
+    T v;
+    memcpy(&v, static_cast<const unsigned char *>(pv5c_buffer(h)) + off, sizeof v);
+    return v;
+  }
+};
+
+// A marker drawn at a known data point is found in the snapshot; a cursor
+// answered on it gives that point back, within a pixel's worth of data, and
+// the axes' number; one answered outside every frame gives -1 and NaN.
+TEST_F(AxesCursor, CursorOverAxesAnswersInDataUnits) {
+  Start();
+  Window1();  // content 400 x 300 at (200, 100) on the display
+  const double lim[4] = {0, 10, 0, 1};
+  const double box[4] = {0.5, 0, 1, 1};
+  ASSERT_EQ(Raw(ax_rec(1, 0, 0, 0, 0, box)), 0);  // axes 0, on the right half
+  ASSERT_EQ(Raw(ax_rec(1, 1, 2, 0, 0)), 0);       // axes 1, the left cell
+  ASSERT_EQ(Raw(al_rec(1, 1, 0, lim)), 0);
+  ASSERT_EQ(Raw(as_rec(1, 1, PV5_SERIES_MARKERS, PV5_MARKER_SQUARE, 8, {7}, {0.3})), 0);
+  ASSERT_EQ(Raw(aq_rec(1, 1)), 0);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(At<double>(PV5_AQ_LIM_OFF + 8 * size_t(i)), lim[i]);
+  int32_t r = -9;
+  ASSERT_EQ(pv5c_fl(h, &r), PV5C_OK);
+  Image img;
+  ASSERT_TRUE(load_png(s.snapshot(1), &img));
+  ASSERT_EQ(img.w, 400);
+  double sx = 0, sy = 0;
+  int n = 0;
+  for (int y = 0; y < img.h; y++)
+    for (int x = 0; x < img.w; x++) {
+      uint32_t p = img.at(x, y);
+      if ((p & 255) > 200 && ((p >> 16) & 255) < 60) sx += x, sy += y, n++;
+    }
+  ASSERT_GT(n, 20);
+  int mx = int(lround(sx / n)), my = int(lround(sy / n));
+  ASSERT_EQ(pv5c_cc_send(h, 0, 0, 0), PV5C_OK);
+  Act("pointer " + std::to_string(200 + mx) + " " + std::to_string(100 + my) + "\nkey q\n");
+  float x, y;
+  int32_t ch, reply = -9;
+  ASSERT_EQ(pv5c_cc_wait(h, kWaitMs, &x, &y, &ch, &reply), PV5C_OK) << pv5c_error(h);
+  ASSERT_EQ(reply, 0);
+  EXPECT_EQ(At<int32_t>(PV5_CC_AXES_OFF), 1);
+  // A pixel is at most 10 / 150 in x and 1 / 200 in y here.
+  EXPECT_NEAR(At<double>(PV5_CC_DATA_OFF), 7, 0.07);
+  EXPECT_NEAR(At<double>(PV5_CC_DATA_OFF + 8), 0.3, 0.006);
+
+  ASSERT_EQ(pv5c_cc_send(h, 0, 0, 0), PV5C_OK);
+  Act("pointer 201 101\nkey q\n");  // the content's top-left corner: no frame
+  ASSERT_EQ(pv5c_cc_wait(h, kWaitMs, &x, &y, &ch, &reply), PV5C_OK) << pv5c_error(h);
+  ASSERT_EQ(reply, 0);
+  EXPECT_EQ(At<int32_t>(PV5_CC_AXES_OFF), -1);
+  EXPECT_TRUE(isnan(At<double>(PV5_CC_DATA_OFF)));
+}
+
+}  // namespace
