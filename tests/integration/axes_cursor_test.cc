@@ -1,6 +1,8 @@
 // Axes that pv5 keeps, end to end through the client library on a headless
 // pv5 driven by its input script: a cursor answered over axes says which
-// axes and the data point under it; the view query answers what is shown.
+// axes and the data point under it; the view query answers what is shown;
+// a series longer than the buffer goes in pieces and is replaced in place;
+// a saved PDF's page and tick labels.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
@@ -11,6 +13,7 @@
 #include "common/harness.h"
 #include "common/records.h"
 #include "cursor_fixture.h"
+#include "pv5axes.h"
 
 namespace {
 
@@ -76,6 +79,54 @@ TEST_F(AxesCursor, CursorOverAxesAnswersInDataUnits) {
   ASSERT_EQ(reply, 0);
   EXPECT_EQ(At<int32_t>(PV5_CC_AXES_OFF), -1);
   EXPECT_TRUE(isnan(At<double>(PV5_CC_DATA_OFF)));
+}
+
+// A series many buffers long arrives whole (the limits cover its last
+// point); set_data replaces it (the limits shrink to the new data); a
+// refusal comes back as -1 with the server's reason; the PDF page is the
+// window's pixels x 72 / 96 points, its tick labels in the data's range.
+TEST_F(AxesCursor, LongSeriesReplacedAndSaved) {
+  Start();
+  Window1();  // 400 x 300
+  int32_t a = -9, ser = -9, r = -9;
+  ASSERT_EQ(pv5c_ax_grid(h, 1, 1, 1, 0, 0, &a, &r), PV5C_OK) << pv5c_error(h);
+  ASSERT_EQ(r, 0) << pv5c_reason(h);
+  const size_t n = 20000;  // far more than one buffer
+  std::vector<double> x(n), y(n);
+  for (size_t i = 0; i < n; i++) x[i] = double(i), y[i] = sin(double(i) / 1000);
+  y[n - 1] = 7;
+  const float red[3] = {0.8f, 0, 0};
+  ASSERT_EQ(pv5c_ax_series(h, 1, a, PV5C_AX_CURVE, 0, 1.5f, red, n, x.data(), y.data(), &ser, &r),
+            PV5C_OK)
+      << pv5c_error(h);
+  ASSERT_EQ(r, 0) << pv5c_reason(h);
+  EXPECT_EQ(ser, 0);
+  double lim[4];
+  ASSERT_EQ(pv5c_ax_view(h, 1, a, lim, &r), PV5C_OK);
+  ASSERT_EQ(r, 0);
+  EXPECT_GE(lim[1], double(n - 1));
+  EXPECT_GE(lim[3], 7);
+  const double sx[3] = {0, 1, 2}, sy[3] = {0, 0.5, 1};
+  ASSERT_EQ(pv5c_ax_set_data(h, 1, a, ser, 3, sx, sy, &r), PV5C_OK);
+  ASSERT_EQ(r, 0);
+  ASSERT_EQ(pv5c_ax_view(h, 1, a, lim, &r), PV5C_OK);
+  EXPECT_LT(lim[1], 3);
+  EXPECT_LT(lim[3], 2);
+  ASSERT_EQ(pv5c_ax_label(h, 1, a, PV5C_AX_TITLE, "Saved axes", &r), PV5C_OK);
+  ASSERT_EQ(pv5c_ax_set_data(h, 1, a, 9, 3, sx, sy, &r), PV5C_OK);
+  EXPECT_EQ(r, -1);
+  EXPECT_NE(std::string(pv5c_reason(h)).find("series 9"), std::string::npos) << pv5c_reason(h);
+
+  std::string pdf = dir + "/axes.pdf";
+  ASSERT_EQ(pv5c_sv(h, 1, 1, pdf.c_str(), &r), PV5C_OK);
+  ASSERT_EQ(r, 0) << pv5c_reason(h);
+  RunResult pi = run_program({"/usr/bin/pdfinfo", pdf});
+  EXPECT_NE(pi.out.find("Page size:       300 x 225 pts"), std::string::npos) << pi.out;
+  RunResult tt = run_program({"/usr/bin/pdftotext", "-raw", pdf, "-"});
+  ASSERT_EQ(tt.exit_code, 0) << tt.err;
+  EXPECT_NE(tt.out.find("Saved axes"), std::string::npos) << tt.out;
+  EXPECT_NE(tt.out.find("1.5"), std::string::npos) << tt.out;
+  EXPECT_EQ(tt.out.find("5000"), std::string::npos) << tt.out;
 }
 
 }  // namespace
