@@ -230,6 +230,20 @@ int32_t do_sv(const pv5hdr &h, unsigned char *buf, size_t size) {
                   "Record \"sv\"");
 }
 
+int32_t do_sp(const pv5hdr &h, unsigned char *buf, size_t size) {
+  ssize_t len = text_at("sp", buf, offsetof(pv5sp, path), size);
+  if (len < 0) return -1;
+  pv5sp r = decode<pv5sp>(buf, offsetof(pv5sp, path));
+  for (int i = 0; i < 2; i++)
+    if (!(r.size[i] >= 0.1 && r.size[i] <= 200)) {
+      plat_diag("Record \"sp\" has size[%d] %g inches, outside 0.1..200", i, r.size[i]);
+      return -1;
+    }
+  return fig_save_page(h.wnum, r.scale, r.size[0], r.size[1],
+                       reinterpret_cast<const char *>(buf + offsetof(pv5sp, path)),
+                       "Record \"sp\"");
+}
+
 int32_t do_rh(const pv5hdr &, unsigned char *buf, size_t size) {
   if (!fits("rh", offsetof(pv5rh, data), size)) return -1;
   pv5rh r = decode<pv5rh>(buf, offsetof(pv5rh, data));
@@ -472,6 +486,7 @@ const op_row ops[] = {
     {"as", do_as},
     {"ad", do_ad},
     {"aq", do_aq},
+    {"sp", do_sp},
 };
 
 // T(r): user plus system time in seconds, the integer parts summed first.

@@ -366,7 +366,7 @@ void path_extent(const draw_target &t, double *w, double *h) {
   plat_window_content_bounds(t.win, &r);
   double cw = r.right > r.left ? double(r.right - r.left) : 1.0;
   *w = t.sx;
-  *h = double(t.sx) * double(r.bottom - r.top) / cw;
+  *h = t.aspect > 0 ? double(t.sx) * t.aspect : double(t.sx) * double(r.bottom - r.top) / cw;
 }
 
 void path_walk(const draw_target &t, const cairo_matrix_t *m, const double box[4], int32_t n,

@@ -185,6 +185,10 @@ PV5C_API int pv5c_ax_set_data(pv5c *h, int wnum, int axes, int series, size_t n,
                               const double *y, int32_t *reply);
 /* The limits the user sees now (zoomed or not): x0, x1, y0, y1. */
 PV5C_API int pv5c_ax_view(pv5c *h, int wnum, int axes, double lim[4], int32_t *reply);
+/* Saves window wnum as pv5c_sv does, on a page of width x height inches:
+   the figure is laid out anew for it (a PNG: inches x dpi x scale pixels). */
+PV5C_API int pv5c_save_page(pv5c *h, int wnum, int scale, double width_in, double height_in,
+                            const char *path, int32_t *reply);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -125,8 +125,8 @@ int pv5c_ax_label(pv5c *h, int wnum, int axes, int role, const char *text, int32
 }
 
 int pv5c_ax_series(pv5c *h, int wnum, int axes, int kind, int style, float width,
-                   const float rgb[3], size_t n, const double *x, const double *y,
-                   int32_t *series, int32_t *reply) {
+                   const float rgb[3], size_t n, const double *x, const double *y, int32_t *series,
+                   int32_t *reply) {
   if (n && (!x || !y)) return pv5c_fail(h, PV5C_EARG, "x, y: null with %zu points", n);
   size_t per = piece_points(h, sizeof(pv5as));
   size_t k = n < per ? n : per;
@@ -165,4 +165,18 @@ int pv5c_ax_view(pv5c *h, int wnum, int axes, double lim[4], int32_t *reply) {
   if (reply) *reply = r;
   if (r == 0 && lim) memcpy(lim, bytes(h) + PV5_AQ_LIM_OFF, 4 * sizeof(double));
   return PV5C_OK;
+}
+
+int pv5c_save_page(pv5c *h, int wnum, int scale, double width_in, double height_in,
+                   const char *path, int32_t *reply) {
+  if (!path) return pv5c_fail(h, PV5C_EARG, "path: null");
+  size_t len = offsetof(pv5sp, path) + strlen(path) + 1;
+  int rc = head(h, "sp", wnum, len);
+  if (rc != PV5C_OK) return rc;
+  put(h, offsetof(pv5sp, scale), int32_t(scale));
+  put(h, offsetof(pv5sp, unused), int32_t(0));
+  put(h, offsetof(pv5sp, size), width_in);
+  put(h, offsetof(pv5sp, size) + 8, height_in);
+  memcpy(bytes(h) + offsetof(pv5sp, path), path, strlen(path) + 1);
+  return pv5c_command(h, len, reply);
 }

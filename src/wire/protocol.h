@@ -193,6 +193,17 @@ typedef struct pv5aq {
 #define PV5_AS_SIZE(n) (sizeof(pv5as) + 16 * (size_t)(n))
 #define PV5_AD_SIZE(n) (sizeof(pv5ad) + 16 * (size_t)(n))
 
+/* "sp": saves window hdr.wnum as "sv" does on a page of size[0] x size[1]
+   inches (the figure laid out anew for it; a PNG is inches x dpi x scale
+   pixels). */
+typedef struct pv5sp {
+  pv5hdr hdr;
+  int32_t scale;
+  int32_t unused; /* 0 */
+  double size[2];
+  char path[8]; /* runs on to its 0 byte */
+} pv5sp;
+
 /* Reply: word at offset 0, result slots at 4, 8 and 12 ("ct" text runs on
    from 12 to its terminating 0 byte), the reason for a refusal at 16. */
 #define PV5_REPLY_OFF 0
@@ -366,6 +377,9 @@ PV5_STATIC_ASSERT(offsetof(pv5ad, n) == 20, "ad n at 20");
 PV5_STATIC_ASSERT(sizeof(pv5aq) == 12, "pv5aq is 12 bytes");
 PV5_STATIC_ASSERT(offsetof(pv5aq, axes) == 8, "aq axes at 8");
 PV5_STATIC_ASSERT(PV5_AQ_LIM_OFF % 8 == 0, "aq limits on a double's boundary");
+PV5_STATIC_ASSERT(offsetof(pv5sp, scale) == 8, "sp scale at 8");
+PV5_STATIC_ASSERT(offsetof(pv5sp, size) == 16, "sp size at 16");
+PV5_STATIC_ASSERT(offsetof(pv5sp, path) == 32, "sp path at 32");
 PV5_STATIC_ASSERT(PV5_CC_AXES_OFF == PV5_SLOT3_OFF + 4, "cc axes right after the slots");
 PV5_STATIC_ASSERT(PV5_CC_DATA_OFF % 8 == 0, "cc data point on a double's boundary");
 PV5_STATIC_ASSERT(PV5_CC_AXES_SIZE == PV5_CC_DATA_OFF + 16, "cc data point is two doubles");

@@ -127,6 +127,26 @@ TEST_F(AxesCursor, LongSeriesReplacedAndSaved) {
   EXPECT_NE(tt.out.find("Saved axes"), std::string::npos) << tt.out;
   EXPECT_NE(tt.out.find("1.5"), std::string::npos) << tt.out;
   EXPECT_EQ(tt.out.find("5000"), std::string::npos) << tt.out;
+
+  // A page in inches: that page, the axes laid out for it (the title and
+  // the ticks still there), a PNG at the screen's 96 dpi.
+  std::string page = dir + "/page.pdf", png = dir + "/page.png";
+  ASSERT_EQ(pv5c_save_page(h, 1, 1, 4, 3.5, page.c_str(), &r), PV5C_OK);
+  ASSERT_EQ(r, 0) << pv5c_reason(h);
+  pi = run_program({"/usr/bin/pdfinfo", page});
+  EXPECT_NE(pi.out.find("Page size:       288 x 252 pts"), std::string::npos) << pi.out;
+  tt = run_program({"/usr/bin/pdftotext", "-raw", page, "-"});
+  EXPECT_NE(tt.out.find("Saved axes"), std::string::npos) << tt.out;
+  EXPECT_NE(tt.out.find("1.5"), std::string::npos) << tt.out;
+  ASSERT_EQ(pv5c_save_page(h, 1, 2, 4, 3.5, png.c_str(), &r), PV5C_OK);
+  ASSERT_EQ(r, 0) << pv5c_reason(h);
+  Image img;
+  ASSERT_TRUE(load_png(png, &img));
+  EXPECT_EQ(img.w, 768);
+  EXPECT_EQ(img.h, 672);
+  ASSERT_EQ(pv5c_save_page(h, 1, 1, 0, 3, page.c_str(), &r), PV5C_OK);
+  EXPECT_EQ(r, -1);
+  EXPECT_NE(std::string(pv5c_reason(h)).find("size[0]"), std::string::npos) << pv5c_reason(h);
 }
 
 }  // namespace

@@ -19,7 +19,6 @@
 
 #include "axes/ticks.h"
 #include "clip.h"
-#include "path.h"
 #include "platform/platform.h"
 #include "protocol.h"
 
@@ -469,10 +468,10 @@ void axes_configure(double d) { dpi = d > 0 ? d : kAxesDefaultDpi; }
 double axes_dpi() { return dpi; }
 
 void axes_draw(const fig_canvas &c, const ax_axes &a) {
-  double cw, ch;
-  content_size(c.t.win, &cw, &ch);
-  double W, H;
-  path_extent(c.t, &W, &H);
+  double cw = c.cw, ch = c.ch;
+  if (!(cw > 0 && ch > 0)) content_size(c.t.win, &cw, &ch);
+  // The canvas is sx user units wide and as high as its content's shape.
+  double W = c.t.sx, H = c.t.sx * ch / cw;
   ax_place p{&c, W / cw / c.t.sx, H / ch / c.t.sy, ch};
   ax_lay L;
   lay_out(a, cw, ch, &L);

@@ -93,9 +93,12 @@ struct fig_device;
 // Where a replay draws: a target whose context is y-up in the window's user
 // units (plot coordinates times sx, sy), scaled to the canvas, and whose
 // window gives the extent (the content's shape); and the device that draws.
+// The content's size in window pixels that a replay lays axes out for: the
+// window's own (cw 0), or a page asked for in inches.
 struct fig_canvas {
   draw_target t;
   const fig_device *dev;
+  double cw = 0, ch = 0;
 };
 
 // What a device does with each kind of operation.  open and close bracket
@@ -213,6 +216,10 @@ char *fig_text_valid(const char *s, size_t len);
 // Answers 0, or -1 with a "pv5:" line that begins with who (the record, or
 // the window's own save) and says why.
 int32_t fig_save(int32_t wix, int32_t scale, const char *path, const char *who);
+// The same on a page of width x height inches (at the screen's dpi: PNG
+// pixels are inches x dpi x scale), the figure laid out anew for it.
+int32_t fig_save_page(int32_t wix, int32_t scale, double width_in, double height_in,
+                      const char *path, const char *who);
 // Ctrl+S: window wix as PDF and PNG into the save folder, named
 // pv5-window<k>-<YYYYmmdd-HHMMSS>, and one "pv5:" line naming them.
 void fig_save_both(int32_t wix);
