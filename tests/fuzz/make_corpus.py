@@ -98,6 +98,10 @@ def aq(w, axes):
     return (hdr("aq", w) + struct.pack("=i", axes)).ljust(48, b"\0")
 
 
+def sp(w, scale, width_in, height_in, path):
+    return hdr("sp", w) + struct.pack("=2i2d", scale, 0, width_in, height_in) + path + b"\0"
+
+
 def simple(op, w=0):
     return hdr(op, w)
 
@@ -174,6 +178,8 @@ SEEDS = {
         al(1, 1, 0, (1.0, 1.0, float("nan"), float("nan"))),
         simple("fl"),
         sv(1, 1, b"axes.pdf"),
+        sp(1, 1, 4.0, 3.0, b"page.svg"),
+        sp(1, 1, 0.0, 3.0, b"page.png"),
     ],
     "queries": [simple("gd"), simple("gr", 0), simple("gr", 7), simple("ru")],
     "edges": [
