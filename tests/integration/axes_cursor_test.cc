@@ -149,4 +149,49 @@ TEST_F(AxesCursor, LongSeriesReplacedAndSaved) {
   EXPECT_NE(std::string(pv5c_reason(h)).find("size[0]"), std::string::npos) << pv5c_reason(h);
 }
 
+// The title's ink, rows top to bottom: the first run of rows with dark
+// pixels from the top of the picture.
+int title_ink_height(const Image &img) {
+  int top = -1;
+  for (int y = 0; y < img.h; y++) {
+    bool dark = false;
+    for (int x = 0; x < img.w && !dark; x++) dark = (img.at(x, y) & 0xff00) >> 8 < 128;
+    if (dark && top < 0) top = y;
+    if (!dark && top >= 0) return y - top;
+  }
+  return -1;
+}
+
+// A resized window lays its axes out anew: the title's ink is as tall (to a
+// pixel) at twice the size and at a smaller size as at first.
+TEST_F(AxesCursor, ResizeKeepsTheTitlesSize) {
+  Start();
+  Window1();  // 400 x 300 at (200, 100)
+  int32_t a = -9, r = -9;
+  ASSERT_EQ(pv5c_ax_grid(h, 1, 1, 1, 0, 0, &a, &r), PV5C_OK);
+  const double x[2] = {0, 1}, y[2] = {0, 1};
+  ASSERT_EQ(pv5c_ax_series(h, 1, a, PV5C_AX_CURVE, 0, 1, nullptr, 2, x, y, nullptr, &r), PV5C_OK);
+  ASSERT_EQ(pv5c_ax_label(h, 1, a, PV5C_AX_TITLE, "Title", &r), PV5C_OK);
+  ASSERT_EQ(r, 0);
+  ASSERT_EQ(pv5c_fl(h, &r), PV5C_OK);
+  Image first;
+  ASSERT_TRUE(load_png(s.snapshot(1), &first));
+  int want = title_ink_height(first);
+  ASSERT_GT(want, 6);
+  const struct { int w, h; } sizes[] = {{800, 600}, {250, 200}};
+  for (const auto &sz : sizes) {
+    SCOPED_TRACE(std::to_string(sz.w) + " x " + std::to_string(sz.h));
+    Act("resize 1 " + std::to_string(sz.w) + " " + std::to_string(sz.h) + "\n");
+    ASSERT_TRUE(WaitLog(
+        "bounds 1 100 200 " + std::to_string(100 + sz.h) + " " + std::to_string(200 + sz.w), 1))
+        << Log();
+    ASSERT_EQ(pv5c_cr(h, 1, 0, 0, 0, 0, &r), PV5C_OK);  // shown: current again
+    ASSERT_EQ(pv5c_fl(h, &r), PV5C_OK);
+    Image now;
+    ASSERT_TRUE(load_png(s.snapshot(1), &now));
+    ASSERT_EQ(now.w, sz.w);
+    EXPECT_NEAR(title_ink_height(now), want, 1);
+  }
+}
+
 }  // namespace
