@@ -22,6 +22,23 @@
 #include "platform/platform.h"
 #include "protocol.h"
 
+struct ax_textbox {
+  double x, y;  // anchor on the baseline, window pixels
+  double size;  // font size, pixels
+  float angle, just;
+  std::string s;
+  double box[4];  // l, t, r, b, window pixels
+  int role;       // 0 a tick label, 1 x label, 2 y label, 3 title
+};
+
+struct ax_lay {
+  double frame[4];  // l, t, r, b, window pixels
+  double lim[4];
+  bool log[2];
+  std::vector<double> ticks[2];
+  std::vector<ax_textbox> texts;
+};
+
 struct ax_series {
   int32_t kind, style;
   float width;  // points: a curve's width, a marker's size
@@ -39,6 +56,13 @@ struct ax_axes {
   double view[4];  // x0, x1, y0, y1
   std::string label[3];
   std::vector<ax_series> series;
+  // The last layout and what it was made for: text is measured again only
+  // when the content's size, the limits, the labels or the dpi change, so
+  // an animation's frames cost their data, not the frame's text.
+  bool laid;
+  double laid_for[8];  // cw, ch, dpi, lim[4], labels' generation
+  ax_lay lay;
+  double gen;  // labels' generation
 };
 
 namespace {
@@ -144,23 +168,6 @@ void view_limits(const ax_axes &a, double lim[4]) {
 
 // ------------------------------------------------ layout
 
-struct ax_textbox {
-  double x, y;  // anchor on the baseline, window pixels
-  double size;  // font size, pixels
-  float angle, just;
-  std::string s;
-  double box[4];  // l, t, r, b, window pixels
-  int role;       // 0 a tick label, 1 x label, 2 y label, 3 title
-};
-
-struct ax_lay {
-  double frame[4];  // l, t, r, b, window pixels
-  double lim[4];
-  bool log[2];
-  std::vector<double> ticks[2];
-  std::vector<ax_textbox> texts;
-};
-
 // Text metrics at size px (pixels): width, ascent, descent.
 void measure(const std::string &s, double px, double *w, double *asc, double *desc) {
   float fw, fh, fd;
@@ -206,7 +213,7 @@ ax_textbox text_at(const std::string &s, double px, double x, double y, float an
 }
 
 // Lays axes a out in a cw x ch pixel content.
-void lay_out(const ax_axes &a, double cw, double ch, ax_lay *L) {
+void lay_out_anew(const ax_axes &a, double cw, double ch, ax_lay *L) {
   double pt = dpi / 72.0;
   double cl, ct, cr, cb;
   if (a.rows > 0) {
@@ -294,6 +301,20 @@ void lay_out(const ax_axes &a, double cw, double ch, ax_lay *L) {
   // The labels come last, the title at the very end, as they are drawn.
   std::stable_sort(L->texts.begin(), L->texts.end(),
                    [](const ax_textbox &p, const ax_textbox &q) { return p.role < q.role; });
+}
+
+void lay_out(const ax_axes &a, double cw, double ch, ax_lay *L) {
+  double lim[4];
+  view_limits(a, lim);
+  double key[8] = {cw, ch, dpi, lim[0], lim[1], lim[2], lim[3], a.gen};
+  ax_axes &m = const_cast<ax_axes &>(a);  // the cache only; what is drawn stays
+  if (!(a.laid && memcmp(key, a.laid_for, sizeof key) == 0 && a.lay.log[0] == a.log[0] &&
+        a.lay.log[1] == a.log[1])) {
+    lay_out_anew(a, cw, ch, &m.lay);
+    memcpy(m.laid_for, key, sizeof key);
+    m.laid = true;
+  }
+  *L = a.lay;
 }
 
 // Data to window pixels through a layout.
@@ -567,6 +588,7 @@ int32_t axes_set_label(int32_t wix, int32_t an, int32_t role, const char *s, siz
   if (now < old) fig_unreserve(wix, old - now);
   lab = v;
   free(v);
+  a->gen++;
   redraw(wix);
   return 0;
 }
