@@ -444,6 +444,31 @@ int32_t do_ad(const pv5hdr &h, unsigned char *buf, size_t size) {
   return axes_series_data(h.wnum, r.axes, r.series, r.replace == 1, r.n, buf + sizeof(pv5ad));
 }
 
+int32_t do_at(const pv5hdr &h, unsigned char *buf, size_t size) {
+  ssize_t len = text_at("at", buf, offsetof(pv5at, text), size);
+  if (len < 0) return -1;
+  pv5at r = decode<pv5at>(buf, offsetof(pv5at, text));
+  if (!(r.size > 0 && r.size <= 500)) {
+    plat_diag("Record \"at\" has size %g points, outside 0..500 (above 0)", double(r.size));
+    return -1;
+  }
+  if (!(fabsf(r.angle) <= 1e6f && fabsf(r.just) <= 1e4f)) {
+    plat_diag("Record \"at\" has an angle or just too large or not finite");
+    return -1;
+  }
+  for (int i = 0; i < 3; i++)
+    if (!(r.rgb[i] >= 0 && r.rgb[i] <= 1)) {
+      plat_diag("Record \"at\" has rgb[%d] %g, outside 0..1", i, double(r.rgb[i]));
+      return -1;
+    }
+  if (!isfinite(r.x) || !isfinite(r.y)) {
+    plat_diag("Record \"at\" has x or y not finite");
+    return -1;
+  }
+  return axes_add_text(h.wnum, r.axes, r.x, r.y, r.size, r.angle, r.just, r.rgb,
+                       reinterpret_cast<const char *>(buf + offsetof(pv5at, text)), size_t(len));
+}
+
 int32_t do_aq(const pv5hdr &h, unsigned char *buf, size_t size) {
   if (!fits("aq", PV5_AQ_REPLY_SIZE, size)) return -1;
   pv5aq r = decode<pv5aq>(buf);
@@ -485,6 +510,7 @@ const op_row ops[] = {
     {"ab", do_ab},
     {"as", do_as},
     {"ad", do_ad},
+    {"at", do_at},
     {"aq", do_aq},
     {"sp", do_sp},
 };

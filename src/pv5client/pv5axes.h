@@ -183,6 +183,11 @@ PV5C_API int pv5c_ax_series(pv5c *h, int wnum, int axes, int kind, int style, fl
 /* Replaces a series' data (its style kept): an animation's frame. */
 PV5C_API int pv5c_ax_set_data(pv5c *h, int wnum, int axes, int series, size_t n, const double *x,
                               const double *y, int32_t *reply);
+/* Text at data point (x, y): size points high, angle degrees, just 0
+   (left) .. 1 (right) along its width, colour r, g, b; shown while its
+   anchor lies in the frame. */
+PV5C_API int pv5c_ax_text(pv5c *h, int wnum, int axes, double x, double y, float size, float angle,
+                          float just, const float rgb[3], const char *text, int32_t *reply);
 /* The limits the user sees now (zoomed or not): x0, x1, y0, y1. */
 PV5C_API int pv5c_ax_view(pv5c *h, int wnum, int axes, double lim[4], int32_t *reply);
 /* Saves window wnum as pv5c_sv does, on a page of width x height inches:

@@ -155,6 +155,24 @@ int pv5c_ax_set_data(pv5c *h, int wnum, int axes, int series, size_t n, const do
   return send_rest(h, wnum, axes, series, 1, n, x, y, reply);
 }
 
+int pv5c_ax_text(pv5c *h, int wnum, int axes, double x, double y, float size, float angle,
+                 float just, const float rgb[3], const char *text, int32_t *reply) {
+  if (!text) text = "";
+  size_t len = offsetof(pv5at, text) + strlen(text) + 1;
+  int rc = head(h, "at", wnum, len);
+  if (rc != PV5C_OK) return rc;
+  put(h, offsetof(pv5at, axes), int32_t(axes));
+  put(h, offsetof(pv5at, size), size);
+  put(h, offsetof(pv5at, angle), angle);
+  put(h, offsetof(pv5at, just), just);
+  for (int i = 0; i < 3; i++) put(h, offsetof(pv5at, rgb) + 4 * size_t(i), rgb ? rgb[i] : 0.0f);
+  put(h, offsetof(pv5at, unused), int32_t(0));
+  put(h, offsetof(pv5at, x), x);
+  put(h, offsetof(pv5at, y), y);
+  memcpy(bytes(h) + offsetof(pv5at, text), text, strlen(text) + 1);
+  return pv5c_command(h, len, reply);
+}
+
 int pv5c_ax_view(pv5c *h, int wnum, int axes, double lim[4], int32_t *reply) {
   int rc = head(h, "aq", wnum, PV5_AQ_REPLY_SIZE);
   if (rc != PV5C_OK) return rc;

@@ -182,6 +182,21 @@ typedef struct pv5ad {
   /* double data[2 * n]; */
 } pv5ad;
 
+/* "at": text at data point (x, y) of axes, size points high, turned angle
+   degrees counter-clockwise about its anchor on the baseline, just 0 (left)
+   .. 1 (right) along its width; the UTF-8 text runs on to its 0 byte. */
+typedef struct pv5at {
+  pv5hdr hdr;
+  int32_t axes;
+  float size;
+  float angle;
+  float just;
+  float rgb[3];
+  int32_t unused; /* 0 */
+  double x, y;
+  char text[8];
+} pv5at;
+
 /* "aq": the view limits of axes now, as the user sees them (zoomed or
    not): x0, x1, y0, y1 as doubles from PV5_AQ_LIM_OFF. */
 typedef struct pv5aq {
@@ -373,6 +388,15 @@ PV5_STATIC_ASSERT(offsetof(pv5ad, axes) == 8, "ad axes at 8");
 PV5_STATIC_ASSERT(offsetof(pv5ad, series) == 12, "ad series at 12");
 PV5_STATIC_ASSERT(offsetof(pv5ad, replace) == 16, "ad replace at 16");
 PV5_STATIC_ASSERT(offsetof(pv5ad, n) == 20, "ad n at 20");
+
+PV5_STATIC_ASSERT(offsetof(pv5at, axes) == 8, "at axes at 8");
+PV5_STATIC_ASSERT(offsetof(pv5at, size) == 12, "at size at 12");
+PV5_STATIC_ASSERT(offsetof(pv5at, angle) == 16, "at angle at 16");
+PV5_STATIC_ASSERT(offsetof(pv5at, just) == 20, "at just at 20");
+PV5_STATIC_ASSERT(offsetof(pv5at, rgb) == 24, "at rgb at 24");
+PV5_STATIC_ASSERT(offsetof(pv5at, x) == 40, "at x at 40");
+PV5_STATIC_ASSERT(offsetof(pv5at, y) == 48, "at y at 48");
+PV5_STATIC_ASSERT(offsetof(pv5at, text) == 56, "at text at 56");
 
 PV5_STATIC_ASSERT(sizeof(pv5aq) == 12, "pv5aq is 12 bytes");
 PV5_STATIC_ASSERT(offsetof(pv5aq, axes) == 8, "aq axes at 8");

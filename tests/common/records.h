@@ -163,6 +163,14 @@ inline Rec ad_rec(int16_t wnum, int32_t axes, int32_t series, int32_t replace,
   return r;
 }
 
+// "at": black text at data point (x, y).
+inline Rec at_rec(int16_t wnum, int32_t axes, double x, double y, float size,
+                  const std::string &text) {
+  Rec r("at", wnum);
+  r.s32(axes).f32(size).f32(0).f32(0).f32(0).f32(0).f32(0).s32(0).f64(x).f64(y);
+  return r.raw(text.c_str(), text.size() + 1);
+}
+
 // "aq" with room for its answer.
 inline Rec aq_rec(int16_t wnum, int32_t axes) {
   Rec r("aq", wnum);

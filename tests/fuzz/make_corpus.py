@@ -94,6 +94,11 @@ def ad(w, axes, s, replace, xs, ys):
     return b + struct.pack("=%dd" % (2 * len(xs)), *(xs + ys))
 
 
+def at(w, axes, x, y, size, text):
+    b = hdr("at", w) + struct.pack("=i3f3fi2d", axes, size, 30.0, 0.5, 0.0, 0.0, 0.0, 0, x, y)
+    return b + text + b"\0"
+
+
 def aq(w, axes):
     return (hdr("aq", w) + struct.pack("=i", axes)).ljust(48, b"\0")
 
@@ -173,6 +178,8 @@ SEEDS = {
         series(1, 1, 2, 0, 0.0, (0.0, 0.6, 0.0), [0.0, 1.0, 0.5], [0.0, 0.0, 1.0]),
         ad(1, 0, 0, 0, [3.0], [30.0]),
         ad(1, 0, 0, 1, [0.0, 1.0], [2.0, 4.0]),
+        at(1, 0, 1.0, 5.0, 12.0, "peak \u03b2".encode()),
+        at(1, 0, 1.0, 5.0, 0.0, b"no size"),
         aq(1, 0),
         aq(1, 5),
         al(1, 1, 0, (1.0, 1.0, float("nan"), float("nan"))),

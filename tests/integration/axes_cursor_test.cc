@@ -113,6 +113,8 @@ TEST_F(AxesCursor, LongSeriesReplacedAndSaved) {
   EXPECT_LT(lim[1], 3);
   EXPECT_LT(lim[3], 2);
   ASSERT_EQ(pv5c_ax_label(h, 1, a, PV5C_AX_TITLE, "Saved axes", &r), PV5C_OK);
+  ASSERT_EQ(pv5c_ax_text(h, 1, a, 1, 0.5, 9, 0, 0, red, "middle note", &r), PV5C_OK);
+  ASSERT_EQ(r, 0) << pv5c_reason(h);
   ASSERT_EQ(pv5c_ax_set_data(h, 1, a, 9, 3, sx, sy, &r), PV5C_OK);
   EXPECT_EQ(r, -1);
   EXPECT_NE(std::string(pv5c_reason(h)).find("series 9"), std::string::npos) << pv5c_reason(h);
@@ -125,6 +127,7 @@ TEST_F(AxesCursor, LongSeriesReplacedAndSaved) {
   RunResult tt = run_program({"/usr/bin/pdftotext", "-raw", pdf, "-"});
   ASSERT_EQ(tt.exit_code, 0) << tt.err;
   EXPECT_NE(tt.out.find("Saved axes"), std::string::npos) << tt.out;
+  EXPECT_NE(tt.out.find("middle note"), std::string::npos) << tt.out;
   EXPECT_NE(tt.out.find("1.5"), std::string::npos) << tt.out;
   EXPECT_EQ(tt.out.find("5000"), std::string::npos) << tt.out;
 

@@ -230,6 +230,9 @@ TEST_F(Axes, BadRecordsAreRefusedWithAReason) {
       {"grid too large", ax_rec(1, 40, 1, 0, 0), "rows"},
       {"empty box", ax_rec(1, 0, 0, 0, 0, badbox), "box"},
       {"unknown role", ab_rec(1, a, 3, "x"), "role"},
+      {"text of no size", at_rec(1, a, 0, 0, 0, "x"), "size"},
+      {"text at a point not finite", at_rec(1, a, NAN, 0, 10, "x"), "x or y"},
+      {"text on unknown axes", at_rec(1, 4, 0, 0, 10, "x"), "axes 4"},
   };
   double before[4];
   Limits(a, before);
@@ -259,6 +262,29 @@ TEST_F(Axes, SeriesPastTheBudgetIsRefused) {
   EXPECT_TRUE(fig_remembers(1));
   EXPECT_EQ(run(as_rec(1, a, PV5_SERIES_CURVE, 0, 1, {0, 1}, {0, 1})), 0);
   fig_configure(keep, nullptr);
+}
+
+// Text at a data point inside the frame is drawn (in ink, where the point
+// maps); one outside the view is not drawn at all.
+TEST_F(Axes, TextAtADataPoint) {
+  Window(400, 300);
+  int32_t a = NewAxes();
+  const double lim[4] = {0, 10, 0, 10};
+  ASSERT_EQ(run(al_rec(1, a, 0, lim)), 0);
+  uint64_t empty = picture_digest();
+  ASSERT_EQ(run(at_rec(1, a, 20, 5, 14, "outside")), 0);
+  EXPECT_EQ(picture_digest(), empty);
+  ASSERT_EQ(run(at_rec(1, a, 5, 5, 14, "MMMM")), 0);
+  EXPECT_NE(picture_digest(), empty);
+  double frame[4], view[4];
+  bool xl, yl;
+  ASSERT_TRUE(axes_geometry(1, a, frame, view, &xl, &yl));
+  // Just right of and above the anchor (the frame's centre): ink.
+  int cx = int((frame[0] + frame[2]) / 2), cy = int((frame[1] + frame[3]) / 2);
+  int inked = 0;
+  for (int dx = 1; dx < 30; dx++)
+    for (int dy = 1; dy < 8; dy++) inked += pixel(1, cx + dx, 300 - 1 - (cy - dy)) != 0xffffffu;
+  EXPECT_GT(inked, 20);
 }
 
 }  // namespace

@@ -46,6 +46,13 @@ struct ax_series {
   std::vector<double> x, y;
 };
 
+struct ax_note {
+  double x, y;
+  float size, angle, just;
+  float rgb[3];
+  std::string s;
+};
+
 struct ax_axes {
   int32_t wix;
   int32_t rows, cols, row, col;
@@ -56,6 +63,7 @@ struct ax_axes {
   double view[4];  // x0, x1, y0, y1
   std::string label[3];
   std::vector<ax_series> series;
+  std::vector<ax_note> notes;  // text at data points
   // The last layout and what it was made for: text is measured again only
   // when the content's size, the limits, the labels or the dpi change, so
   // an animation's frames cost their data, not the frame's text.
@@ -433,8 +441,8 @@ void draw_fill(const ax_place &p, const ax_map &m, const double box[4], const ax
   p.c->dev->fill(*p.c, pen, int32_t(fx.size()), fx.data(), fy.data());
 }
 
-void draw_text(const ax_place &p, const ax_textbox &t) {
-  line_pen pen{&linestyles[0], 0, 0, 0, 0};
+void draw_text(const ax_place &p, const ax_textbox &t, const float *rgb = nullptr) {
+  line_pen pen{&linestyles[0], 0, rgb ? rgb[0] : 0, rgb ? rgb[1] : 0, rgb ? rgb[2] : 0};
   fig_text ft{p.px(t.x),
               p.py(t.y),
               t.angle,
@@ -506,6 +514,13 @@ void axes_draw(const fig_canvas &c, const ax_axes &a) {
       draw_markers(p, m, box, s);
     else
       draw_fill(p, m, box, s);
+  }
+  // Text at data points: shown when its anchor is inside the frame.
+  for (const ax_note &n : a.notes) {
+    double X = m.X(n.x), Y = m.Y(n.y);
+    if (!isfinite(X) || !isfinite(Y) || !clip_detail::inside(box, X, Y)) continue;
+    ax_textbox t{X, Y, n.size * dpi / 72.0, n.angle, n.just, n.s, {0, 0, 0, 0}, 0};
+    draw_text(p, t, n.rgb);
   }
   // The frame and its ticks over the data, black.
   const float black[3] = {0, 0, 0};
@@ -652,6 +667,24 @@ int32_t axes_series_data(int32_t wix, int32_t an, int32_t sn, bool replace, int3
     return -1;
   }
   if (after < before) fig_unreserve(wix, 16 * (before - after));
+  redraw(wix);
+  return 0;
+}
+
+int32_t axes_add_text(int32_t wix, int32_t an, double x, double y, float size, float angle,
+                      float just, const float rgb[3], const char *s, size_t len) {
+  ax_axes *a = axes_ok("at", wix, an);
+  if (!a) return -1;
+  char *v = fig_text_valid(s, len);
+  if (!v) return -1;
+  size_t bytes = sizeof(ax_note) + strlen(v);
+  if (!fig_reserve(wix, bytes)) {
+    free(v);
+    plat_diag("Record \"at\": window %d is past its memory budget (--keep)", wix);
+    return -1;
+  }
+  a->notes.push_back(ax_note{x, y, size, angle, just, {rgb[0], rgb[1], rgb[2]}, v});
+  free(v);
   redraw(wix);
   return 0;
 }

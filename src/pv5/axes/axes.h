@@ -37,6 +37,10 @@ int32_t axes_add_series(int32_t wix, int32_t a, int32_t kind, int32_t style, flo
 // More data for series s (appended), or its data replaced.
 int32_t axes_series_data(int32_t wix, int32_t a, int32_t s, bool replace, int32_t n,
                          const unsigned char *xy);
+// Text of len bytes at s, at data point (x, y): size points, angle
+// degrees, just 0..1, colour rgb.
+int32_t axes_add_text(int32_t wix, int32_t a, double x, double y, float size, float angle,
+                      float just, const float rgb[3], const char *s, size_t len);
 // The view limits of axes a now.
 int32_t axes_query(int32_t wix, int32_t a, double lim[4]);
 
