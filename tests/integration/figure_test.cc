@@ -100,10 +100,12 @@ TEST_F(Figure, RedrawAfterResizeIsAFreshDrawing) {
   const struct { int w, h; } sizes[] = {{600, 450}, {250, 180}, {400, 600}, {400, 300}};
   for (const auto &sz : sizes) {
     SCOPED_TRACE(std::to_string(sz.w) + " x " + std::to_string(sz.h));
+    // The window was this size once already (the last size is the first):
+    // wait for one more such line than there was.
+    std::string bounds = "bounds 0 50 0 " + std::to_string(50 + sz.h) + " " + std::to_string(sz.w);
+    int before = LogCount(bounds);
     Act("resize 0 " + std::to_string(sz.w) + " " + std::to_string(sz.h) + "\n");
-    ASSERT_TRUE(
-        WaitLog("bounds 0 50 0 " + std::to_string(50 + sz.h) + " " + std::to_string(sz.w), 1))
-        << Log();
+    ASSERT_TRUE(WaitLog(bounds, before + 1)) << Log();
     int32_t r = -9;
     ASSERT_EQ(pv5c_cr(h, 0, 0, 0, 0, 0, &r), PV5C_OK);  // shown: only current again
     Flush();
