@@ -14,6 +14,7 @@
 #include <string.h>
 #include <sys/resource.h>
 
+#include "axes/axes.h"
 #include "cursor.h"
 #include "figure/figure.h"
 #include "orphan.h"
@@ -229,6 +230,20 @@ int32_t do_sv(const pv5hdr &h, unsigned char *buf, size_t size) {
                   "Record \"sv\"");
 }
 
+int32_t do_sp(const pv5hdr &h, unsigned char *buf, size_t size) {
+  ssize_t len = text_at("sp", buf, offsetof(pv5sp, path), size);
+  if (len < 0) return -1;
+  pv5sp r = decode<pv5sp>(buf, offsetof(pv5sp, path));
+  for (int i = 0; i < 2; i++)
+    if (!(r.size[i] >= 0.1 && r.size[i] <= 200)) {
+      plat_diag("Record \"sp\" has size[%d] %g inches, outside 0.1..200", i, r.size[i]);
+      return -1;
+    }
+  return fig_save_page(h.wnum, r.scale, r.size[0], r.size[1],
+                       reinterpret_cast<const char *>(buf + offsetof(pv5sp, path)),
+                       "Record \"sp\"");
+}
+
 int32_t do_rh(const pv5hdr &, unsigned char *buf, size_t size) {
   if (!fits("rh", offsetof(pv5rh, data), size)) return -1;
   pv5rh r = decode<pv5rh>(buf, offsetof(pv5rh, data));
@@ -251,13 +266,37 @@ int32_t do_rd(const pv5hdr &h, unsigned char *buf, size_t size) {
   return raster(h.wnum, false, &rec);
 }
 
+// The axes under a cursor's answer and its data point, after the slots.
+// The answer is in plot units of the window's width: x from the content's
+// left, y from its bottom, both fractions of the width.
+void put_axes_point(int32_t wix, unsigned char *buf) {
+  float ax, ay;
+  memcpy(&ax, buf + PV5_SLOT1_OFF, 4);
+  memcpy(&ay, buf + PV5_SLOT2_OFF, 4);
+  int32_t a = -1;
+  double xy[2] = {NAN, NAN};
+  plat_window *w = window_valid(wix) ? window_at(wix) : nullptr;
+  if (w) {
+    plat_rect rc;
+    plat_window_content_bounds(w, &rc);
+    double cw = rc.right - rc.left, ch = rc.bottom - rc.top;
+    if (!axes_data_point(wix, ax * cw, ch - ay * cw, &a, &xy[0], &xy[1])) a = -1;
+  }
+  memcpy(buf + PV5_CC_AXES_OFF, &a, sizeof a);
+  memcpy(buf + PV5_CC_DATA_OFF, xy, sizeof xy);
+}
+
 int32_t do_cursor(bool string, const char *op, unsigned char *buf, size_t size) {
   if (!fits(op, sizeof(pv5cc), size)) return -1;
   if (!window_valid(window_current())) return -1;
   pv5cc r = decode<pv5cc>(buf);
-  return cursor(string, r.opts, r.pos[0], r.pos[1], reinterpret_cast<float *>(buf + PV5_SLOT1_OFF),
-                reinterpret_cast<float *>(buf + PV5_SLOT2_OFF), buf + PV5_SLOT3_OFF,
-                size - PV5_SLOT3_OFF);
+  int32_t wix = window_current();
+  int32_t st = cursor(
+      string, r.opts, r.pos[0], r.pos[1], reinterpret_cast<float *>(buf + PV5_SLOT1_OFF),
+      reinterpret_cast<float *>(buf + PV5_SLOT2_OFF), buf + PV5_SLOT3_OFF, size - PV5_SLOT3_OFF);
+  // "ct"'s text runs on from slot 3, so only "cc" says which axes.
+  if (st == 0 && !string && size >= PV5_CC_AXES_SIZE) put_axes_point(wix, buf);
+  return st;
 }
 
 int32_t do_cc(const pv5hdr &, unsigned char *buf, size_t size) {
@@ -289,6 +328,156 @@ int32_t do_ru(const pv5hdr &, unsigned char *buf, size_t size) {
   return 0;
 }
 
+// ------------------------------------------------ axes
+
+void put_s32(unsigned char *p, int32_t v) { memcpy(p, &v, sizeof v); }
+
+// An axes or series count field: 0 up to max - 1.
+bool index_ok(const char *op, const char *field, int32_t v, int32_t max) {
+  if (v >= 0 && v < max) return true;
+  plat_diag("Record \"%s\" has %s %d, outside 0..%d", op, field, v, max - 1);
+  return false;
+}
+
+// The points of an "as" or "ad" record: n of them, x then y doubles, from
+// off; all of them inside the buffer.
+bool points_ok(const char *op, int32_t n, size_t off, size_t size) {
+  if (n < 0) {
+    plat_diag("Record \"%s\" has n %d: it must be 0 or more", op, n);
+    return false;
+  }
+  size_t need = off + 16 * size_t(n);
+  if (need <= size) return true;
+  plat_diag(
+      "Record \"%s\" has n %d: its points need %zu bytes, more than the %zu-byte transmit "
+      "buffer",
+      op, n, need, size);
+  return false;
+}
+
+int32_t do_ax(const pv5hdr &h, unsigned char *buf, size_t size) {
+  if (!fits("ax", PV5_SLOT1_OFF + 4 > sizeof(pv5ax) ? PV5_SLOT1_OFF + 4 : sizeof(pv5ax), size))
+    return -1;
+  pv5ax r = decode<pv5ax>(buf);
+  if (r.rows != 0) {
+    if (!index_ok("ax", "rows - 1", r.rows - 1, PV5_AX_MAXGRID) ||
+        !index_ok("ax", "cols - 1", r.cols - 1, PV5_AX_MAXGRID) ||
+        !index_ok("ax", "row", r.row, r.rows) || !index_ok("ax", "col", r.col, r.cols))
+      return -1;
+  } else {
+    const double *b = r.box;
+    for (int i = 0; i < 4; i++)
+      if (!(b[i] >= 0 && b[i] <= 1)) {
+        plat_diag("Record \"ax\" has box[%d] %g, outside 0..1", i, b[i]);
+        return -1;
+      }
+    if (!(b[0] < b[2] && b[1] < b[3])) {
+      plat_diag("Record \"ax\" has an empty box (%g, %g, %g, %g): left < right and bottom < top",
+                b[0], b[1], b[2], b[3]);
+      return -1;
+    }
+  }
+  int32_t num;
+  if (axes_new(h.wnum, r.rows, r.cols, r.row, r.col, r.box, &num) != 0) return -1;
+  put_s32(buf + PV5_SLOT1_OFF, num);
+  return 0;
+}
+
+int32_t do_al(const pv5hdr &h, unsigned char *buf, size_t size) {
+  if (!fits("al", sizeof(pv5al), size)) return -1;
+  pv5al r = decode<pv5al>(buf);
+  if (r.log & ~(PV5_AX_XLOG | PV5_AX_YLOG)) {
+    plat_diag("Record \"al\" has log %d: only bits 1 (x) and 2 (y) are known", r.log);
+    return -1;
+  }
+  for (int i = 0; i < 4; i++)
+    if (isinf(r.lim[i]) || fabs(r.lim[i]) > 1e300) {
+      plat_diag("Record \"al\" has lim[%d] %g: a limit is finite (NaN: automatic)", i, r.lim[i]);
+      return -1;
+    }
+  for (int i = 0; i < 4; i += 2)
+    if (!isnan(r.lim[i]) && r.lim[i] == r.lim[i + 1]) {
+      plat_diag("Record \"al\" has lim[%d] equal to lim[%d] (%g): the %s axis would be empty", i,
+                i + 1, r.lim[i], i ? "y" : "x");
+      return -1;
+    }
+  return axes_set_limits(h.wnum, r.axes, r.log, r.lim);
+}
+
+int32_t do_ab(const pv5hdr &h, unsigned char *buf, size_t size) {
+  ssize_t len = text_at("ab", buf, offsetof(pv5ab, text), size);
+  if (len < 0) return -1;
+  pv5ab r = decode<pv5ab>(buf, offsetof(pv5ab, text));
+  if (!index_ok("ab", "role", r.role, 3)) return -1;
+  return axes_set_label(h.wnum, r.axes, r.role,
+                        reinterpret_cast<const char *>(buf + offsetof(pv5ab, text)), size_t(len));
+}
+
+int32_t do_as(const pv5hdr &h, unsigned char *buf, size_t size) {
+  if (!fits("as", sizeof(pv5as), size)) return -1;
+  pv5as r = decode<pv5as>(buf);
+  if (!index_ok("as", "kind", r.kind, 3)) return -1;
+  if (!index_ok("as", "style", r.style, r.kind == PV5_SERIES_MARKERS ? 4 : 6)) return -1;
+  if (!(r.width >= 0 && r.width <= 100)) {
+    plat_diag("Record \"as\" has width %g points, outside 0..100", double(r.width));
+    return -1;
+  }
+  for (int i = 0; i < 3; i++)
+    if (!(r.rgb[i] >= 0 && r.rgb[i] <= 1)) {
+      plat_diag("Record \"as\" has rgb[%d] %g, outside 0..1", i, double(r.rgb[i]));
+      return -1;
+    }
+  if (!points_ok("as", r.n, sizeof(pv5as), size)) return -1;
+  int32_t num;
+  if (axes_add_series(h.wnum, r.axes, r.kind, r.style, r.width, r.rgb, r.n, buf + sizeof(pv5as),
+                      &num) != 0)
+    return -1;
+  put_s32(buf + PV5_SLOT1_OFF, num);
+  return 0;
+}
+
+int32_t do_ad(const pv5hdr &h, unsigned char *buf, size_t size) {
+  if (!fits("ad", sizeof(pv5ad), size)) return -1;
+  pv5ad r = decode<pv5ad>(buf);
+  if (!index_ok("ad", "replace", r.replace, 2)) return -1;
+  if (!points_ok("ad", r.n, sizeof(pv5ad), size)) return -1;
+  return axes_series_data(h.wnum, r.axes, r.series, r.replace == 1, r.n, buf + sizeof(pv5ad));
+}
+
+int32_t do_at(const pv5hdr &h, unsigned char *buf, size_t size) {
+  ssize_t len = text_at("at", buf, offsetof(pv5at, text), size);
+  if (len < 0) return -1;
+  pv5at r = decode<pv5at>(buf, offsetof(pv5at, text));
+  if (!(r.size > 0 && r.size <= 500)) {
+    plat_diag("Record \"at\" has size %g points, outside 0..500 (above 0)", double(r.size));
+    return -1;
+  }
+  if (!(fabsf(r.angle) <= 1e6f && fabsf(r.just) <= 1e4f)) {
+    plat_diag("Record \"at\" has an angle or just too large or not finite");
+    return -1;
+  }
+  for (int i = 0; i < 3; i++)
+    if (!(r.rgb[i] >= 0 && r.rgb[i] <= 1)) {
+      plat_diag("Record \"at\" has rgb[%d] %g, outside 0..1", i, double(r.rgb[i]));
+      return -1;
+    }
+  if (!isfinite(r.x) || !isfinite(r.y)) {
+    plat_diag("Record \"at\" has x or y not finite");
+    return -1;
+  }
+  return axes_add_text(h.wnum, r.axes, r.x, r.y, r.size, r.angle, r.just, r.rgb,
+                       reinterpret_cast<const char *>(buf + offsetof(pv5at, text)), size_t(len));
+}
+
+int32_t do_aq(const pv5hdr &h, unsigned char *buf, size_t size) {
+  if (!fits("aq", PV5_AQ_REPLY_SIZE, size)) return -1;
+  pv5aq r = decode<pv5aq>(buf);
+  double lim[4];
+  if (axes_query(h.wnum, r.axes, lim) != 0) return -1;
+  memcpy(buf + PV5_AQ_LIM_OFF, lim, sizeof lim);
+  return 0;
+}
+
 struct op_row {
   char op[3];
   // h: the record's header, decoded; buf: the whole record, size bytes.
@@ -315,6 +504,15 @@ const op_row ops[] = {
     {"tx", do_tx},
     {"tm", do_tm},
     {"sv", do_sv},
+    // Axes that pv5 keeps and lays out.
+    {"ax", do_ax},
+    {"al", do_al},
+    {"ab", do_ab},
+    {"as", do_as},
+    {"ad", do_ad},
+    {"at", do_at},
+    {"aq", do_aq},
+    {"sp", do_sp},
 };
 
 // T(r): user plus system time in seconds, the integer parts summed first.

@@ -38,6 +38,9 @@
 #include "lines.h"
 #include "simplify.h"
 
+// How much finer than its own units a vector page is thinned.
+const double kVectorThinning = 2;
+
 // Whether solid lines are thinned before drawing (pv5 --no-simplify: not).
 static bool simplify_lines = true;
 
@@ -375,7 +378,7 @@ void path_extent(const draw_target &t, double *w, double *h) {
   plat_window_content_bounds(t.win, &r);
   double cw = r.right > r.left ? double(r.right - r.left) : 1.0;
   *w = t.sx;
-  *h = double(t.sx) * double(r.bottom - r.top) / cw;
+  *h = t.aspect > 0 ? double(t.sx) * t.aspect : double(t.sx) * double(r.bottom - r.top) / cw;
 }
 
 double path_thinning(double dw, bool dashed) {
@@ -392,11 +395,16 @@ void path_walk(const draw_target &t, const cairo_matrix_t *m, const double box[4
                int32_t n, const float *x, const float *y, path_visit visit, void *arg) {
   // Thinning works in device pixels (its pixel columns are the device's);
   // the points go on in m's device space, or in user units when m is null,
-  // where the kept ones are taken back from the device.
+  // where the kept ones are taken back from the device.  A vector page's
+  // units are points, larger than a window's pixels (at 96 dpi a point is
+  // 4/3 of a pixel), so vectors are thinned on a grid twice as fine.
   bool thinning = thin > 0;
   cairo_matrix_t dev, inv;
   if (thinning && !m) {
+    cairo_matrix_t fine;
+    cairo_matrix_init_scale(&fine, kVectorThinning, kVectorThinning);
     cairo_get_matrix(t.ctx, &dev);
+    cairo_matrix_multiply(&dev, &dev, &fine);
     inv = dev;
     thinning = cairo_matrix_invert(&inv) == CAIRO_STATUS_SUCCESS;
   }

@@ -21,6 +21,7 @@
 
 #include "server.h"
 
+#include "axes/axes.h"
 #include "cursor.h"
 #include "explore.h"
 #include "figure/figure.h"
@@ -119,6 +120,9 @@ const option_row kOptions[] = {
     {"no-simplify", nullptr,
      "draw every point of solid lines (by default points that\n"
      "move a line by under 1/16 pixel are dropped)"},
+    {"dpi", "N",
+     "dots per inch of the screen, for the sizes of axes' text\n"
+     "and lines, given in points (default 96)"},
 };
 const int kNumOptions = int(sizeof kOptions / sizeof kOptions[0]);
 
@@ -236,6 +240,15 @@ int server_parse_args(int argc, char **argv, server_args *args, char *err, size_
       args->no_simplify = true;
     } else if (strcmp(name, "save-dir") == 0) {
       args->save_dir = val;
+    } else if (strcmp(name, "dpi") == 0) {
+      char *end;
+      errno = 0;
+      double d = strtod(val, &end);
+      if (end == val || *end || errno || !(d >= 10 && d <= 2400)) {
+        snprintf(err, errlen, "bad --dpi %s (want 10 to 2400)", val);
+        return -1;
+      }
+      args->dpi = d;
     }
   }
   if (optind < n) {
@@ -301,6 +314,7 @@ void server_run(const server_args *args) {
   size_t keep = (args->keep_mib >= 0 ? size_t(args->keep_mib) : kFigKeepDefaultMiB) << 20;
   fig_configure(keep, args->save_dir ? args->save_dir : getenv("PV5_SAVE_DIR"));
   path_simplify(!args->no_simplify);
+  axes_configure(args->dpi > 0 ? args->dpi : kAxesDefaultDpi);
   logic_init();
   set_icon();
   dispatch_attach(shmbuf, shmsize, sem);

@@ -23,6 +23,7 @@ struct server_args {
   long keep_mib = -1;              // --keep: the pictures' budget; -1: the default
   const char *save_dir = nullptr;  // --save-dir: where Ctrl+S saves; null: $PV5_SAVE_DIR or "."
   bool no_simplify = false;        // --no-simplify: draw every point of solid lines
+  double dpi = 0;                  // --dpi: the screen's dots per inch; 0: 96
 };
 
 // Splits argv.  Answers 0, or -1 with a one-line reason in err (no "pv5:").

@@ -18,6 +18,9 @@ struct draw_target {
   cairo_t *ctx;
   plat_window *win;
   float sx, sy;
+  // The content's height / width when it is not the window's (a page of
+  // another shape); 0: the window's.
+  double aspect = 0;
 };
 
 // ------------------------------------------------ filling the table (window.cc)

@@ -137,6 +137,64 @@ PV5C_API int pv5c_cmap(const char *name, int n, float *rgb);
 /* The k-th colour map name from 0; null after the last. */
 PV5C_API const char *pv5c_cmap_name(int k);
 
+/* ---- Axes kept by the server ----
+ *
+ * pv5c_ax_*: axes that pv5 itself keeps in window wnum's picture and lays
+ * out whenever it draws (on every addition, resize, save and zoom): limits
+ * from all the data unless fixed, text and lines in points at the screen's
+ * dpi, panels of a grid that never overlap.  Each call sends one record (a
+ * long series: several) and answers PV5C_OK or a failure of the library;
+ * the server's word is in *reply (0, or -1 with pv5c_reason).  Axes and
+ * series are numbered from 0 within their window and axes. */
+
+/* Series kinds, and marker shapes (in style) of PV5C_AX_MARKERS. */
+#define PV5C_AX_CURVE 0
+#define PV5C_AX_MARKERS 1
+#define PV5C_AX_FILL 2
+#define PV5C_AX_CIRCLE 0
+#define PV5C_AX_SQUARE 1
+#define PV5C_AX_PLUS 2
+#define PV5C_AX_CROSS 3
+/* Log bits of pv5c_ax_limits; label roles of pv5c_ax_label. */
+#define PV5C_AX_XLOG 1
+#define PV5C_AX_YLOG 2
+#define PV5C_AX_XLABEL 0
+#define PV5C_AX_YLABEL 1
+#define PV5C_AX_TITLE 2
+
+/* New axes in cell (row, col) of a rows x cols grid of the window, or in a
+   box (fractions of the content); *axes its number. */
+PV5C_API int pv5c_ax_grid(pv5c *h, int wnum, int rows, int cols, int row, int col, int32_t *axes,
+                          int32_t *reply);
+PV5C_API int pv5c_ax_box(pv5c *h, int wnum, double left, double bottom, double right, double top,
+                         int32_t *axes, int32_t *reply);
+/* Limits x0, x1, y0, y1 (NaN, or lim null: automatic) and log bits. */
+PV5C_API int pv5c_ax_limits(pv5c *h, int wnum, int axes, int log, const double lim[4],
+                            int32_t *reply);
+/* An axis label or the title (role); "" removes it. */
+PV5C_API int pv5c_ax_label(pv5c *h, int wnum, int axes, int role, const char *text, int32_t *reply);
+/* A new series of n points: kind, style (dash style 0..5 of a curve, or a
+   marker shape), width (points: a curve's width, a marker's size) and
+   colour r, g, b (0..1); *series its number.  Sent in pieces when longer
+   than the buffer holds. */
+PV5C_API int pv5c_ax_series(pv5c *h, int wnum, int axes, int kind, int style, float width,
+                            const float rgb[3], size_t n, const double *x, const double *y,
+                            int32_t *series, int32_t *reply);
+/* Replaces a series' data (its style kept): an animation's frame. */
+PV5C_API int pv5c_ax_set_data(pv5c *h, int wnum, int axes, int series, size_t n, const double *x,
+                              const double *y, int32_t *reply);
+/* Text at data point (x, y): size points high, angle degrees, just 0
+   (left) .. 1 (right) along its width, colour r, g, b; shown while its
+   anchor lies in the frame. */
+PV5C_API int pv5c_ax_text(pv5c *h, int wnum, int axes, double x, double y, float size, float angle,
+                          float just, const float rgb[3], const char *text, int32_t *reply);
+/* The limits the user sees now (zoomed or not): x0, x1, y0, y1. */
+PV5C_API int pv5c_ax_view(pv5c *h, int wnum, int axes, double lim[4], int32_t *reply);
+/* Saves window wnum as pv5c_sv does, on a page of width x height inches:
+   the figure is laid out anew for it (a PNG: inches x dpi x scale pixels). */
+PV5C_API int pv5c_save_page(pv5c *h, int wnum, int scale, double width_in, double height_in,
+                            const char *path, int32_t *reply);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

@@ -3,8 +3,11 @@
 // at a time: the latest "axes" replaces the one before.
 #include "ctl_axes.h"
 
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <string>
 
 #include "pv5axes.h"
 
@@ -148,6 +151,133 @@ int do_mark(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   return 0;
 }
 
+// ---- axes that the server keeps (pv5c_ax_*) ----
+
+// Integers from words[first] on into v, n of them.
+int ints(const Words &w, size_t first, int n, int *v, char *err, size_t errlen) {
+  for (int i = 0; i < n; i++)
+    if (!ctl_int(w[first + size_t(i)], &v[i]))
+      return ctl_fail(err, errlen, "bad integer '%s'", w[first + size_t(i)].c_str());
+  return 0;
+}
+
+int server_reply(pv5c *h, FILE *out, const char *name, int rc, int32_t r, const char *slot,
+                 char *err, size_t errlen) {
+  if (rc != PV5C_OK) return ctl_fail(err, errlen, "%s", pv5c_error(h));
+  fprintf(out, "%s %d%s", name, int(r), r == 0 ? slot : "");
+  ctl_end_reply(out, h, r);
+  return 0;
+}
+
+int do_subplot(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  int v[5];
+  if (w.size() != 6) return ctl_fail(err, errlen, "usage: subplot W ROWS COLS ROW COL");
+  if (ints(w, 1, 5, v, err, errlen)) return -1;
+  int32_t a = -1, r = 0;
+  int rc = pv5c_ax_grid(h, v[0], v[1], v[2], v[3], v[4], &a, &r);
+  std::string slot = " " + std::to_string(a);
+  return server_reply(h, out, "subplot", rc, r, slot.c_str(), err, errlen);
+}
+
+int do_axlim(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  const char *usage = "usage: axlim W AXES X0|auto X1|auto Y0|auto Y1|auto [xlog] [ylog]";
+  int v[2];
+  if (w.size() < 7 || ints(w, 1, 2, v, err, errlen)) return ctl_fail(err, errlen, "%s", usage);
+  double lim[4];
+  for (int i = 0; i < 4; i++) {
+    const std::string &s = w[size_t(3 + i)];
+    if (s == "auto")
+      lim[i] = NAN;
+    else if (!ctl_double(s, &lim[i]))
+      return ctl_fail(err, errlen, "bad number '%s'", s.c_str());
+  }
+  int log = 0;
+  for (size_t i = 7; i < w.size(); i++) {
+    if (w[i] == "xlog")
+      log |= PV5C_AX_XLOG;
+    else if (w[i] == "ylog")
+      log |= PV5C_AX_YLOG;
+    else
+      return ctl_fail(err, errlen, "%s", usage);
+  }
+  int32_t r = 0;
+  int rc = pv5c_ax_limits(h, v[0], v[1], log, lim, &r);
+  return server_reply(h, out, "axlim", rc, r, "", err, errlen);
+}
+
+int do_axlabel(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  static const char *const kWhich[3] = {"x", "y", "title"};
+  int v[2], which = -1;
+  if (w.size() >= 4)
+    for (int i = 0; i < 3; i++)
+      if (w[3] == kWhich[i]) which = i;
+  if (which < 0 || ints(w, 1, 2, v, err, errlen))
+    return ctl_fail(err, errlen, "usage: axlabel W AXES x|y|title TEXT...");
+  std::string text;
+  for (size_t i = 4; i < w.size(); i++) text += (i > 4 ? " " : "") + w[i];
+  int32_t r = 0;
+  int rc = pv5c_ax_label(h, v[0], v[1], which, text.c_str(), &r);
+  return server_reply(h, out, "axlabel", rc, r, "", err, errlen);
+}
+
+int do_series(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  const char *usage = "usage: series W AXES curve|markers|fill STYLE WIDTH R G B X Y X Y...";
+  static const char *const kKinds[3] = {"curve", "markers", "fill"};
+  int v[2], kind = -1, style;
+  double width, rgb[3];
+  if (w.size() < 11) return ctl_fail(err, errlen, "%s", usage);
+  for (int i = 0; i < 3; i++)
+    if (w[3] == kKinds[i]) kind = i;
+  if (kind < 0 || ints(w, 1, 2, v, err, errlen) || !ctl_int(w[4], &style) ||
+      !ctl_double(w[5], &width))
+    return ctl_fail(err, errlen, "%s", usage);
+  for (int i = 0; i < 3; i++)
+    if (!ctl_double(w[size_t(6 + i)], &rgb[i]))
+      return ctl_fail(err, errlen, "bad number '%s'", w[size_t(6 + i)].c_str());
+  std::vector<double> x, y;
+  if (pairs(w, 9, &x, &y, err, errlen)) return -1;
+  const float c[3] = {float(rgb[0]), float(rgb[1]), float(rgb[2])};
+  int32_t s = -1, r = 0;
+  int rc = pv5c_ax_series(h, v[0], v[1], kind, style, float(width), c, x.size(), x.data(), y.data(),
+                          &s, &r);
+  std::string slot = " " + std::to_string(s);
+  return server_reply(h, out, "series", rc, r, slot.c_str(), err, errlen);
+}
+
+int do_setdata(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  int v[3];
+  if (w.size() < 6 || ints(w, 1, 3, v, err, errlen))
+    return ctl_fail(err, errlen, "usage: setdata W AXES SERIES X Y X Y...");
+  std::vector<double> x, y;
+  if (pairs(w, 4, &x, &y, err, errlen)) return -1;
+  int32_t r = 0;
+  int rc = pv5c_ax_set_data(h, v[0], v[1], v[2], x.size(), x.data(), y.data(), &r);
+  return server_reply(h, out, "setdata", rc, r, "", err, errlen);
+}
+
+int do_view(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  int v[2];
+  if (w.size() != 3 || ints(w, 1, 2, v, err, errlen))
+    return ctl_fail(err, errlen, "usage: view W AXES");
+  double lim[4] = {0, 0, 0, 0};
+  int32_t r = 0;
+  int rc = pv5c_ax_view(h, v[0], v[1], lim, &r);
+  char slot[128];
+  snprintf(slot, sizeof slot, " %.17g %.17g %.17g %.17g", lim[0], lim[1], lim[2], lim[3]);
+  return server_reply(h, out, "view", rc, r, slot, err, errlen);
+}
+
+int do_savepage(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  int wnum, scale = 1;
+  double wi, hi;
+  if (w.size() < 5 || w.size() > 6 || !ctl_int(w[1], &wnum) || !ctl_double(w[3], &wi) ||
+      !ctl_double(w[4], &hi) || (w.size() == 6 && !ctl_int(w[5], &scale)))
+    return ctl_fail(err, errlen, "usage: savepage W PATH WIDTH_IN HEIGHT_IN [SCALE]");
+  int32_t r = 0;
+  int rc = pv5c_save_page(h, wnum, scale, wi, hi, w[2].c_str(), &r);
+  return server_reply(h, out, "savepage", rc, r, "", err, errlen);
+}
+
 }  // namespace
 
 const char kCtlAxesHelp[] =
@@ -158,12 +288,29 @@ const char kCtlAxesHelp[] =
     "  label x|y|title TEXT...         axis label or title (before \"axes\", or drawn at once)\n"
     "  plot WIDTH STYLE COLOR X Y X Y...  a polyline in data units, clipped to the box\n"
     "  mark MARKER SIZE COLOR X Y...   markers (dot plus cross circle square filled-circle\n"
-    "                                  filled-square), SIZE user units across\n";
+    "                                  filled-square), SIZE user units across\n"
+    "axes that pv5 keeps and lays out itself (sizes in points):\n"
+    "  subplot W ROWS COLS ROW COL     new axes in a grid cell of window W; prints its number\n"
+    "  axlim W AXES X0 X1 Y0 Y1 [xlog] [ylog]  limits (auto: from all the data)\n"
+    "  axlabel W AXES x|y|title TEXT...  an axis label or the title\n"
+    "  series W AXES curve|markers|fill STYLE WIDTH R G B X Y...  a new series; prints its\n"
+    "                                  number (STYLE: dash 0..5, or marker circle 0 square 1\n"
+    "                                  plus 2 cross 3; WIDTH in points)\n"
+    "  setdata W AXES SERIES X Y...    replaces a series' data\n"
+    "  view W AXES                     prints the limits shown: X0 X1 Y0 Y1\n"
+    "  savepage W PATH WIDTH_IN HEIGHT_IN [SCALE]  saves on a page of that size in inches\n";
 
 int ctl_axes_line(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   if (w[0] == "axes") return do_axes(w, h, out, err, errlen);
   if (w[0] == "label") return do_label(w, h, out, err, errlen);
   if (w[0] == "plot") return do_plot(w, h, out, err, errlen);
   if (w[0] == "mark") return do_mark(w, h, out, err, errlen);
+  if (w[0] == "subplot") return do_subplot(w, h, out, err, errlen);
+  if (w[0] == "axlim") return do_axlim(w, h, out, err, errlen);
+  if (w[0] == "axlabel") return do_axlabel(w, h, out, err, errlen);
+  if (w[0] == "series") return do_series(w, h, out, err, errlen);
+  if (w[0] == "setdata") return do_setdata(w, h, out, err, errlen);
+  if (w[0] == "view") return do_view(w, h, out, err, errlen);
+  if (w[0] == "savepage") return do_savepage(w, h, out, err, errlen);
   return 1;
 }

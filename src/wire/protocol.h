@@ -112,6 +112,113 @@ typedef struct pv5sv {
   char path[4];  /* runs on to its 0 byte */
 } pv5sv;
 
+/* Axes: plots in data units that pv5 keeps and lays out itself.  The
+   numbers (axes, series) count from 0 within the window hdr.wnum; every
+   double lies at a multiple of 8 from the record's start. */
+#define PV5_AX_MAXGRID 16     /* rows and columns of a grid */
+#define PV5_AX_MAX 64         /* axes a window */
+#define PV5_AX_MAXSERIES 4096 /* series an axes */
+#define PV5_AX_XLOG 1         /* "al" log bits */
+#define PV5_AX_YLOG 2
+#define PV5_AX_XLABEL 0 /* "ab" roles */
+#define PV5_AX_YLABEL 1
+#define PV5_AX_TITLE 2
+#define PV5_SERIES_CURVE 0 /* "as" kinds */
+#define PV5_SERIES_MARKERS 1
+#define PV5_SERIES_FILL 2
+#define PV5_MARKER_CIRCLE 0 /* "as" marker shapes, in style */
+#define PV5_MARKER_SQUARE 1
+#define PV5_MARKER_PLUS 2
+#define PV5_MARKER_CROSS 3
+
+/* "ax": new axes in window hdr.wnum, in cell (row, col) of a rows x cols
+   grid of the content, or, when rows is 0, in box (left, bottom, right,
+   top, fractions of the content).  Answers the axes' number in slot 1. */
+typedef struct pv5ax {
+  pv5hdr hdr;
+  int32_t rows, cols, row, col;
+  double box[4];
+} pv5ax;
+
+/* "al": limits x0, x1, y0, y1 of axes (NaN: automatic) and its log bits. */
+typedef struct pv5al {
+  pv5hdr hdr;
+  int32_t axes;
+  int32_t log;
+  double lim[4];
+} pv5al;
+
+/* "ab": label role of axes; the UTF-8 text runs on to its 0 byte. */
+typedef struct pv5ab {
+  pv5hdr hdr;
+  int32_t axes;
+  int32_t role;
+  char text[8];
+} pv5ab;
+
+/* "as": a new series of axes: n x values then n y values (doubles) follow.
+   style is the dash style (0 solid, 1..6) of a curve or the shape of
+   markers; width is a curve's width or a marker's size, in points.
+   Answers the series' number in slot 1. */
+typedef struct pv5as {
+  pv5hdr hdr;
+  int32_t axes;
+  int32_t kind;
+  int32_t style;
+  float width;
+  float rgb[3];
+  int32_t n;
+  /* double data[2 * n]; */
+} pv5as;
+
+/* "ad": more data for series of axes (replace 0: appended; 1: the data
+   replaced, style kept); n x values then n y values follow. */
+typedef struct pv5ad {
+  pv5hdr hdr;
+  int32_t axes;
+  int32_t series;
+  int32_t replace;
+  int32_t n;
+  /* double data[2 * n]; */
+} pv5ad;
+
+/* "at": text at data point (x, y) of axes, size points high, turned angle
+   degrees counter-clockwise about its anchor on the baseline, just 0 (left)
+   .. 1 (right) along its width; the UTF-8 text runs on to its 0 byte. */
+typedef struct pv5at {
+  pv5hdr hdr;
+  int32_t axes;
+  float size;
+  float angle;
+  float just;
+  float rgb[3];
+  int32_t unused; /* 0 */
+  double x, y;
+  char text[8];
+} pv5at;
+
+/* "aq": the view limits of axes now, as the user sees them (zoomed or
+   not): x0, x1, y0, y1 as doubles from PV5_AQ_LIM_OFF. */
+typedef struct pv5aq {
+  pv5hdr hdr;
+  int32_t axes;
+} pv5aq;
+#define PV5_AQ_LIM_OFF 16
+#define PV5_AQ_REPLY_SIZE (PV5_AQ_LIM_OFF + 4 * 8)
+#define PV5_AS_SIZE(n) (sizeof(pv5as) + 16 * (size_t)(n))
+#define PV5_AD_SIZE(n) (sizeof(pv5ad) + 16 * (size_t)(n))
+
+/* "sp": saves window hdr.wnum as "sv" does on a page of size[0] x size[1]
+   inches (the figure laid out anew for it; a PNG is inches x dpi x scale
+   pixels). */
+typedef struct pv5sp {
+  pv5hdr hdr;
+  int32_t scale;
+  int32_t unused; /* 0 */
+  double size[2];
+  char path[8]; /* runs on to its 0 byte */
+} pv5sp;
+
 /* Reply: word at offset 0, result slots at 4, 8 and 12 ("ct" text runs on
    from 12 to its terminating 0 byte), the reason for a refusal at 16. */
 #define PV5_REPLY_OFF 0
@@ -148,6 +255,15 @@ typedef struct pv5ready {
    by then, but the client's mapping stays. */
 #define PV5_ENDED_MAGIC "pv5-"
 #define PV5_ENDED_TEXT_OFF 4
+
+/* A "cc" answered over axes: after the result slots, when the buffer holds
+   PV5_CC_AXES_SIZE bytes, the number of the axes under the answer (s32, -1
+   for none) at PV5_CC_AXES_OFF, and the data point there, x then y as
+   doubles, from PV5_CC_DATA_OFF (in the axes' units as the user sees them,
+   zoomed or not; NaN without axes). */
+#define PV5_CC_AXES_OFF 16
+#define PV5_CC_DATA_OFF 24
+#define PV5_CC_AXES_SIZE 40
 
 /* Cursor option bits. */
 #define PV5_CURSOR_BEEP 1
@@ -242,5 +358,54 @@ PV5_STATIC_ASSERT(offsetof(pv5tm, text) == 12, "tm text at 12");
 
 PV5_STATIC_ASSERT(offsetof(pv5sv, scale) == 8, "sv scale at 8");
 PV5_STATIC_ASSERT(offsetof(pv5sv, path) == 12, "sv path at 12");
+
+PV5_STATIC_ASSERT(sizeof(pv5ax) == 56, "pv5ax is 56 bytes");
+PV5_STATIC_ASSERT(offsetof(pv5ax, rows) == 8, "ax rows at 8");
+PV5_STATIC_ASSERT(offsetof(pv5ax, cols) == 12, "ax cols at 12");
+PV5_STATIC_ASSERT(offsetof(pv5ax, row) == 16, "ax row at 16");
+PV5_STATIC_ASSERT(offsetof(pv5ax, col) == 20, "ax col at 20");
+PV5_STATIC_ASSERT(offsetof(pv5ax, box) == 24, "ax box at 24");
+
+PV5_STATIC_ASSERT(sizeof(pv5al) == 48, "pv5al is 48 bytes");
+PV5_STATIC_ASSERT(offsetof(pv5al, axes) == 8, "al axes at 8");
+PV5_STATIC_ASSERT(offsetof(pv5al, log) == 12, "al log at 12");
+PV5_STATIC_ASSERT(offsetof(pv5al, lim) == 16, "al lim at 16");
+
+PV5_STATIC_ASSERT(offsetof(pv5ab, axes) == 8, "ab axes at 8");
+PV5_STATIC_ASSERT(offsetof(pv5ab, role) == 12, "ab role at 12");
+PV5_STATIC_ASSERT(offsetof(pv5ab, text) == 16, "ab text at 16");
+
+PV5_STATIC_ASSERT(sizeof(pv5as) == 40, "pv5as is 40 bytes");
+PV5_STATIC_ASSERT(offsetof(pv5as, axes) == 8, "as axes at 8");
+PV5_STATIC_ASSERT(offsetof(pv5as, kind) == 12, "as kind at 12");
+PV5_STATIC_ASSERT(offsetof(pv5as, style) == 16, "as style at 16");
+PV5_STATIC_ASSERT(offsetof(pv5as, width) == 20, "as width at 20");
+PV5_STATIC_ASSERT(offsetof(pv5as, rgb) == 24, "as rgb at 24");
+PV5_STATIC_ASSERT(offsetof(pv5as, n) == 36, "as n at 36");
+
+PV5_STATIC_ASSERT(sizeof(pv5ad) == 24, "pv5ad is 24 bytes");
+PV5_STATIC_ASSERT(offsetof(pv5ad, axes) == 8, "ad axes at 8");
+PV5_STATIC_ASSERT(offsetof(pv5ad, series) == 12, "ad series at 12");
+PV5_STATIC_ASSERT(offsetof(pv5ad, replace) == 16, "ad replace at 16");
+PV5_STATIC_ASSERT(offsetof(pv5ad, n) == 20, "ad n at 20");
+
+PV5_STATIC_ASSERT(offsetof(pv5at, axes) == 8, "at axes at 8");
+PV5_STATIC_ASSERT(offsetof(pv5at, size) == 12, "at size at 12");
+PV5_STATIC_ASSERT(offsetof(pv5at, angle) == 16, "at angle at 16");
+PV5_STATIC_ASSERT(offsetof(pv5at, just) == 20, "at just at 20");
+PV5_STATIC_ASSERT(offsetof(pv5at, rgb) == 24, "at rgb at 24");
+PV5_STATIC_ASSERT(offsetof(pv5at, x) == 40, "at x at 40");
+PV5_STATIC_ASSERT(offsetof(pv5at, y) == 48, "at y at 48");
+PV5_STATIC_ASSERT(offsetof(pv5at, text) == 56, "at text at 56");
+
+PV5_STATIC_ASSERT(sizeof(pv5aq) == 12, "pv5aq is 12 bytes");
+PV5_STATIC_ASSERT(offsetof(pv5aq, axes) == 8, "aq axes at 8");
+PV5_STATIC_ASSERT(PV5_AQ_LIM_OFF % 8 == 0, "aq limits on a double's boundary");
+PV5_STATIC_ASSERT(offsetof(pv5sp, scale) == 8, "sp scale at 8");
+PV5_STATIC_ASSERT(offsetof(pv5sp, size) == 16, "sp size at 16");
+PV5_STATIC_ASSERT(offsetof(pv5sp, path) == 32, "sp path at 32");
+PV5_STATIC_ASSERT(PV5_CC_AXES_OFF == PV5_SLOT3_OFF + 4, "cc axes right after the slots");
+PV5_STATIC_ASSERT(PV5_CC_DATA_OFF % 8 == 0, "cc data point on a double's boundary");
+PV5_STATIC_ASSERT(PV5_CC_AXES_SIZE == PV5_CC_DATA_OFF + 16, "cc data point is two doubles");
 
 #endif /* PV5_PROTOCOL_H */

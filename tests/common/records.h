@@ -30,6 +30,7 @@ struct Rec {
   Rec &s16(int16_t v) { return raw(&v, 2); }
   Rec &s32(int32_t v) { return raw(&v, 4); }
   Rec &f32(float v) { return raw(&v, 4); }
+  Rec &f64(double v) { return raw(&v, 8); }
   Rec &floats(const std::vector<float> &v) {
     for (float f : v) f32(f);
     return *this;
@@ -118,6 +119,63 @@ inline Rec tm_rec(float height, const std::string &text) {
 
 inline Rec sv_rec(int16_t wnum, int32_t scale, const std::string &path) {
   return Rec("sv", wnum).s32(scale).raw(path.c_str(), path.size() + 1);
+}
+
+// The axes records: "ax" in a grid cell (rows > 0) or a box (l, b, r, t).
+inline Rec ax_rec(int16_t wnum, int32_t rows, int32_t cols, int32_t row, int32_t col,
+                  const double box[4] = nullptr) {
+  Rec r("ax", wnum);
+  r.s32(rows).s32(cols).s32(row).s32(col);
+  for (int i = 0; i < 4; i++) r.f64(box ? box[i] : 0);
+  return r;
+}
+
+inline Rec al_rec(int16_t wnum, int32_t axes, int32_t log, const double lim[4]) {
+  Rec r("al", wnum);
+  r.s32(axes).s32(log);
+  for (int i = 0; i < 4; i++) r.f64(lim[i]);
+  return r;
+}
+
+inline Rec ab_rec(int16_t wnum, int32_t axes, int32_t role, const std::string &text) {
+  Rec r("ab", wnum);
+  r.s32(axes).s32(role);
+  return r.raw(text.c_str(), text.size() + 1);
+}
+
+// "as": a series of x.size() points (n given, not -1, when it must differ).
+inline Rec as_rec(int16_t wnum, int32_t axes, int32_t kind, int32_t style, float width,
+                  const std::vector<double> &x, const std::vector<double> &y, int32_t n = -1) {
+  Rec r("as", wnum);
+  r.s32(axes).s32(kind).s32(style).f32(width).f32(0).f32(0).f32(1);
+  r.s32(n == -1 ? int32_t(x.size()) : n);
+  for (double v : x) r.f64(v);
+  for (double v : y) r.f64(v);
+  return r;
+}
+
+inline Rec ad_rec(int16_t wnum, int32_t axes, int32_t series, int32_t replace,
+                  const std::vector<double> &x, const std::vector<double> &y, int32_t n = -1) {
+  Rec r("ad", wnum);
+  r.s32(axes).s32(series).s32(replace).s32(n == -1 ? int32_t(x.size()) : n);
+  for (double v : x) r.f64(v);
+  for (double v : y) r.f64(v);
+  return r;
+}
+
+// "at": black text at data point (x, y).
+inline Rec at_rec(int16_t wnum, int32_t axes, double x, double y, float size,
+                  const std::string &text) {
+  Rec r("at", wnum);
+  r.s32(axes).f32(size).f32(0).f32(0).f32(0).f32(0).f32(0).s32(0).f64(x).f64(y);
+  return r.raw(text.c_str(), text.size() + 1);
+}
+
+// "aq" with room for its answer.
+inline Rec aq_rec(int16_t wnum, int32_t axes) {
+  Rec r("aq", wnum);
+  r.s32(axes);
+  return r.pad_to(PV5_AQ_REPLY_SIZE);
 }
 
 #endif

@@ -72,6 +72,41 @@ def sv(w, scale, path):
     return hdr("sv", w) + struct.pack("=i", scale) + path + b"\0"
 
 
+def ax(w, rows, cols, row, col, box=(0.0, 0.0, 0.0, 0.0)):
+    return hdr("ax", w) + struct.pack("=4i4d", rows, cols, row, col, *box)
+
+
+def al(w, axes, log, lim):
+    return hdr("al", w) + struct.pack("=2i4d", axes, log, *lim)
+
+
+def ab(w, axes, role, text):
+    return hdr("ab", w) + struct.pack("=2i", axes, role) + text + b"\0"
+
+
+def series(w, axes, kind, style, width, rgb, xs, ys):
+    b = hdr("as", w) + struct.pack("=3i4fi", axes, kind, style, width, *rgb, len(xs))
+    return b + struct.pack("=%dd" % (2 * len(xs)), *(xs + ys))
+
+
+def ad(w, axes, s, replace, xs, ys):
+    b = hdr("ad", w) + struct.pack("=4i", axes, s, replace, len(xs))
+    return b + struct.pack("=%dd" % (2 * len(xs)), *(xs + ys))
+
+
+def at(w, axes, x, y, size, text):
+    b = hdr("at", w) + struct.pack("=i3f3fi2d", axes, size, 30.0, 0.5, 0.0, 0.0, 0.0, 0, x, y)
+    return b + text + b"\0"
+
+
+def aq(w, axes):
+    return (hdr("aq", w) + struct.pack("=i", axes)).ljust(48, b"\0")
+
+
+def sp(w, scale, width_in, height_in, path):
+    return hdr("sp", w) + struct.pack("=2i2d", scale, 0, width_in, height_in) + path + b"\0"
+
+
 def simple(op, w=0):
     return hdr(op, w)
 
@@ -130,6 +165,28 @@ SEEDS = {
         sv(1, 1, b"fig.txt"),
         sv(4, 1, b"none.png"),
         sv(1, 0, b"fig.png"),
+    ],
+    "axes": [
+        cr(1, 0.05, 0.05, 0.45, 0.35),
+        ax(1, 2, 2, 0, 1),
+        ax(1, 0, 0, 0, 0, (0.1, 0.1, 0.5, 0.9)),
+        al(1, 0, 2, (float("nan"), float("nan"), 0.1, 100.0)),
+        ab(1, 0, 2, "Panel \u03b1".encode()),
+        ab(1, 1, 0, b"time (s)"),
+        series(1, 0, 0, 1, 1.5, (0.9, 0.1, 0.1), [0.0, 1.0, 2.0], [1.0, 10.0, 3.0]),
+        series(1, 1, 1, 2, 6.0, (0.0, 0.0, 1.0), [0.0, 1.0], [-1.0, 1.0]),
+        series(1, 1, 2, 0, 0.0, (0.0, 0.6, 0.0), [0.0, 1.0, 0.5], [0.0, 0.0, 1.0]),
+        ad(1, 0, 0, 0, [3.0], [30.0]),
+        ad(1, 0, 0, 1, [0.0, 1.0], [2.0, 4.0]),
+        at(1, 0, 1.0, 5.0, 12.0, "peak \u03b2".encode()),
+        at(1, 0, 1.0, 5.0, 0.0, b"no size"),
+        aq(1, 0),
+        aq(1, 5),
+        al(1, 1, 0, (1.0, 1.0, float("nan"), float("nan"))),
+        simple("fl"),
+        sv(1, 1, b"axes.pdf"),
+        sp(1, 1, 4.0, 3.0, b"page.svg"),
+        sp(1, 1, 0.0, 3.0, b"page.png"),
     ],
     "queries": [simple("gd"), simple("gr", 0), simple("gr", 7), simple("ru")],
     "edges": [

@@ -79,8 +79,9 @@ TEST_F(Installed, HoldsProgramsLibraryHeadersPackagesDataAndManPages) {
   for (const char *p : present) EXPECT_TRUE(file_exists(g_prefix + "/" + p)) << p;
   // pydoc writes the Python reference by loading the package, and with it
   // the library: a sanitized tree has none.
-  if (PYTHON_LOADS_LIBRARY)
+  if (PYTHON_LOADS_LIBRARY) {
     EXPECT_TRUE(file_exists(g_prefix + "/share/doc/pv5suite/pv5-python.txt"));
+  }
   // Nothing of the tests, the benchmarks or the demo tools.
   RunResult r = run_shell("cd '" + g_prefix + "' && find . -type f -o -type l");
   std::istringstream files(r.out);

@@ -101,10 +101,12 @@ TEST_F(Figure, RedrawAfterResizeIsAFreshDrawing) {
   const struct { int w, h; } sizes[] = {{600, 450}, {250, 180}, {400, 600}, {400, 300}};
   for (const auto &sz : sizes) {
     SCOPED_TRACE(std::to_string(sz.w) + " x " + std::to_string(sz.h));
+    // The window was this size once already (the last size is the first):
+    // wait for one more such line than there was.
+    std::string bounds = "bounds 0 50 0 " + std::to_string(50 + sz.h) + " " + std::to_string(sz.w);
+    int before = LogCount(bounds);
     Act("resize 0 " + std::to_string(sz.w) + " " + std::to_string(sz.h) + "\n");
-    ASSERT_TRUE(
-        WaitLog("bounds 0 50 0 " + std::to_string(50 + sz.h) + " " + std::to_string(sz.w), 1))
-        << Log();
+    ASSERT_TRUE(WaitLog(bounds, before + 1)) << Log();
     int32_t r = -9;
     ASSERT_EQ(pv5c_cr(h, 0, 0, 0, 0, 0, &r), PV5C_OK);  // shown: only current again
     Flush();
@@ -270,9 +272,10 @@ Compare compare(const Image &a, const Image &b) {
   return c;
 }
 
-// The PDF as poppler draws it and the SVG as librsvg draws it match pv5's
-// own PNG of the window within the lines' envelope; pdftotext finds the
-// text.
+// The PDF as poppler draws it and the SVG as librsvg draws it, both at the
+// screen's 96 dots per inch, match pv5's own PNG of the window within the
+// lines' envelope; the page is the window's pixels x 72 / 96 points
+// (pdfinfo); pdftotext finds the text.
 TEST_F(Figure, VectorFilesMatchThePixels) {
   Start(1000, 800);
   WindowOfSize(0, 500, 400);
@@ -287,9 +290,13 @@ TEST_F(Figure, VectorFilesMatchThePixels) {
   ASSERT_EQ(mine.h, 400);
 
   RunResult pp =
-      run_program({"/usr/bin/pdftoppm", "-r", "72", "-png", "-singlefile", pdf, dir + "/poppler"});
+      run_program({"/usr/bin/pdftoppm", "-r", "96", "-png", "-singlefile", pdf, dir + "/poppler"});
   ASSERT_EQ(pp.exit_code, 0) << pp.err;
-  RunResult rs = run_program({"/usr/bin/rsvg-convert", svg, "-o", dir + "/librsvg.png"});
+  RunResult pi = run_program({"/usr/bin/pdfinfo", pdf});
+  ASSERT_EQ(pi.exit_code, 0) << pi.err;
+  EXPECT_NE(pi.out.find("Page size:       375 x 300 pts"), std::string::npos) << pi.out;
+  RunResult rs = run_program(
+      {"/usr/bin/rsvg-convert", "--dpi-x", "96", "--dpi-y", "96", svg, "-o", dir + "/librsvg.png"});
   ASSERT_EQ(rs.exit_code, 0) << rs.err;
   for (const char *name : {"poppler", "librsvg"}) {
     SCOPED_TRACE(name);
@@ -626,9 +633,10 @@ TEST(FigureThinning, VectorFilesOfDenseLinesShrinkAndMatch) {
 
   std::string thin = dir.file("thin");
   RunResult pp = run_program(
-      {"/usr/bin/pdftoppm", "-r", "72", "-png", "-singlefile", thin + ".pdf", thin + "-poppler"});
+      {"/usr/bin/pdftoppm", "-r", "96", "-png", "-singlefile", thin + ".pdf", thin + "-poppler"});
   ASSERT_EQ(pp.exit_code, 0) << pp.err;
-  RunResult rs = run_program({"/usr/bin/rsvg-convert", thin + ".svg", "-o", thin + "-librsvg.png"});
+  RunResult rs = run_program({"/usr/bin/rsvg-convert", "--dpi-x", "96", "--dpi-y", "96",
+                              thin + ".svg", "-o", thin + "-librsvg.png"});
   ASSERT_EQ(rs.exit_code, 0) << rs.err;
   Image mine, poppler, librsvg;
   ASSERT_TRUE(load_png(thin + ".png", &mine));

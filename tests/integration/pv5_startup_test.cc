@@ -48,7 +48,7 @@ TEST(StartupFailure, NoSemaphore) {
 TEST(StartupFailure, CommandLinesRefusedBeforeAnything) {
   const std::string usage =
       "; usage: pv5 N S P [--headless] [--display-size WxH] [--snapshot-dir DIR] "
-      "[--input PATH] [--keep MIB] [--save-dir DIR] [--no-simplify]\n";
+      "[--input PATH] [--keep MIB] [--save-dir DIR] [--no-simplify] [--dpi N]\n";
   std::string n = unique_name("argv");
   const struct {
     std::vector<std::string> args;

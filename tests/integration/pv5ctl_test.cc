@@ -241,6 +241,34 @@ TEST(Pv5ctl, DataUnitCommands) {
   }
 }
 
+// The commands of the axes pv5 keeps: each reply line with its number or
+// its limits; a refusal with the server's reason; the saved page's size.
+TEST(Pv5ctl, KeptAxesCommands) {
+  TempDir t;
+  std::string pdf = t.path + "/page.pdf";
+  std::string script =
+      "cr 1 0 0 0.4 0.3\n"
+      "subplot 1 1 2 0 1\n"
+      "axlabel 1 0 title Two words\n"
+      "series 1 0 curve 0 1.5 1 0 0 0 0 1 1\n"
+      "series 1 0 markers 1 6 0 0 1 0.5 0.5\n"
+      "axlim 1 0 0 4 auto auto\n"
+      "setdata 1 0 0 0 0 3 1\n"
+      "view 1 0\n"
+      "axlim 1 0 1 1 auto auto\n"
+      "savepage 1 " +
+      pdf + " 5 2\n";
+  RunResult r = run_program({PV5CTL_BIN, "--headless", "-"}, script);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "cr 0\nsubplot 0 0\naxlabel 0\nseries 0 0\nseries 0 1\naxlim 0\nsetdata 0\n"
+            "view 0 0 4 -0.050000000000000003 1.05\n"
+            "axlim -1  Record \"al\" has lim[0] equal to lim[1] (1): the x axis would be empty\n"
+            "savepage 0\n");
+  RunResult pi = run_program({"/usr/bin/pdfinfo", pdf});
+  EXPECT_NE(pi.out.find("Page size:       360 x 144 pts"), std::string::npos) << pi.out;
+}
+
 // The cursor through pv5ctl: the key and the text typed into the headless
 // input while pv5ctl waits come back on its reply lines.
 TEST(Pv5ctl, CursorAnsweredThroughInput) {

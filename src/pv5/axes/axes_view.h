@@ -1,7 +1,7 @@
 // What the user's moves (explore.cc) need of a window's axes: find the axes
 // under a point, read its frame and view, set a new view, go back to the
-// client's.  The axes module implements these; axes_stub.cc stands in for
-// it where there are no axes.  Axes are numbered from 0 in each window.
+// client's.  The axes module (axes.cc) implements these.  Axes are numbered
+// from 0 in each window.
 #ifndef PV5_AXES_AXES_VIEW_H
 #define PV5_AXES_AXES_VIEW_H
 

@@ -1,6 +1,7 @@
 // Drawing: one replay routine over a device table, the pixel device, and a
 // command's operation recorded in the window's display list and then
 // replayed, that one operation, onto the window's backing store.
+#include "axes/axes.h"
 #include "figure.h"
 #include "path.h"
 #include "platform/platform.h"
@@ -64,6 +65,9 @@ void fig_draw(const fig_canvas &c, const fig_op &op) {
       break;
     case FIG_TEXT:
       d.text(c, *op.text);
+      break;
+    case FIG_AXES:
+      axes_draw(c, *op.axes);
       break;
   }
 }

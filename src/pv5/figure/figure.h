@@ -55,7 +55,11 @@ struct fig_text {
   char *s;  // owned, 0-terminated
 };
 
-enum fig_kind : uint8_t { FIG_LINE, FIG_FILL, FIG_RASTER, FIG_TEXT };
+// Axes: their data and settings, kept and drawn by the axes module
+// (axes/axes.h); the list owns them and frees them with itself.
+struct ax_axes;
+
+enum fig_kind : uint8_t { FIG_LINE, FIG_FILL, FIG_RASTER, FIG_TEXT, FIG_AXES };
 
 struct fig_op {
   fig_kind kind;
@@ -64,6 +68,7 @@ struct fig_op {
   const float *xy;     // n x values then n y values (plot coordinates)
   fig_raster *raster;  // FIG_RASTER
   fig_text *text;      // FIG_TEXT
+  ax_axes *axes;       // FIG_AXES
 };
 
 // Making and freeing operations (list.cc).  A raster for the header's grid
@@ -88,9 +93,12 @@ struct fig_device;
 // Where a replay draws: a target whose context is y-up in the window's user
 // units (plot coordinates times sx, sy), scaled to the canvas, and whose
 // window gives the extent (the content's shape); and the device that draws.
+// The content's size in window pixels that a replay lays axes out for: the
+// window's own (cw 0), or a page asked for in inches.
 struct fig_canvas {
   draw_target t;
   const fig_device *dev;
+  double cw = 0, ch = 0;
 };
 
 // What a device does with each kind of operation.  open and close bracket
@@ -185,6 +193,13 @@ const fig_op *fig_record_fill(int32_t wix, const line_pen &pen, int32_t n, const
                               const float *y);
 const fig_op *fig_record_raster(int32_t wix, fig_raster *r);
 const fig_op *fig_record_text(int32_t wix, fig_text *t);
+const fig_op *fig_record_axes(int32_t wix, ax_axes *a, size_t bytes);
+// Axes data that grows or shrinks after its axes were recorded: counted
+// against the budget as window wix's.  fig_reserve answers false (and
+// counts nothing, forgets nothing) when the window has forgotten its list
+// or the bytes would pass the budget.
+bool fig_reserve(int32_t wix, size_t bytes);
+void fig_unreserve(int32_t wix, size_t bytes);
 
 // ------------------------------------------------ text (text.cc)
 
@@ -201,6 +216,10 @@ char *fig_text_valid(const char *s, size_t len);
 // Answers 0, or -1 with a "pv5:" line that begins with who (the record, or
 // the window's own save) and says why.
 int32_t fig_save(int32_t wix, int32_t scale, const char *path, const char *who);
+// The same on a page of width x height inches (at the screen's dpi: PNG
+// pixels are inches x dpi x scale), the figure laid out anew for it.
+int32_t fig_save_page(int32_t wix, int32_t scale, double width_in, double height_in,
+                      const char *path, const char *who);
 // Ctrl+S: window wix as PDF and PNG into the save folder, named
 // pv5-window<k>-<YYYYmmdd-HHMMSS>, and one "pv5:" line naming them.
 void fig_save_both(int32_t wix);

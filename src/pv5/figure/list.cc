@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "axes/axes.h"
 #include "figure.h"
 #include "platform/platform.h"
 
@@ -48,6 +49,7 @@ void release(fig_list &l) {
   for (fig_op &op : l.ops) {
     if (op.raster) fig_free_raster(op.raster);
     if (op.text) fig_free_text(op.text);
+    if (op.axes) axes_free(op.axes);
   }
   for (block &b : l.blocks) free(b.p);
   std::vector<fig_op>().swap(l.ops);
@@ -190,6 +192,25 @@ const fig_op *fig_record_text(int32_t wix, fig_text *t) {
   fig_op *op = push(wix, FIG_TEXT, bytes);
   op->text = t;
   return op;
+}
+
+const fig_op *fig_record_axes(int32_t wix, ax_axes *a, size_t bytes) {
+  if (!admit(wix, bytes)) return nullptr;
+  fig_op *op = push(wix, FIG_AXES, bytes);
+  op->axes = a;
+  return op;
+}
+
+bool fig_reserve(int32_t wix, size_t bytes) {
+  if (!fig_remembers(wix) || total + bytes > keep) return false;
+  account(lists[wix], bytes);
+  return true;
+}
+
+void fig_unreserve(int32_t wix, size_t bytes) {
+  if (!valid(wix) || bytes > lists[wix].bytes) return;
+  lists[wix].bytes -= bytes;
+  total -= bytes;
 }
 
 fig_raster *fig_new_raster(const pv5rh &head, const float *table) {

@@ -3,6 +3,7 @@
 // replayed onto it (a window that has forgotten its list gives its pixels
 // instead), the bytes written whole or not at all through the platform's
 // one writer of whole files (a temporary file beside it, then renamed).
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
@@ -14,6 +15,7 @@
 
 #include <string>
 
+#include "axes/axes.h"
 #include "figure.h"
 #include "platform/platform.h"
 
@@ -27,18 +29,19 @@ void content_size(int32_t wix, int *cw, int *ch) {
   *ch = r.bottom - r.top > 0 ? r.bottom - r.top : 1;
 }
 
-cairo_surface_t *png_surface(cairo_write_func_t, void *, int w, int h) {
-  return cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+cairo_surface_t *png_surface(cairo_write_func_t, void *, double w, double h) {
+  return cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(w), int(h));
 }
 
-// The page is the window: one pixel (SVG) or point (PDF) a pixel.
-cairo_surface_t *svg_surface(cairo_write_func_t out, void *sink, int w, int h) {
+// The page is the window at the screen's size: its pixels times 72 / dpi
+// points, one user unit a point in both formats.
+cairo_surface_t *svg_surface(cairo_write_func_t out, void *sink, double w, double h) {
   cairo_surface_t *s = cairo_svg_surface_create_for_stream(out, sink, w, h);
-  cairo_svg_surface_set_document_unit(s, CAIRO_SVG_UNIT_PX);
+  cairo_svg_surface_set_document_unit(s, CAIRO_SVG_UNIT_PT);
   return s;
 }
 
-cairo_surface_t *pdf_surface(cairo_write_func_t out, void *sink, int w, int h) {
+cairo_surface_t *pdf_surface(cairo_write_func_t out, void *sink, double w, double h) {
   cairo_surface_t *s = cairo_pdf_surface_create_for_stream(out, sink, w, h);
   cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_CREATOR, "pv5");
   return s;
@@ -49,7 +52,7 @@ cairo_surface_t *pdf_surface(cairo_write_func_t out, void *sink, int w, int h) {
 // the scale asked for and then written as a PNG.
 struct save_format {
   const char *ext;
-  cairo_surface_t *(*surface)(cairo_write_func_t out, void *sink, int w, int h);
+  cairo_surface_t *(*surface)(cairo_write_func_t out, void *sink, double w, double h);
   bool vector;
 };
 
@@ -71,9 +74,8 @@ const save_format *format_of(const char *path) {
 // A y-up canvas for window wix on a surface of its content size times
 // scale, prepared as the window's own context is, on the device the format
 // calls for.
-fig_canvas canvas_on(cairo_surface_t *s, int32_t wix, double scale, bool vector) {
-  int cw, ch;
-  content_size(wix, &cw, &ch);
+fig_canvas canvas_on(cairo_surface_t *s, int32_t wix, double scale, bool vector, double cw,
+                     double ch) {
   cairo_t *c = cairo_create(s);
   // White under everything, as an erased window is.
   cairo_set_source_rgb(c, 1, 1, 1);
@@ -89,6 +91,8 @@ fig_canvas canvas_on(cairo_surface_t *s, int32_t wix, double scale, bool vector)
   cv.t.win = window_at(wix);
   window_plot_scale(&cv.t.sx, &cv.t.sy);
   cv.dev = vector ? &fig_vector_device : &fig_pixel_device;
+  cv.cw = cw, cv.ch = ch;
+  cv.t.aspect = ch / cw;
   return cv;
 }
 
@@ -112,6 +116,7 @@ struct picture {
   const save_format *fmt;
   int32_t wix;
   int scale;
+  double cw, ch;  // the content's size the page stands for, window pixels
 };
 
 // Writes the picture in its format to fd (a plat_file_writer).  Answers 0,
@@ -119,11 +124,10 @@ struct picture {
 int write_picture(int fd, void *arg, char *why, size_t whylen) {
   const picture &p = *static_cast<const picture *>(arg);
   plat_fd_sink out{fd, 0};
-  int cw, ch;
-  content_size(p.wix, &cw, &ch);
-  int scale = p.fmt->vector ? 1 : p.scale;
+  double cw = p.cw, ch = p.ch;
+  double scale = p.fmt->vector ? 72.0 / axes_dpi() : p.scale;
   cairo_surface_t *s = p.fmt->surface(plat_fd_sink_write, &out, cw * scale, ch * scale);
-  fig_canvas c = canvas_on(s, p.wix, scale, p.fmt->vector);
+  fig_canvas c = canvas_on(s, p.wix, scale, p.fmt->vector, cw, ch);
   if (fig_remembers(p.wix))
     fig_replay(c, p.wix);
   else
@@ -147,6 +151,11 @@ int write_picture(int fd, void *arg, char *why, size_t whylen) {
 }  // namespace
 
 int32_t fig_save(int32_t wix, int32_t scale, const char *path, const char *who) {
+  return fig_save_page(wix, scale, 0, 0, path, who);
+}
+
+int32_t fig_save_page(int32_t wix, int32_t scale, double width_in, double height_in,
+                      const char *path, const char *who) {
   if (!window_valid(wix)) {
     plat_diag("%s: there is no window %d to save", who, wix);
     return -1;
@@ -163,6 +172,12 @@ int32_t fig_save(int32_t wix, int32_t scale, const char *path, const char *who) 
   if (!window_drawable(wix)) return -1;
   int cw, ch;
   content_size(wix, &cw, &ch);
+  if (width_in > 0) {
+    // The page in window pixels at the screen's dpi, whole ones.
+    cw = int(lround(width_in * axes_dpi())), ch = int(lround(height_in * axes_dpi()));
+    if (cw < 1) cw = 1;
+    if (ch < 1) ch = 1;
+  }
   // Past cairo's image limit the surface cannot be made; near it, it would
   // take gigabytes.
   const int64_t kMaxSide = 32767, kMaxPixels = int64_t(1) << 28;
@@ -175,7 +190,7 @@ int32_t fig_save(int32_t wix, int32_t scale, const char *path, const char *who) 
   char suffix[48];
   snprintf(suffix, sizeof suffix, ".%d.tmp", int(getpid()));
   std::string tmp = std::string(path) + suffix;
-  picture pic{fmt, wix, scale};
+  picture pic{fmt, wix, scale, double(cw), double(ch)};
   char why[256];
   if (plat_write_whole(path, tmp.c_str(), write_picture, &pic, why, sizeof why) == 0) return 0;
   plat_diag("%s: cannot write %s: %s", who, path, why);

@@ -1,0 +1,758 @@
+// The axes a window keeps: their settings and data in data units, their
+// layout (made anew for every drawing, from the canvas's size in window
+// pixels and the screen's dots per inch), and their drawing through the
+// canvas's device, so the screen, PNG, PDF and SVG agree.
+//
+// Layout works in window pixels, y down from the content's top-left: a
+// point is dpi / 72 of them.  Each axes is laid out inside its cell (a grid
+// cell or its box), its tick labels, axis labels and title included, so the
+// cells of a grid never overlap and nothing leaves the window.
+#include "axes/axes.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "axes/ticks.h"
+#include "clip.h"
+#include "platform/platform.h"
+#include "protocol.h"
+
+struct ax_textbox {
+  double x, y;  // anchor on the baseline, window pixels
+  double size;  // font size, pixels
+  float angle, just;
+  std::string s;
+  double box[4];  // l, t, r, b, window pixels
+  int role;       // 0 a tick label, 1 x label, 2 y label, 3 title
+};
+
+struct ax_lay {
+  double frame[4];  // l, t, r, b, window pixels
+  double lim[4];
+  bool log[2];
+  std::vector<double> ticks[2];
+  std::vector<ax_textbox> texts;
+};
+
+struct ax_series {
+  int32_t kind, style;
+  float width;  // points: a curve's width, a marker's size
+  float rgb[3];
+  std::vector<double> x, y;
+};
+
+struct ax_note {
+  double x, y;
+  float size, angle, just;
+  float rgb[3];
+  std::string s;
+};
+
+struct ax_axes {
+  int32_t wix;
+  int32_t rows, cols, row, col;
+  double box[4];  // l, b, r, t fractions, when rows is 0
+  double lim[4];  // the client's: x0, x1, y0, y1, NaN automatic
+  bool log[2];
+  bool zoomed;     // the user's view, until home
+  double view[4];  // x0, x1, y0, y1
+  std::string label[3];
+  std::vector<ax_series> series;
+  std::vector<ax_note> notes;  // text at data points
+  // The last layout and what it was made for: text is measured again only
+  // when the content's size, the limits, the labels or the dpi change, so
+  // an animation's frames cost their data, not the frame's text.
+  bool laid;
+  double laid_for[8];  // cw, ch, dpi, lim[4], labels' generation
+  ax_lay lay;
+  double gen;  // labels' generation
+};
+
+namespace {
+
+double dpi = kAxesDefaultDpi;
+
+// Sizes in points.
+const double kTickFont = 10, kLabelFont = 10, kTitleFont = 12;
+const double kTickLen = 3.5, kPad = 4, kGap = 3, kFrameWidth = 0.8;
+
+// The a-th axes of window wix, or null.
+ax_axes *find(int32_t wix, int32_t a) {
+  size_t n;
+  const fig_op *ops = fig_ops(wix, &n);
+  int32_t k = 0;
+  for (size_t i = 0; i < n; i++)
+    if (ops[i].kind == FIG_AXES && k++ == a) return ops[i].axes;
+  return nullptr;
+}
+
+int32_t count(int32_t wix) {
+  size_t n;
+  const fig_op *ops = fig_ops(wix, &n);
+  int32_t k = 0;
+  for (size_t i = 0; i < n; i++) k += ops[i].kind == FIG_AXES;
+  return k;
+}
+
+// Window wix as the records need it: there, and remembering its picture.
+bool window_ok(const char *op, int32_t wix) {
+  if (!window_valid(wix)) {
+    plat_diag("Record \"%s\": there is no window %d", op, wix);
+    return false;
+  }
+  if (!fig_remembers(wix)) {
+    plat_diag("Record \"%s\": window %d has forgotten its picture (past --keep) until its erase",
+              op, wix);
+    return false;
+  }
+  return true;
+}
+
+ax_axes *axes_ok(const char *op, int32_t wix, int32_t a) {
+  if (!window_ok(op, wix)) return nullptr;
+  ax_axes *ax = find(wix, a);
+  if (!ax) plat_diag("Record \"%s\": axes %d is not in window %d", op, a, wix);
+  return ax;
+}
+
+// The window's content size in pixels.
+void content_size(plat_window *w, double *cw, double *ch) {
+  plat_rect r;
+  plat_window_content_bounds(w, &r);
+  *cw = r.right > r.left ? double(r.right - r.left) : 1.0;
+  *ch = r.bottom > r.top ? double(r.bottom - r.top) : 1.0;
+}
+
+// ------------------------------------------------ limits
+
+// Whether v counts toward limits on an axis (log: only above 0).
+inline bool usable(double v, bool log) { return isfinite(v) && (!log || v > 0); }
+
+// The range of every series' data on axis i (0 x, 1 y); false when none.
+bool data_range(const ax_axes &a, int i, double *lo, double *hi) {
+  bool any = false;
+  double l = INFINITY, h = -INFINITY;
+  for (const ax_series &s : a.series) {
+    const std::vector<double> &v = i ? s.y : s.x;
+    for (double d : v)
+      if (usable(d, a.log[i])) {
+        any = true;
+        if (d < l) l = d;
+        if (d > h) h = d;
+      }
+  }
+  *lo = l, *hi = h;
+  return any;
+}
+
+// The limits drawn when the user has not zoomed: the client's, and where it
+// left them automatic, all the data's with a margin.
+void auto_limits(const ax_axes &a, double lim[4]) {
+  for (int i = 0; i < 2; i++) {
+    double c0 = a.lim[2 * i], c1 = a.lim[2 * i + 1];
+    double lo, hi;
+    if (!isnan(c0) && !isnan(c1)) {
+      lim[2 * i] = c0, lim[2 * i + 1] = c1;
+      continue;
+    }
+    if (!data_range(a, i, &lo, &hi)) lo = a.log[i] ? 1 : 0, hi = a.log[i] ? 10 : 1;
+    ax_nice_limits(&lo, &hi, a.log[i]);
+    lim[2 * i] = isnan(c0) ? lo : c0;
+    lim[2 * i + 1] = isnan(c1) ? hi : c1;
+  }
+}
+
+void view_limits(const ax_axes &a, double lim[4]) {
+  if (a.zoomed)
+    memcpy(lim, a.view, sizeof a.view);
+  else
+    auto_limits(a, lim);
+}
+
+// ------------------------------------------------ layout
+
+// Text metrics at size px (pixels): width, ascent, descent.
+void measure(const std::string &s, double px, double *w, double *asc, double *desc) {
+  float fw, fh, fd;
+  fig_text_measure(1.0f, s.c_str(), &fw, &fh, &fd);
+  *w = fw * px, *asc = (fh - fd) * px, *desc = fd * px;
+}
+
+double fwd(double v, bool log) { return log ? (v > 0 ? log10(v) : NAN) : v; }
+
+// Major ticks of [lo, hi] with at most maxn of them (none when there is no
+// such step).
+std::vector<double> ticks_of(double lo, double hi, bool log, int maxn) {
+  std::vector<double> t;
+  if (maxn < 2) maxn = 2;
+  bool ok = log ? ax_log_ticks(lo, hi, maxn, 0, &t, nullptr)
+                : ax_linear_ticks(lo, hi, maxn, 0, &t, nullptr, nullptr);
+  if (!ok) t.clear();
+  return t;
+}
+
+double widest(const std::vector<double> &t, double px) {
+  double m = 0;
+  for (double v : t) {
+    double w, a, d;
+    measure(ax_tick_label(v), px, &w, &a, &d);
+    if (w > m) m = w;
+  }
+  return m;
+}
+
+ax_textbox text_at(const std::string &s, double px, double x, double y, float angle, float just) {
+  ax_textbox t{x, y, px, angle, just, s, {0, 0, 0, 0}, 0};
+  double w, asc, desc;
+  measure(s, px, &w, &asc, &desc);
+  if (angle == 0) {
+    t.box[0] = x - just * w, t.box[2] = t.box[0] + w;
+    t.box[1] = y - asc, t.box[3] = y + desc;
+  } else {  // a quarter turn counter-clockwise: the text reads upward
+    t.box[0] = x - asc, t.box[2] = x + desc;
+    t.box[3] = y + just * w, t.box[1] = t.box[3] - w;
+  }
+  return t;
+}
+
+// Lays axes a out in a cw x ch pixel content.
+void lay_out_anew(const ax_axes &a, double cw, double ch, ax_lay *L) {
+  double pt = dpi / 72.0;
+  double cl, ct, cr, cb;
+  if (a.rows > 0) {
+    cl = a.col * cw / a.cols, cr = (a.col + 1) * cw / a.cols;
+    ct = a.row * ch / a.rows, cb = (a.row + 1) * ch / a.rows;
+  } else {
+    cl = a.box[0] * cw, cr = a.box[2] * cw;
+    ct = (1 - a.box[3]) * ch, cb = (1 - a.box[1]) * ch;
+  }
+  view_limits(a, L->lim);
+  L->log[0] = a.log[0], L->log[1] = a.log[1];
+  double tpx = kTickFont * pt, lpx = kLabelFont * pt, hpx = kTitleFont * pt;
+  double tw, tasc, tdesc, lasc, ldesc, hasc, hdesc, w;
+  measure("0", tpx, &tw, &tasc, &tdesc);
+  measure("Ag", lpx, &w, &lasc, &ldesc);
+  measure("Ag", hpx, &w, &hasc, &hdesc);
+  double th = tasc + tdesc, pad = kPad * pt, gap = kGap * pt, tick = kTickLen * pt;
+  const std::string *lab = a.label;
+  // The frame's edges depend on the widest labels, which depend on how many
+  // ticks fit the frame: a few rounds settle it.
+  double l = cl, t = ct, r = cr, b = cb;
+  std::vector<double> xt, yt;
+  for (int round = 0; round < 3; round++) {
+    int ny = int((b - t) / (2.2 * th)) + 1;
+    yt = ticks_of(L->lim[2], L->lim[3], a.log[1], ny);
+    double wy = widest(yt, tpx);
+    xt = ticks_of(L->lim[0], L->lim[1], a.log[0], 10);
+    double wx = widest(xt, tpx);
+    // As many x ticks as their labels leave room for, an em apart.
+    int nx = int((r - l) / (wx + tpx)) + 1;
+    xt = ticks_of(L->lim[0], L->lim[1], a.log[0], nx < 10 ? nx : 10);
+    wx = widest(xt, tpx);
+    double left = pad + (lab[PV5_AX_YLABEL].empty() ? 0 : lasc + ldesc + gap) + wy + gap + tick;
+    l = cl + fmax(left, pad + wx / 2);
+    r = cr - pad - wx / 2;
+    b = cb - pad - (lab[PV5_AX_XLABEL].empty() ? 0 : lasc + ldesc + gap) - th - gap - tick;
+    t = ct + pad + (lab[PV5_AX_TITLE].empty() ? th / 2 : hasc + hdesc + gap);
+  }
+  if (r < l + 1) r = l + 1;
+  if (b < t + 1) b = t + 1;
+  L->frame[0] = l, L->frame[1] = t, L->frame[2] = r, L->frame[3] = b;
+  L->ticks[0] = xt, L->ticks[1] = yt;
+  // The labels first, then the tick labels; a text that would overlap one
+  // already placed or leave the cell is left out (the ticks thinned), so
+  // nothing of one axes runs into another's cell or off the window.
+  std::vector<ax_textbox> cand;
+  if (!lab[PV5_AX_TITLE].empty())
+    cand.push_back(text_at(lab[PV5_AX_TITLE], hpx, (l + r) / 2, ct + pad + hasc, 0, 0.5f)),
+        cand.back().role = 3;
+  if (!lab[PV5_AX_XLABEL].empty())
+    cand.push_back(text_at(lab[PV5_AX_XLABEL], lpx, (l + r) / 2, cb - pad - ldesc, 0, 0.5f)),
+        cand.back().role = 1;
+  if (!lab[PV5_AX_YLABEL].empty())
+    cand.push_back(text_at(lab[PV5_AX_YLABEL], lpx, cl + pad + lasc, (t + b) / 2, 90, 0.5f)),
+        cand.back().role = 2;
+  // A label wider than its frame but not than its cell moves over to fit.
+  for (ax_textbox &c : cand) {
+    double lo = cl + pad, hi = cr - pad, shift = 0;
+    if (c.angle != 0 || c.box[2] - c.box[0] > hi - lo) continue;
+    if (c.box[0] < lo) shift = lo - c.box[0];
+    if (c.box[2] > hi) shift = hi - c.box[2];
+    c.x += shift, c.box[0] += shift, c.box[2] += shift;
+  }
+  double x0 = fwd(L->lim[0], a.log[0]), x1 = fwd(L->lim[1], a.log[0]);
+  double y0 = fwd(L->lim[2], a.log[1]), y1 = fwd(L->lim[3], a.log[1]);
+  for (double v : xt) {
+    double X = l + (fwd(v, a.log[0]) - x0) / (x1 - x0) * (r - l);
+    cand.push_back(text_at(ax_tick_label(v), tpx, X, b + tick + gap + tasc, 0, 0.5f));
+  }
+  for (double v : yt) {
+    double Y = b - (fwd(v, a.log[1]) - y0) / (y1 - y0) * (b - t);
+    cand.push_back(text_at(ax_tick_label(v), tpx, l - tick - gap, Y + tasc / 2, 0, 1));
+  }
+  L->texts.clear();
+  double sep = gap / 2;  // the least room between two texts
+  for (const ax_textbox &c : cand) {
+    const double *q = c.box;
+    bool keep = q[0] >= cl && q[1] >= ct && q[2] <= cr && q[3] <= cb;
+    for (size_t i = 0; keep && i < L->texts.size(); i++) {
+      const double *o = L->texts[i].box;
+      keep = q[2] + sep <= o[0] || o[2] + sep <= q[0] || q[3] + sep <= o[1] || o[3] + sep <= q[1];
+    }
+    if (keep) L->texts.push_back(c);
+  }
+  // The labels come last, the title at the very end, as they are drawn.
+  std::stable_sort(L->texts.begin(), L->texts.end(),
+                   [](const ax_textbox &p, const ax_textbox &q) { return p.role < q.role; });
+}
+
+void lay_out(const ax_axes &a, double cw, double ch, ax_lay *L) {
+  double lim[4];
+  view_limits(a, lim);
+  double key[8] = {cw, ch, dpi, lim[0], lim[1], lim[2], lim[3], a.gen};
+  ax_axes &m = const_cast<ax_axes &>(a);  // the cache only; what is drawn stays
+  if (!(a.laid && memcmp(key, a.laid_for, sizeof key) == 0 && a.lay.log[0] == a.log[0] &&
+        a.lay.log[1] == a.log[1])) {
+    lay_out_anew(a, cw, ch, &m.lay);
+    memcpy(m.laid_for, key, sizeof key);
+    m.laid = true;
+  }
+  *L = a.lay;
+}
+
+// Data to window pixels through a layout.
+struct ax_map {
+  double ax, bx, ay, by;
+  bool lx, ly;
+  double X(double v) const { return ax + bx * fwd(v, lx); }
+  double Y(double v) const { return ay + by * fwd(v, ly); }
+};
+
+ax_map map_of(const ax_lay &L) {
+  ax_map m;
+  m.lx = L.log[0], m.ly = L.log[1];
+  double x0 = fwd(L.lim[0], m.lx), x1 = fwd(L.lim[1], m.lx);
+  double y0 = fwd(L.lim[2], m.ly), y1 = fwd(L.lim[3], m.ly);
+  m.bx = (L.frame[2] - L.frame[0]) / (x1 - x0), m.ax = L.frame[0] - m.bx * x0;
+  m.by = -(L.frame[3] - L.frame[1]) / (y1 - y0), m.ay = L.frame[3] - m.by * y0;
+  return m;
+}
+
+// ------------------------------------------------ drawing
+
+// Window pixels to the canvas's plot coordinates.
+struct ax_place {
+  const fig_canvas *c;
+  double kx, ky, ch;
+  float px(double X) const { return float(X * kx); }
+  float py(double Y) const { return float((ch - Y) * ky); }
+};
+
+line_pen pen_of(const ax_place &p, const float rgb[3], int32_t style, double width_pt) {
+  line_pen pen{&linestyles[style >= 0 && style < 6 ? style : 0], 0, rgb[0], rgb[1], rgb[2]};
+  // The pen's width is in the canvas's user units, whole ones.
+  double user = width_pt * dpi / 72.0 * p.kx * p.c->t.sx;
+  pen.width = int32_t(lround(user));
+  return pen;
+}
+
+void put_line(const ax_place &p, const line_pen &pen, std::vector<float> &x,
+              std::vector<float> &y) {
+  if (x.size() >= 2) p.c->dev->line(*p.c, pen, int32_t(x.size()), x.data(), y.data());
+}
+
+void draw_curve(const ax_place &p, const ax_map &m, const double box[4], const ax_series &s) {
+  line_pen pen = pen_of(p, s.rgb, s.style, s.width);
+  std::vector<float> ox, oy;
+  bool have = false, on = false;
+  double qx = 0, qy = 0;
+  for (size_t i = 0; i < s.x.size(); i++) {
+    double X = m.X(s.x[i]), Y = m.Y(s.y[i]);
+    if (!isfinite(X) || !isfinite(Y)) {
+      have = on = false;
+      continue;
+    }
+    if (have) {
+      double ax, ay, bx, by, sa, sb;
+      if (clip_segment(box, qx, qy, X, Y, &ax, &ay, &bx, &by, &sa, &sb)) {
+        if (!on) {
+          if (!ox.empty()) ox.push_back(NAN), oy.push_back(NAN);
+          ox.push_back(p.px(ax)), oy.push_back(p.py(ay));
+        }
+        ox.push_back(p.px(bx)), oy.push_back(p.py(by));
+        on = clip_detail::inside(box, X, Y);
+      } else {
+        on = false;
+      }
+    }
+    have = true, qx = X, qy = Y;
+  }
+  put_line(p, pen, ox, oy);
+}
+
+void draw_markers(const ax_place &p, const ax_map &m, const double box[4], const ax_series &s) {
+  line_pen pen = pen_of(p, s.rgb, 0, 0.8);
+  double r = s.width * dpi / 72.0 / 2;
+  std::vector<float> lx, ly;
+  for (size_t i = 0; i < s.x.size(); i++) {
+    double X = m.X(s.x[i]), Y = m.Y(s.y[i]);
+    if (!isfinite(X) || !isfinite(Y) || !clip_detail::inside(box, X, Y)) continue;
+    if (s.style == PV5_MARKER_CIRCLE || s.style == PV5_MARKER_SQUARE) {
+      float fx[16], fy[16];
+      int k = s.style == PV5_MARKER_CIRCLE ? 16 : 4;
+      for (int j = 0; j < k; j++) {
+        double t = (j + (k == 4 ? 0.5 : 0)) * 2 * M_PI / k;
+        double rr = k == 4 ? r * M_SQRT2 : r;
+        fx[j] = p.px(X + rr * cos(t)), fy[j] = p.py(Y + rr * sin(t));
+      }
+      p.c->dev->fill(*p.c, pen, k, fx, fy);
+    } else {
+      double d = s.style == PV5_MARKER_CROSS ? r * M_SQRT1_2 : r;
+      double e = s.style == PV5_MARKER_CROSS ? d : 0;
+      // Two strokes, each a run of its own.
+      const double seg[2][4] = {{X - d, Y - e, X + d, Y + e}, {X - e, Y + d, X + e, Y - d}};
+      for (const double *g : seg) {
+        if (!lx.empty()) lx.push_back(NAN), ly.push_back(NAN);
+        lx.push_back(p.px(g[0])), ly.push_back(p.py(g[1]));
+        lx.push_back(p.px(g[2])), ly.push_back(p.py(g[3]));
+      }
+    }
+  }
+  pen = pen_of(p, s.rgb, 0, 1);
+  put_line(p, pen, lx, ly);
+}
+
+void draw_fill(const ax_place &p, const ax_map &m, const double box[4], const ax_series &s) {
+  std::vector<double> px, py;
+  for (size_t i = 0; i < s.x.size(); i++) {
+    double X = m.X(s.x[i]), Y = m.Y(s.y[i]);
+    if (isfinite(X) && isfinite(Y)) px.push_back(X), py.push_back(Y);
+  }
+  clip_polygon(box, &px, &py);
+  if (px.size() < 3) return;
+  std::vector<float> fx(px.size()), fy(py.size());
+  for (size_t i = 0; i < px.size(); i++) fx[i] = p.px(px[i]), fy[i] = p.py(py[i]);
+  line_pen pen = pen_of(p, s.rgb, 0, 0);
+  p.c->dev->fill(*p.c, pen, int32_t(fx.size()), fx.data(), fy.data());
+}
+
+void draw_text(const ax_place &p, const ax_textbox &t, const float *rgb = nullptr) {
+  line_pen pen{&linestyles[0], 0, rgb ? rgb[0] : 0, rgb ? rgb[1] : 0, rgb ? rgb[2] : 0};
+  fig_text ft{p.px(t.x),
+              p.py(t.y),
+              t.angle,
+              float(t.size * p.kx),
+              t.just,
+              pen,
+              const_cast<char *>(t.s.c_str())};
+  p.c->dev->text(*p.c, ft);
+}
+
+bool layout_of_window(int32_t wix, int a, ax_lay *L) {
+  ax_axes *ax = find(wix, a);
+  if (!ax || !window_valid(wix)) return false;
+  double cw, ch;
+  content_size(window_at(wix), &cw, &ch);
+  lay_out(*ax, cw, ch, L);
+  return true;
+}
+
+// Drawn again, from white, after a change: the window's whole list, so an
+// axes whose limits moved covers what it drew before.
+void redraw(int32_t wix) { fig_redraw(wix); }
+
+bool decode_xy(int32_t n, const unsigned char *xy, std::vector<double> *x, std::vector<double> *y) {
+  x->resize(size_t(n)), y->resize(size_t(n));
+  if (n) {
+    memcpy(x->data(), xy, size_t(n) * 8);
+    memcpy(y->data(), xy + size_t(n) * 8, size_t(n) * 8);
+  }
+  return true;
+}
+
+// Log axes need data above 0 to draw with automatic limits.
+bool log_has_data(const char *op, const ax_axes &a) {
+  for (int i = 0; i < 2; i++) {
+    if (!a.log[i] || a.series.empty() || (!isnan(a.lim[2 * i]) && !isnan(a.lim[2 * i + 1])))
+      continue;
+    double lo, hi;
+    if (!data_range(a, i, &lo, &hi)) {
+      plat_diag("Record \"%s\": the %s axis is log and no data of axes is above 0", op,
+                i ? "y" : "x");
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void axes_configure(double d) { dpi = d > 0 ? d : kAxesDefaultDpi; }
+
+double axes_dpi() { return dpi; }
+
+void axes_draw(const fig_canvas &c, const ax_axes &a) {
+  double cw = c.cw, ch = c.ch;
+  if (!(cw > 0 && ch > 0)) content_size(c.t.win, &cw, &ch);
+  // The canvas is sx user units wide and as high as its content's shape.
+  double W = c.t.sx, H = c.t.sx * ch / cw;
+  ax_place p{&c, W / cw / c.t.sx, H / ch / c.t.sy, ch};
+  ax_lay L;
+  lay_out(a, cw, ch, &L);
+  ax_map m = map_of(L);
+  const double *f = L.frame;
+  double box[4] = {f[0], f[1], f[2], f[3]};
+  for (const ax_series &s : a.series) {
+    if (s.kind == PV5_SERIES_CURVE)
+      draw_curve(p, m, box, s);
+    else if (s.kind == PV5_SERIES_MARKERS)
+      draw_markers(p, m, box, s);
+    else
+      draw_fill(p, m, box, s);
+  }
+  // Text at data points: shown when its anchor is inside the frame.
+  for (const ax_note &n : a.notes) {
+    double X = m.X(n.x), Y = m.Y(n.y);
+    if (!isfinite(X) || !isfinite(Y) || !clip_detail::inside(box, X, Y)) continue;
+    ax_textbox t{X, Y, n.size * dpi / 72.0, n.angle, n.just, n.s, {0, 0, 0, 0}, 0};
+    draw_text(p, t, n.rgb);
+  }
+  // The frame and its ticks over the data, black.
+  const float black[3] = {0, 0, 0};
+  line_pen pen = pen_of(p, black, 0, kFrameWidth);
+  std::vector<float> x = {p.px(f[0]), p.px(f[2]), p.px(f[2]), p.px(f[0]), p.px(f[0])};
+  std::vector<float> y = {p.py(f[3]), p.py(f[3]), p.py(f[1]), p.py(f[1]), p.py(f[3])};
+  double tick = kTickLen * dpi / 72.0;
+  for (double v : L.ticks[0]) {
+    double X = m.X(v);
+    x.insert(x.end(), {NAN, p.px(X), p.px(X)});
+    y.insert(y.end(), {NAN, p.py(f[3]), p.py(f[3] - tick)});
+  }
+  for (double v : L.ticks[1]) {
+    double Y = m.Y(v);
+    x.insert(x.end(), {NAN, p.px(f[0]), p.px(f[0] + tick)});
+    y.insert(y.end(), {NAN, p.py(Y), p.py(Y)});
+  }
+  put_line(p, pen, x, y);
+  for (const ax_textbox &t : L.texts) draw_text(p, t);
+}
+
+void axes_free(ax_axes *a) { delete a; }
+
+int32_t axes_new(int32_t wix, int32_t rows, int32_t cols, int32_t row, int32_t col,
+                 const double box[4], int32_t *num) {
+  if (!window_ok("ax", wix)) return -1;
+  if (count(wix) >= PV5_AX_MAX) {
+    plat_diag("Record \"ax\": window %d has %d axes already, the most it takes", wix, PV5_AX_MAX);
+    return -1;
+  }
+  ax_axes *a = new ax_axes();
+  a->wix = wix;
+  a->rows = rows, a->cols = cols, a->row = row, a->col = col;
+  memcpy(a->box, box, sizeof a->box);
+  for (double &v : a->lim) v = NAN;
+  int32_t n = count(wix);
+  if (!fig_record_axes(wix, a, sizeof *a)) {
+    delete a;
+    plat_diag("Record \"ax\": window %d is past its memory budget (--keep)", wix);
+    return -1;
+  }
+  *num = n;
+  redraw(wix);
+  return 0;
+}
+
+int32_t axes_set_limits(int32_t wix, int32_t an, int32_t log, const double lim[4]) {
+  ax_axes *a = axes_ok("al", wix, an);
+  if (!a) return -1;
+  ax_axes t = *a;
+  t.log[0] = log & PV5_AX_XLOG, t.log[1] = log & PV5_AX_YLOG;
+  memcpy(t.lim, lim, sizeof t.lim);
+  for (int i = 0; i < 2; i++)
+    for (int j = 0; j < 2; j++)
+      if (t.log[i] && !isnan(lim[2 * i + j]) && !(lim[2 * i + j] > 0)) {
+        plat_diag("Record \"al\": lim[%d] is %g on a log axis: it must be above 0", 2 * i + j,
+                  lim[2 * i + j]);
+        return -1;
+      }
+  if (!log_has_data("al", t)) return -1;
+  a->log[0] = t.log[0], a->log[1] = t.log[1];
+  memcpy(a->lim, lim, sizeof a->lim);
+  a->zoomed = false;
+  redraw(wix);
+  return 0;
+}
+
+int32_t axes_set_label(int32_t wix, int32_t an, int32_t role, const char *s, size_t len) {
+  ax_axes *a = axes_ok("ab", wix, an);
+  if (!a) return -1;
+  char *v = fig_text_valid(s, len);
+  if (!v) return -1;
+  std::string &lab = a->label[role];
+  size_t old = lab.size(), now = strlen(v);
+  if (now > old && !fig_reserve(wix, now - old)) {
+    free(v);
+    plat_diag("Record \"ab\": window %d is past its memory budget (--keep)", wix);
+    return -1;
+  }
+  if (now < old) fig_unreserve(wix, old - now);
+  lab = v;
+  free(v);
+  a->gen++;
+  redraw(wix);
+  return 0;
+}
+
+int32_t axes_add_series(int32_t wix, int32_t an, int32_t kind, int32_t style, float width,
+                        const float rgb[3], int32_t n, const unsigned char *xy, int32_t *num) {
+  ax_axes *a = axes_ok("as", wix, an);
+  if (!a) return -1;
+  if (a->series.size() >= PV5_AX_MAXSERIES) {
+    plat_diag("Record \"as\": axes %d has %d series already, the most it takes", an,
+              PV5_AX_MAXSERIES);
+    return -1;
+  }
+  size_t bytes = sizeof(ax_series) + 16 * size_t(n);
+  if (!fig_reserve(wix, bytes)) {
+    plat_diag("Record \"as\": %d points are past window %d's memory budget (--keep)", n, wix);
+    return -1;
+  }
+  ax_series s{kind, style, width, {rgb[0], rgb[1], rgb[2]}, {}, {}};
+  decode_xy(n, xy, &s.x, &s.y);
+  a->series.push_back(std::move(s));
+  if (!log_has_data("as", *a)) {
+    a->series.pop_back();
+    fig_unreserve(wix, bytes);
+    return -1;
+  }
+  *num = int32_t(a->series.size()) - 1;
+  redraw(wix);
+  return 0;
+}
+
+int32_t axes_series_data(int32_t wix, int32_t an, int32_t sn, bool replace, int32_t n,
+                         const unsigned char *xy) {
+  ax_axes *a = axes_ok("ad", wix, an);
+  if (!a) return -1;
+  if (sn < 0 || size_t(sn) >= a->series.size()) {
+    plat_diag("Record \"ad\": series %d is not in axes %d", sn, an);
+    return -1;
+  }
+  ax_series &s = a->series[size_t(sn)];
+  size_t before = s.x.size();
+  size_t after = replace ? size_t(n) : before + size_t(n);
+  if (after > before && !fig_reserve(wix, 16 * (after - before))) {
+    plat_diag("Record \"ad\": %d points are past window %d's memory budget (--keep)", n, wix);
+    return -1;
+  }
+  double lim0[4];
+  auto_limits(*a, lim0);
+  std::vector<double> ox, oy;
+  if (replace) ox.swap(s.x), oy.swap(s.y);
+  std::vector<double> x, y;
+  decode_xy(n, xy, &x, &y);
+  s.x.insert(s.x.end(), x.begin(), x.end());
+  s.y.insert(s.y.end(), y.begin(), y.end());
+  if (!log_has_data("ad", *a)) {
+    if (replace)
+      s.x.swap(ox), s.y.swap(oy);
+    else
+      s.x.resize(before), s.y.resize(before);
+    if (after > before) fig_unreserve(wix, 16 * (after - before));
+    return -1;
+  }
+  if (after < before) fig_unreserve(wix, 16 * (before - after));
+  redraw(wix);
+  return 0;
+}
+
+int32_t axes_add_text(int32_t wix, int32_t an, double x, double y, float size, float angle,
+                      float just, const float rgb[3], const char *s, size_t len) {
+  ax_axes *a = axes_ok("at", wix, an);
+  if (!a) return -1;
+  char *v = fig_text_valid(s, len);
+  if (!v) return -1;
+  size_t bytes = sizeof(ax_note) + strlen(v);
+  if (!fig_reserve(wix, bytes)) {
+    free(v);
+    plat_diag("Record \"at\": window %d is past its memory budget (--keep)", wix);
+    return -1;
+  }
+  a->notes.push_back(ax_note{x, y, size, angle, just, {rgb[0], rgb[1], rgb[2]}, v});
+  free(v);
+  redraw(wix);
+  return 0;
+}
+
+int32_t axes_query(int32_t wix, int32_t an, double lim[4]) {
+  ax_axes *a = axes_ok("aq", wix, an);
+  if (!a) return -1;
+  view_limits(*a, lim);
+  return 0;
+}
+
+bool axes_data_point(int32_t wix, double px, double py, int32_t *a, double *x, double *y) {
+  int k = axes_at(wix, px, py);
+  ax_lay L;
+  if (k < 0 || !layout_of_window(wix, k, &L)) return false;
+  ax_map m = map_of(L);
+  double u = (px - m.ax) / m.bx, v = (py - m.ay) / m.by;
+  *a = k;
+  *x = m.lx ? pow(10.0, u) : u;
+  *y = m.ly ? pow(10.0, v) : v;
+  return true;
+}
+
+int axes_at(int32_t wix, double px, double py) {
+  if (!window_valid(wix)) return -1;
+  int n = count(wix);
+  // The last drawn is on top.
+  for (int a = n - 1; a >= 0; a--) {
+    ax_lay L;
+    if (!layout_of_window(wix, a, &L)) continue;
+    if (px >= L.frame[0] && px <= L.frame[2] && py >= L.frame[1] && py <= L.frame[3]) return a;
+  }
+  return -1;
+}
+
+bool axes_geometry(int32_t wix, int a, double frame[4], double lim[4], bool *xlog, bool *ylog) {
+  ax_lay L;
+  if (!layout_of_window(wix, a, &L)) return false;
+  memcpy(frame, L.frame, sizeof L.frame);
+  memcpy(lim, L.lim, sizeof L.lim);
+  *xlog = L.log[0], *ylog = L.log[1];
+  return true;
+}
+
+void axes_set_view(int32_t wix, int an, const double lim[4]) {
+  ax_axes *a = find(wix, an);
+  if (!a) return;
+  for (int i = 0; i < 4; i++)
+    if (!isfinite(lim[i]) || (a->log[i / 2] && !(lim[i] > 0))) return;
+  if (lim[0] == lim[1] || lim[2] == lim[3]) return;
+  memcpy(a->view, lim, sizeof a->view);
+  a->zoomed = true;
+  redraw(wix);
+}
+
+void axes_home(int32_t wix, int an) {
+  ax_axes *a = find(wix, an);
+  if (!a) return;
+  a->zoomed = false;
+  redraw(wix);
+}
+
+int axes_text_boxes(int32_t wix, int a, double (*boxes)[4], int max, double frame[4]) {
+  ax_lay L;
+  if (!layout_of_window(wix, a, &L)) return -1;
+  int n = 0;
+  for (const ax_textbox &t : L.texts)
+    if (n < max) memcpy(boxes[n++], t.box, sizeof t.box);
+  memcpy(frame, L.frame, sizeof L.frame);
+  return n;
+}

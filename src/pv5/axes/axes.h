@@ -1,0 +1,66 @@
+// Axes that pv5 keeps: plots in data units in a window's figure, laid out
+// anew each time they are drawn (on add, resize, save and zoom).  Each axes
+// is one operation of its window's display list, which owns it; this
+// module is the only writer of what an axes holds.  Sizes of text, ticks
+// and lines are in points at the screen's resolution (axes_configure), so
+// text keeps its size whatever the window's size.
+//
+// Calls go downward: to the figure (recording, budget, redraw, text
+// measure, the devices) and the window table.
+#ifndef PV5_AXES_H
+#define PV5_AXES_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "axes_view.h"
+#include "figure/figure.h"
+
+// Dots per inch of the screen (--dpi; 96 when unknown); the default.
+constexpr double kAxesDefaultDpi = 96;
+void axes_configure(double dpi);
+double axes_dpi();
+
+// The records, each decoded and bounds-checked by the dispatcher.  Each
+// answers 0, or -1 with a "pv5:" line naming what was wrong; a refusal
+// changes nothing.
+// A new axes in window wix in cell (row, col) of a rows x cols grid, or
+// (rows 0) in box l, b, r, t (fractions of the content); *num its number.
+int32_t axes_new(int32_t wix, int32_t rows, int32_t cols, int32_t row, int32_t col,
+                 const double box[4], int32_t *num);
+// Limits x0, x1, y0, y1 (NaN: automatic) and log bits (PV5_AX_XLOG, _YLOG).
+int32_t axes_set_limits(int32_t wix, int32_t a, int32_t log, const double lim[4]);
+// Label role (PV5_AX_XLABEL, _YLABEL, _TITLE) of len bytes at s.
+int32_t axes_set_label(int32_t wix, int32_t a, int32_t role, const char *s, size_t len);
+// A new series; xy holds n x doubles then n y doubles, unaligned.
+int32_t axes_add_series(int32_t wix, int32_t a, int32_t kind, int32_t style, float width,
+                        const float rgb[3], int32_t n, const unsigned char *xy, int32_t *num);
+// More data for series s (appended), or its data replaced.
+int32_t axes_series_data(int32_t wix, int32_t a, int32_t s, bool replace, int32_t n,
+                         const unsigned char *xy);
+// Text of len bytes at s, at data point (x, y): size points, angle
+// degrees, just 0..1, colour rgb.
+int32_t axes_add_text(int32_t wix, int32_t a, double x, double y, float size, float angle,
+                      float just, const float rgb[3], const char *s, size_t len);
+// The view limits of axes a now.
+int32_t axes_query(int32_t wix, int32_t a, double lim[4]);
+
+// The cursor in data units: the axes whose frame holds window pixel (px,
+// py) (y down from the content's top-left) and the data point there;
+// false when no axes holds it.
+bool axes_data_point(int32_t wix, double px, double py, int32_t *a, double *x, double *y);
+
+// The user's view, for the exploring controller (explore.cc): axes_at,
+// axes_geometry, axes_set_view and axes_home, declared in axes_view.h.
+
+// For tests: the extents of axes a's texts as laid out for window wix now
+// (l, t, r, b, window pixels), at most max of them; answers how many, or -1
+// when there is no such axes.  frame gets the frame's edges.
+int axes_text_boxes(int32_t wix, int a, double (*boxes)[4], int max, double frame[4]);
+
+// For the figure: draws axes a onto the canvas, laid out for it; frees
+// one the list lets go of.
+void axes_draw(const fig_canvas &c, const ax_axes &a);
+void axes_free(ax_axes *a);
+
+#endif  // PV5_AXES_H

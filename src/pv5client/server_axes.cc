@@ -1,0 +1,200 @@
+// Axes that the server keeps (pv5axes.h, pv5c_ax_*): thin encoders of the
+// "ax", "al", "ab", "as", "ad" and "aq" records.  The server lays the axes
+// out and maps the data; the library only splits long series into pieces
+// that fit the buffer.
+#include <math.h>
+#include <string.h>
+
+#include "client_internal.h"
+#include "pv5axes.h"
+
+namespace {
+
+unsigned char *bytes(pv5c *h) { return static_cast<unsigned char *>(h->buf); }
+
+int head(pv5c *h, const char *op, int wnum, size_t len) {
+  int rc = pv5c_check_room(h, len);
+  if (rc != PV5C_OK) return rc;
+  if (!pv5_fits16(wnum))
+    return pv5c_fail(h, PV5C_EARG, "window number %d does not fit 16 bits", wnum);
+  pv5hdr hd;
+  memset(&hd, 0, sizeof hd);
+  hd.op[0] = op[0];
+  hd.op[1] = op[1];
+  hd.wnum = int16_t(wnum);
+  memcpy(bytes(h), &hd, sizeof hd);
+  return PV5C_OK;
+}
+
+template <class T>
+void put(pv5c *h, size_t off, const T &v) {
+  memcpy(bytes(h) + off, &v, sizeof v);
+}
+
+int32_t slot_s32(pv5c *h) {
+  int32_t v;
+  memcpy(&v, bytes(h) + PV5_SLOT1_OFF, sizeof v);
+  return v;
+}
+
+// Points a record with a head of off bytes carries at most.
+size_t piece_points(pv5c *h, size_t off) { return h->size > off ? (h->size - off) / 16 : 0; }
+
+void put_points(pv5c *h, size_t off, size_t n, const double *x, const double *y) {
+  if (!n) return;
+  memcpy(bytes(h) + off, x, n * 8);
+  memcpy(bytes(h) + off + n * 8, y, n * 8);
+}
+
+// The rest of a series after its first piece, appended piece by piece;
+// stops at the first reply that is not 0.
+int send_rest(pv5c *h, int wnum, int axes, int series, int replace, size_t n, const double *x,
+              const double *y, int32_t *reply) {
+  size_t per = piece_points(h, sizeof(pv5ad));
+  if (per == 0) return pv5c_fail(h, PV5C_EARG, "the buffer holds no point of a series");
+  size_t done = 0;
+  do {
+    size_t k = n - done < per ? n - done : per;
+    int rc = head(h, "ad", wnum, PV5_AD_SIZE(k));
+    if (rc != PV5C_OK) return rc;
+    put(h, offsetof(pv5ad, axes), int32_t(axes));
+    put(h, offsetof(pv5ad, series), int32_t(series));
+    put(h, offsetof(pv5ad, replace), int32_t(done == 0 ? replace : 0));
+    put(h, offsetof(pv5ad, n), int32_t(k));
+    put_points(h, sizeof(pv5ad), k, x + done, y + done);
+    int32_t r;
+    rc = pv5c_command(h, PV5_AD_SIZE(k), &r);
+    if (rc != PV5C_OK) return rc;
+    if (reply) *reply = r;
+    if (r != 0) return PV5C_OK;
+    done += k;
+  } while (done < n);
+  return PV5C_OK;
+}
+
+int new_axes(pv5c *h, int wnum, int rows, int cols, int row, int col, const double box[4],
+             int32_t *axes, int32_t *reply) {
+  int rc = head(h, "ax", wnum, sizeof(pv5ax));
+  if (rc != PV5C_OK) return rc;
+  put(h, offsetof(pv5ax, rows), int32_t(rows));
+  put(h, offsetof(pv5ax, cols), int32_t(cols));
+  put(h, offsetof(pv5ax, row), int32_t(row));
+  put(h, offsetof(pv5ax, col), int32_t(col));
+  for (int i = 0; i < 4; i++) put(h, offsetof(pv5ax, box) + 8 * size_t(i), box[i]);
+  int32_t r;
+  rc = pv5c_command(h, sizeof(pv5ax), &r);
+  if (rc != PV5C_OK) return rc;
+  if (reply) *reply = r;
+  if (axes) *axes = r == 0 ? slot_s32(h) : -1;
+  return PV5C_OK;
+}
+
+}  // namespace
+
+int pv5c_ax_grid(pv5c *h, int wnum, int rows, int cols, int row, int col, int32_t *axes,
+                 int32_t *reply) {
+  if (rows < 1) return pv5c_fail(h, PV5C_EARG, "rows: %d is below 1", rows);
+  const double none[4] = {0, 0, 0, 0};
+  return new_axes(h, wnum, rows, cols, row, col, none, axes, reply);
+}
+
+int pv5c_ax_box(pv5c *h, int wnum, double left, double bottom, double right, double top,
+                int32_t *axes, int32_t *reply) {
+  const double box[4] = {left, bottom, right, top};
+  return new_axes(h, wnum, 0, 0, 0, 0, box, axes, reply);
+}
+
+int pv5c_ax_limits(pv5c *h, int wnum, int axes, int log, const double lim[4], int32_t *reply) {
+  int rc = head(h, "al", wnum, sizeof(pv5al));
+  if (rc != PV5C_OK) return rc;
+  put(h, offsetof(pv5al, axes), int32_t(axes));
+  put(h, offsetof(pv5al, log), int32_t(log));
+  for (int i = 0; i < 4; i++) put(h, offsetof(pv5al, lim) + 8 * size_t(i), lim ? lim[i] : NAN);
+  return pv5c_command(h, sizeof(pv5al), reply);
+}
+
+int pv5c_ax_label(pv5c *h, int wnum, int axes, int role, const char *text, int32_t *reply) {
+  if (!text) text = "";
+  size_t len = offsetof(pv5ab, text) + strlen(text) + 1;
+  int rc = head(h, "ab", wnum, len);
+  if (rc != PV5C_OK) return rc;
+  put(h, offsetof(pv5ab, axes), int32_t(axes));
+  put(h, offsetof(pv5ab, role), int32_t(role));
+  memcpy(bytes(h) + offsetof(pv5ab, text), text, strlen(text) + 1);
+  return pv5c_command(h, len, reply);
+}
+
+int pv5c_ax_series(pv5c *h, int wnum, int axes, int kind, int style, float width,
+                   const float rgb[3], size_t n, const double *x, const double *y, int32_t *series,
+                   int32_t *reply) {
+  if (n && (!x || !y)) return pv5c_fail(h, PV5C_EARG, "x, y: null with %zu points", n);
+  size_t per = piece_points(h, sizeof(pv5as));
+  size_t k = n < per ? n : per;
+  int rc = head(h, "as", wnum, PV5_AS_SIZE(k));
+  if (rc != PV5C_OK) return rc;
+  put(h, offsetof(pv5as, axes), int32_t(axes));
+  put(h, offsetof(pv5as, kind), int32_t(kind));
+  put(h, offsetof(pv5as, style), int32_t(style));
+  put(h, offsetof(pv5as, width), width);
+  for (int i = 0; i < 3; i++) put(h, offsetof(pv5as, rgb) + 4 * size_t(i), rgb ? rgb[i] : 0.0f);
+  put(h, offsetof(pv5as, n), int32_t(k));
+  put_points(h, sizeof(pv5as), k, x, y);
+  int32_t r;
+  rc = pv5c_command(h, PV5_AS_SIZE(k), &r);
+  if (rc != PV5C_OK) return rc;
+  if (reply) *reply = r;
+  int32_t s = r == 0 ? slot_s32(h) : -1;
+  if (series) *series = s;
+  if (r != 0 || k == n) return PV5C_OK;
+  return send_rest(h, wnum, axes, s, 0, n - k, x + k, y + k, reply);
+}
+
+int pv5c_ax_set_data(pv5c *h, int wnum, int axes, int series, size_t n, const double *x,
+                     const double *y, int32_t *reply) {
+  if (n && (!x || !y)) return pv5c_fail(h, PV5C_EARG, "x, y: null with %zu points", n);
+  return send_rest(h, wnum, axes, series, 1, n, x, y, reply);
+}
+
+int pv5c_ax_text(pv5c *h, int wnum, int axes, double x, double y, float size, float angle,
+                 float just, const float rgb[3], const char *text, int32_t *reply) {
+  if (!text) text = "";
+  size_t len = offsetof(pv5at, text) + strlen(text) + 1;
+  int rc = head(h, "at", wnum, len);
+  if (rc != PV5C_OK) return rc;
+  put(h, offsetof(pv5at, axes), int32_t(axes));
+  put(h, offsetof(pv5at, size), size);
+  put(h, offsetof(pv5at, angle), angle);
+  put(h, offsetof(pv5at, just), just);
+  for (int i = 0; i < 3; i++) put(h, offsetof(pv5at, rgb) + 4 * size_t(i), rgb ? rgb[i] : 0.0f);
+  put(h, offsetof(pv5at, unused), int32_t(0));
+  put(h, offsetof(pv5at, x), x);
+  put(h, offsetof(pv5at, y), y);
+  memcpy(bytes(h) + offsetof(pv5at, text), text, strlen(text) + 1);
+  return pv5c_command(h, len, reply);
+}
+
+int pv5c_ax_view(pv5c *h, int wnum, int axes, double lim[4], int32_t *reply) {
+  int rc = head(h, "aq", wnum, PV5_AQ_REPLY_SIZE);
+  if (rc != PV5C_OK) return rc;
+  put(h, offsetof(pv5aq, axes), int32_t(axes));
+  int32_t r;
+  rc = pv5c_command(h, sizeof(pv5aq), &r);
+  if (rc != PV5C_OK) return rc;
+  if (reply) *reply = r;
+  if (r == 0 && lim) memcpy(lim, bytes(h) + PV5_AQ_LIM_OFF, 4 * sizeof(double));
+  return PV5C_OK;
+}
+
+int pv5c_save_page(pv5c *h, int wnum, int scale, double width_in, double height_in,
+                   const char *path, int32_t *reply) {
+  if (!path) return pv5c_fail(h, PV5C_EARG, "path: null");
+  size_t len = offsetof(pv5sp, path) + strlen(path) + 1;
+  int rc = head(h, "sp", wnum, len);
+  if (rc != PV5C_OK) return rc;
+  put(h, offsetof(pv5sp, scale), int32_t(scale));
+  put(h, offsetof(pv5sp, unused), int32_t(0));
+  put(h, offsetof(pv5sp, size), width_in);
+  put(h, offsetof(pv5sp, size) + 8, height_in);
+  memcpy(bytes(h) + offsetof(pv5sp, path), path, strlen(path) + 1);
+  return pv5c_command(h, len, reply);
+}

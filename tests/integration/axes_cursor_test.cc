@@ -1,0 +1,200 @@
+// Axes that pv5 keeps, end to end through the client library on a headless
+// pv5 driven by its input script: a cursor answered over axes says which
+// axes and the data point under it; the view query answers what is shown;
+// a series longer than the buffer goes in pieces and is replaced in place;
+// a saved PDF's page and tick labels.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "common/harness.h"
+#include "common/records.h"
+#include "cursor_fixture.h"
+#include "pv5axes.h"
+
+namespace {
+
+using cursortest::HeadlessServer;
+
+class AxesCursor : public HeadlessServer {
+ protected:
+  int32_t Raw(const Rec &r) {
+    int32_t reply = -9;
+    EXPECT_EQ(pv5c_raw(h, r.data(), r.size(), &reply), PV5C_OK) << pv5c_error(h);
+    return reply;
+  }
+  template <class T>
+  T At(size_t off) {
+    T v;
+    memcpy(&v, static_cast<const unsigned char *>(pv5c_buffer(h)) + off, sizeof v);
+    return v;
+  }
+};
+
+// A marker drawn at a known data point is found in the snapshot; a cursor
+// answered on it gives that point back, within a pixel's worth of data, and
+// the axes' number; one answered outside every frame gives -1 and NaN.
+TEST_F(AxesCursor, CursorOverAxesAnswersInDataUnits) {
+  Start();
+  Window1();  // content 400 x 300 at (200, 100) on the display
+  const double lim[4] = {0, 10, 0, 1};
+  const double box[4] = {0.5, 0, 1, 1};
+  ASSERT_EQ(Raw(ax_rec(1, 0, 0, 0, 0, box)), 0);  // axes 0, on the right half
+  ASSERT_EQ(Raw(ax_rec(1, 1, 2, 0, 0)), 0);       // axes 1, the left cell
+  ASSERT_EQ(Raw(al_rec(1, 1, 0, lim)), 0);
+  ASSERT_EQ(Raw(as_rec(1, 1, PV5_SERIES_MARKERS, PV5_MARKER_SQUARE, 8, {7}, {0.3})), 0);
+  ASSERT_EQ(Raw(aq_rec(1, 1)), 0);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(At<double>(PV5_AQ_LIM_OFF + 8 * size_t(i)), lim[i]);
+  int32_t r = -9;
+  ASSERT_EQ(pv5c_fl(h, &r), PV5C_OK);
+  Image img;
+  ASSERT_TRUE(load_png(s.snapshot(1), &img));
+  ASSERT_EQ(img.w, 400);
+  double sx = 0, sy = 0;
+  int n = 0;
+  for (int y = 0; y < img.h; y++)
+    for (int x = 0; x < img.w; x++) {
+      uint32_t p = img.at(x, y);
+      if ((p & 255) > 200 && ((p >> 16) & 255) < 60) sx += x, sy += y, n++;
+    }
+  ASSERT_GT(n, 20);
+  int mx = int(lround(sx / n)), my = int(lround(sy / n));
+  ASSERT_EQ(pv5c_cc_send(h, 0, 0, 0), PV5C_OK);
+  Act("pointer " + std::to_string(200 + mx) + " " + std::to_string(100 + my) + "\nkey q\n");
+  float x, y;
+  int32_t ch, reply = -9;
+  ASSERT_EQ(pv5c_cc_wait(h, kWaitMs, &x, &y, &ch, &reply), PV5C_OK) << pv5c_error(h);
+  ASSERT_EQ(reply, 0);
+  EXPECT_EQ(At<int32_t>(PV5_CC_AXES_OFF), 1);
+  // A pixel is at most 10 / 150 in x and 1 / 200 in y here.
+  EXPECT_NEAR(At<double>(PV5_CC_DATA_OFF), 7, 0.07);
+  EXPECT_NEAR(At<double>(PV5_CC_DATA_OFF + 8), 0.3, 0.006);
+
+  ASSERT_EQ(pv5c_cc_send(h, 0, 0, 0), PV5C_OK);
+  Act("pointer 201 101\nkey q\n");  // the content's top-left corner: no frame
+  ASSERT_EQ(pv5c_cc_wait(h, kWaitMs, &x, &y, &ch, &reply), PV5C_OK) << pv5c_error(h);
+  ASSERT_EQ(reply, 0);
+  EXPECT_EQ(At<int32_t>(PV5_CC_AXES_OFF), -1);
+  EXPECT_TRUE(isnan(At<double>(PV5_CC_DATA_OFF)));
+}
+
+// A series many buffers long arrives whole (the limits cover its last
+// point); set_data replaces it (the limits shrink to the new data); a
+// refusal comes back as -1 with the server's reason; the PDF page is the
+// window's pixels x 72 / 96 points, its tick labels in the data's range.
+TEST_F(AxesCursor, LongSeriesReplacedAndSaved) {
+  Start();
+  Window1();  // 400 x 300
+  int32_t a = -9, ser = -9, r = -9;
+  ASSERT_EQ(pv5c_ax_grid(h, 1, 1, 1, 0, 0, &a, &r), PV5C_OK) << pv5c_error(h);
+  ASSERT_EQ(r, 0) << pv5c_reason(h);
+  const size_t n = 20000;  // far more than one buffer
+  std::vector<double> x(n), y(n);
+  for (size_t i = 0; i < n; i++) x[i] = double(i), y[i] = sin(double(i) / 1000);
+  y[n - 1] = 7;
+  const float red[3] = {0.8f, 0, 0};
+  ASSERT_EQ(pv5c_ax_series(h, 1, a, PV5C_AX_CURVE, 0, 1.5f, red, n, x.data(), y.data(), &ser, &r),
+            PV5C_OK)
+      << pv5c_error(h);
+  ASSERT_EQ(r, 0) << pv5c_reason(h);
+  EXPECT_EQ(ser, 0);
+  double lim[4];
+  ASSERT_EQ(pv5c_ax_view(h, 1, a, lim, &r), PV5C_OK);
+  ASSERT_EQ(r, 0);
+  EXPECT_GE(lim[1], double(n - 1));
+  EXPECT_GE(lim[3], 7);
+  const double sx[3] = {0, 1, 2}, sy[3] = {0, 0.5, 1};
+  ASSERT_EQ(pv5c_ax_set_data(h, 1, a, ser, 3, sx, sy, &r), PV5C_OK);
+  ASSERT_EQ(r, 0);
+  ASSERT_EQ(pv5c_ax_view(h, 1, a, lim, &r), PV5C_OK);
+  EXPECT_LT(lim[1], 3);
+  EXPECT_LT(lim[3], 2);
+  ASSERT_EQ(pv5c_ax_label(h, 1, a, PV5C_AX_TITLE, "Saved axes", &r), PV5C_OK);
+  ASSERT_EQ(pv5c_ax_text(h, 1, a, 1, 0.5, 9, 0, 0, red, "middle note", &r), PV5C_OK);
+  ASSERT_EQ(r, 0) << pv5c_reason(h);
+  ASSERT_EQ(pv5c_ax_set_data(h, 1, a, 9, 3, sx, sy, &r), PV5C_OK);
+  EXPECT_EQ(r, -1);
+  EXPECT_NE(std::string(pv5c_reason(h)).find("series 9"), std::string::npos) << pv5c_reason(h);
+
+  std::string pdf = dir + "/axes.pdf";
+  ASSERT_EQ(pv5c_sv(h, 1, 1, pdf.c_str(), &r), PV5C_OK);
+  ASSERT_EQ(r, 0) << pv5c_reason(h);
+  RunResult pi = run_program({"/usr/bin/pdfinfo", pdf});
+  EXPECT_NE(pi.out.find("Page size:       300 x 225 pts"), std::string::npos) << pi.out;
+  RunResult tt = run_program({"/usr/bin/pdftotext", "-raw", pdf, "-"});
+  ASSERT_EQ(tt.exit_code, 0) << tt.err;
+  EXPECT_NE(tt.out.find("Saved axes"), std::string::npos) << tt.out;
+  EXPECT_NE(tt.out.find("middle note"), std::string::npos) << tt.out;
+  EXPECT_NE(tt.out.find("1.5"), std::string::npos) << tt.out;
+  EXPECT_EQ(tt.out.find("5000"), std::string::npos) << tt.out;
+
+  // A page in inches: that page, the axes laid out for it (the title and
+  // the ticks still there), a PNG at the screen's 96 dpi.
+  std::string page = dir + "/page.pdf", png = dir + "/page.png";
+  ASSERT_EQ(pv5c_save_page(h, 1, 1, 4, 3.5, page.c_str(), &r), PV5C_OK);
+  ASSERT_EQ(r, 0) << pv5c_reason(h);
+  pi = run_program({"/usr/bin/pdfinfo", page});
+  EXPECT_NE(pi.out.find("Page size:       288 x 252 pts"), std::string::npos) << pi.out;
+  tt = run_program({"/usr/bin/pdftotext", "-raw", page, "-"});
+  EXPECT_NE(tt.out.find("Saved axes"), std::string::npos) << tt.out;
+  EXPECT_NE(tt.out.find("1.5"), std::string::npos) << tt.out;
+  ASSERT_EQ(pv5c_save_page(h, 1, 2, 4, 3.5, png.c_str(), &r), PV5C_OK);
+  ASSERT_EQ(r, 0) << pv5c_reason(h);
+  Image img;
+  ASSERT_TRUE(load_png(png, &img));
+  EXPECT_EQ(img.w, 768);
+  EXPECT_EQ(img.h, 672);
+  ASSERT_EQ(pv5c_save_page(h, 1, 1, 0, 3, page.c_str(), &r), PV5C_OK);
+  EXPECT_EQ(r, -1);
+  EXPECT_NE(std::string(pv5c_reason(h)).find("size[0]"), std::string::npos) << pv5c_reason(h);
+}
+
+// The title's ink, rows top to bottom: the first run of rows with dark
+// pixels from the top of the picture.
+int title_ink_height(const Image &img) {
+  int top = -1;
+  for (int y = 0; y < img.h; y++) {
+    bool dark = false;
+    for (int x = 0; x < img.w && !dark; x++) dark = (img.at(x, y) & 0xff00) >> 8 < 128;
+    if (dark && top < 0) top = y;
+    if (!dark && top >= 0) return y - top;
+  }
+  return -1;
+}
+
+// A resized window lays its axes out anew: the title's ink is as tall (to a
+// pixel) at twice the size and at a smaller size as at first.
+TEST_F(AxesCursor, ResizeKeepsTheTitlesSize) {
+  Start();
+  Window1();  // 400 x 300 at (200, 100)
+  int32_t a = -9, r = -9;
+  ASSERT_EQ(pv5c_ax_grid(h, 1, 1, 1, 0, 0, &a, &r), PV5C_OK);
+  const double x[2] = {0, 1}, y[2] = {0, 1};
+  ASSERT_EQ(pv5c_ax_series(h, 1, a, PV5C_AX_CURVE, 0, 1, nullptr, 2, x, y, nullptr, &r), PV5C_OK);
+  ASSERT_EQ(pv5c_ax_label(h, 1, a, PV5C_AX_TITLE, "Title", &r), PV5C_OK);
+  ASSERT_EQ(r, 0);
+  ASSERT_EQ(pv5c_fl(h, &r), PV5C_OK);
+  Image first;
+  ASSERT_TRUE(load_png(s.snapshot(1), &first));
+  int want = title_ink_height(first);
+  ASSERT_GT(want, 6);
+  const struct { int w, h; } sizes[] = {{800, 600}, {250, 200}};
+  for (const auto &sz : sizes) {
+    SCOPED_TRACE(std::to_string(sz.w) + " x " + std::to_string(sz.h));
+    Act("resize 1 " + std::to_string(sz.w) + " " + std::to_string(sz.h) + "\n");
+    ASSERT_TRUE(WaitLog(
+        "bounds 1 100 200 " + std::to_string(100 + sz.h) + " " + std::to_string(200 + sz.w), 1))
+        << Log();
+    ASSERT_EQ(pv5c_cr(h, 1, 0, 0, 0, 0, &r), PV5C_OK);  // shown: current again
+    ASSERT_EQ(pv5c_fl(h, &r), PV5C_OK);
+    Image now;
+    ASSERT_TRUE(load_png(s.snapshot(1), &now));
+    ASSERT_EQ(now.w, sz.w);
+    EXPECT_NEAR(title_ink_height(now), want, 1);
+  }
+}
+
+}  // namespace

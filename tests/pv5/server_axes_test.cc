@@ -1,0 +1,290 @@
+// Axes that the server keeps, through the dispatcher: limits from all the
+// data (and fixed limits that stay), the layout in points (text the same
+// size at any window size, panels whose texts never overlap nor leave the
+// window), the view that the explorer sets, and the refusals of bad records.
+#include <math.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "axes/axes.h"
+#include "logic_fixture.h"
+#include "platform/platform.h"
+
+namespace {
+
+using namespace pv5test;
+
+double slot_f64(const std::vector<unsigned char> &b, size_t off) {
+  double v;
+  memcpy(&v, b.data() + off, 8);
+  return v;
+}
+
+int32_t slot_s32(const std::vector<unsigned char> &b, size_t off) {
+  int32_t v;
+  memcpy(&v, b.data() + off, 4);
+  return v;
+}
+
+class Axes : public Logic {
+ protected:
+  // Window 1, w x h pixels (the display is 1000 pixels wide).
+  void Window(int w, int h, int16_t k = 1) {
+    ASSERT_EQ(run(cr(k, 0.01f, 0.01f, 0.01f + w / 1000.0f, 0.01f + h / 1000.0f)), 0);
+  }
+  int32_t NewAxes(int32_t rows = 1, int32_t cols = 1, int32_t row = 0, int32_t col = 0,
+                  int16_t k = 1) {
+    std::vector<unsigned char> out;
+    int32_t r = run(ax_rec(k, rows, cols, row, col), 0, &out);
+    EXPECT_EQ(r, 0) << plat_diag_reason();
+    return r == 0 ? slot_s32(out, PV5_SLOT1_OFF) : -1;
+  }
+  void Limits(int32_t a, double lim[4], int16_t k = 1) {
+    std::vector<unsigned char> out;
+    ASSERT_EQ(run(aq_rec(k, a), 0, &out), 0) << plat_diag_reason();
+    for (int i = 0; i < 4; i++) lim[i] = slot_f64(out, PV5_AQ_LIM_OFF + 8 * size_t(i));
+  }
+};
+
+// A second curve that reaches higher than the first widens the limits; data
+// appended in pieces and replaced in place do too; limits the client fixed
+// stay, whatever the data.
+TEST_F(Axes, LimitsCoverEverySeriesAndFixedOnesStay) {
+  Window(400, 300);
+  int32_t a = NewAxes();
+  ASSERT_EQ(run(as_rec(1, a, PV5_SERIES_CURVE, 0, 1, {0, 1, 2}, {-0.8, 0.2, 0.95})), 0);
+  double lim[4];
+  Limits(a, lim);
+  EXPECT_LE(lim[0], 0);
+  EXPECT_GE(lim[1], 2);
+  EXPECT_LE(lim[2], -0.8);
+  EXPECT_GE(lim[3], 0.95);
+  std::vector<unsigned char> out;
+  ASSERT_EQ(run(as_rec(1, a, PV5_SERIES_MARKERS, 0, 4, {0.5, 1.5}, {0.966, 0.1}), 0, &out), 0);
+  EXPECT_EQ(slot_s32(out, PV5_SLOT1_OFF), 1);  // the second series
+  Limits(a, lim);
+  EXPECT_GE(lim[3], 0.966);
+  // A piece appended to the first series, then its data replaced.
+  ASSERT_EQ(run(ad_rec(1, a, 0, 0, {5}, {3})), 0);
+  Limits(a, lim);
+  EXPECT_GE(lim[1], 5);
+  EXPECT_GE(lim[3], 3);
+  ASSERT_EQ(run(ad_rec(1, a, 0, 1, {0, 1}, {0, 0.5})), 0);
+  Limits(a, lim);
+  EXPECT_LT(lim[1], 5);
+  EXPECT_LT(lim[3], 3);
+  EXPECT_GE(lim[3], 0.966);
+  // Fixed y, automatic x: y stays at what was asked, x follows the data.
+  const double fixed[4] = {NAN, NAN, -1, 0.5};
+  ASSERT_EQ(run(al_rec(1, a, 0, fixed)), 0);
+  ASSERT_EQ(run(ad_rec(1, a, 0, 0, {40}, {100})), 0);
+  Limits(a, lim);
+  EXPECT_EQ(lim[2], -1);
+  EXPECT_EQ(lim[3], 0.5);
+  EXPECT_GE(lim[1], 40);
+}
+
+// Log axes take a margin in decades: data on a decade is not on the frame.
+TEST_F(Axes, LogLimitsLeaveRoomPastADecade) {
+  Window(400, 300);
+  int32_t a = NewAxes();
+  const double autol[4] = {NAN, NAN, NAN, NAN};
+  ASSERT_EQ(run(al_rec(1, a, PV5_AX_YLOG, autol)), 0);
+  ASSERT_EQ(run(as_rec(1, a, PV5_SERIES_MARKERS, 0, 6, {1, 2, 3}, {1, 10, 100})), 0);
+  double lim[4];
+  Limits(a, lim);
+  EXPECT_LT(lim[2], 1);
+  EXPECT_GT(lim[3], 100);
+  EXPECT_GT(lim[2], 0);
+}
+
+// Text sizes are in points: a window twice as large lays its texts out at
+// the same heights (within a pixel), and every text lies inside the window.
+TEST_F(Axes, TextKeepsItsSizeAtAnyWindowSize) {
+  std::vector<double> heights[2];
+  const int sizes[2][2] = {{320, 240}, {800, 600}};
+  for (int k = 0; k < 2; k++) {
+    int16_t wn = int16_t(1 + k);
+    Window(sizes[k][0], sizes[k][1], wn);
+    int32_t a = NewAxes(1, 1, 0, 0, wn);
+    ASSERT_EQ(run(as_rec(wn, a, PV5_SERIES_CURVE, 0, 1, {0, 10}, {0, 1})), 0);
+    ASSERT_EQ(run(ab_rec(wn, a, PV5_AX_TITLE, "A title")), 0);
+    ASSERT_EQ(run(ab_rec(wn, a, PV5_AX_XLABEL, "time (s)")), 0);
+    double boxes[64][4], frame[4];
+    int n = axes_text_boxes(wn, a, boxes, 64, frame);
+    ASSERT_GT(n, 4);
+    for (int i = 0; i < n; i++) {
+      heights[k].push_back(boxes[i][3] - boxes[i][1]);
+      EXPECT_GE(boxes[i][0], 0);
+      EXPECT_GE(boxes[i][1], 0);
+      EXPECT_LE(boxes[i][2], sizes[k][0]);
+      EXPECT_LE(boxes[i][3], sizes[k][1]);
+    }
+  }
+  // The title is the last text, a tick label the first.
+  EXPECT_NEAR(heights[0].back(), heights[1].back(), 1);
+  EXPECT_NEAR(heights[0].front(), heights[1].front(), 1);
+}
+
+bool overlap(const double *a, const double *b) {
+  return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+}
+
+// Grids of 1 x 1 to 3 x 3 at several window sizes: no two texts of all the
+// panels overlap, and every one lies inside the window.
+TEST_F(Axes, PanelTextsNeverOverlapNorLeaveTheWindow) {
+  const int sizes[][2] = {{300, 220}, {640, 480}, {900, 700}};
+  for (const auto &sz : sizes)
+    for (int rows = 1; rows <= 3; rows++)
+      for (int cols = 1; cols <= 3; cols++) {
+        SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(cols) + " in " +
+                     std::to_string(sz[0]) + " x " + std::to_string(sz[1]));
+        reset_server();
+        Window(sz[0], sz[1]);
+        std::vector<std::vector<double>> all;
+        for (int r = 0; r < rows; r++)
+          for (int c = 0; c < cols; c++) {
+            int32_t a = NewAxes(rows, cols, r, c);
+            ASSERT_EQ(
+                run(as_rec(1, a, PV5_SERIES_CURVE, 0, 1, {-12345.6, 98765.4}, {0.000123, 0.00456})),
+                0);
+            ASSERT_EQ(run(ab_rec(1, a, PV5_AX_TITLE, "Panel title")), 0);
+            ASSERT_EQ(run(ab_rec(1, a, PV5_AX_XLABEL, "x label")), 0);
+            ASSERT_EQ(run(ab_rec(1, a, PV5_AX_YLABEL, "y label")), 0);
+            double boxes[128][4], frame[4];
+            int n = axes_text_boxes(1, a, boxes, 128, frame);
+            ASSERT_GT(n, 0);
+            for (int i = 0; i < n; i++) all.push_back({boxes[i], boxes[i] + 4});
+          }
+        for (size_t i = 0; i < all.size(); i++) {
+          EXPECT_GE(all[i][0], 0);
+          EXPECT_GE(all[i][1], 0);
+          EXPECT_LE(all[i][2], sz[0]);
+          EXPECT_LE(all[i][3], sz[1]);
+          for (size_t j = i + 1; j < all.size(); j++)
+            EXPECT_FALSE(overlap(all[i].data(), all[j].data())) << "texts " << i << " and " << j;
+        }
+      }
+}
+
+// The explorer's view: set, read back by "aq" and by the geometry, found by
+// a point inside the frame, and home again.
+TEST_F(Axes, ViewSetAndHome) {
+  Window(400, 300);
+  int32_t a = NewAxes();
+  ASSERT_EQ(run(as_rec(1, a, PV5_SERIES_CURVE, 0, 1, {0, 10}, {0, 1})), 0);
+  double home[4], lim[4], frame[4];
+  Limits(a, home);
+  const double zoom[4] = {2, 3, 0.25, 0.5};
+  axes_set_view(1, a, zoom);
+  Limits(a, lim);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(lim[i], zoom[i]);
+  bool xl, yl;
+  ASSERT_TRUE(axes_geometry(1, a, frame, lim, &xl, &yl));
+  EXPECT_EQ(axes_at(1, (frame[0] + frame[2]) / 2, (frame[1] + frame[3]) / 2), a);
+  EXPECT_EQ(axes_at(1, frame[0] - 2, frame[1]), -1);
+  // The data point at the frame's centre is the view's centre.
+  int32_t k;
+  double x, y;
+  ASSERT_TRUE(axes_data_point(1, (frame[0] + frame[2]) / 2, (frame[1] + frame[3]) / 2, &k, &x, &y));
+  EXPECT_NEAR(x, 2.5, 1e-9);
+  EXPECT_NEAR(y, 0.375, 1e-9);
+  axes_home(1, a);
+  Limits(a, lim);
+  for (int i = 0; i < 4; i++) EXPECT_EQ(lim[i], home[i]);
+}
+
+// Bad records: each refused with -1 and a reason naming the field or thing,
+// nothing changed (the limits and the picture stay), and the server answers
+// the next record.
+TEST_F(Axes, BadRecordsAreRefusedWithAReason) {
+  Window(400, 300);
+  int32_t a = NewAxes();
+  ASSERT_EQ(run(as_rec(1, a, PV5_SERIES_CURVE, 0, 1, {-10, 0}, {-1, 1})), 0);
+  const double eq[4] = {1, 1, NAN, NAN}, inf[4] = {0, INFINITY, NAN, NAN};
+  const double neglog[4] = {NAN, NAN, -1, 10}, autol[4] = {NAN, NAN, NAN, NAN};
+  const double badbox[4] = {0.5, 0.2, 0.4, 0.9};
+  Rec huge = as_rec(1, a, PV5_SERIES_CURVE, 0, 1, {0, 1}, {0, 1}, 100000000);
+  Rec past = ad_rec(1, a, 0, 0, {0, 1}, {0, 1}, 3);
+  const struct {
+    const char *what;
+    Rec rec;
+    const char *names;
+  } cases[] = {
+      {"equal limits", al_rec(1, a, 0, eq), "lim[0]"},
+      {"infinite limit", al_rec(1, a, 0, inf), "lim[1]"},
+      {"log limit below 0", al_rec(1, a, PV5_AX_YLOG, neglog), "lim[2]"},
+      {"log with no positive data", al_rec(1, a, PV5_AX_XLOG, autol), "log"},
+      {"unknown log bit", al_rec(1, a, 4, autol), "log"},
+      {"unknown axes", aq_rec(1, 7), "axes 7"},
+      {"no window", aq_rec(3, 0), "no window 3"},
+      {"unknown series", ad_rec(1, a, 5, 0, {1}, {1}), "series 5"},
+      {"count past the buffer", huge, "n 100000000"},
+      {"x and y of different lengths", past, "n 3"},
+      {"negative count", ad_rec(1, a, 0, 0, {}, {}, -2), "n -2"},
+      {"unknown kind", as_rec(1, a, 9, 0, 1, {0}, {0}), "kind"},
+      {"bad width", as_rec(1, a, 0, 0, -1, {0}, {0}), "width"},
+      {"row outside the grid", ax_rec(1, 2, 2, 2, 0), "row"},
+      {"grid too large", ax_rec(1, 40, 1, 0, 0), "rows"},
+      {"empty box", ax_rec(1, 0, 0, 0, 0, badbox), "box"},
+      {"unknown role", ab_rec(1, a, 3, "x"), "role"},
+      {"text of no size", at_rec(1, a, 0, 0, 0, "x"), "size"},
+      {"text at a point not finite", at_rec(1, a, NAN, 0, 10, "x"), "x or y"},
+      {"text on unknown axes", at_rec(1, 4, 0, 0, 10, "x"), "axes 4"},
+  };
+  double before[4];
+  Limits(a, before);
+  uint64_t pic = picture_digest();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(run(c.rec), -1);
+    EXPECT_NE(std::string(plat_diag_reason()).find(c.names), std::string::npos)
+        << plat_diag_reason();
+    double lim[4];
+    Limits(a, lim);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(lim[i], before[i]);
+  }
+  EXPECT_EQ(picture_digest(), pic);
+}
+
+// A series past the memory budget is refused whole; the window still
+// remembers the rest.
+TEST_F(Axes, SeriesPastTheBudgetIsRefused) {
+  Window(400, 300);
+  int32_t a = NewAxes();
+  size_t keep = fig_keep_bytes();
+  fig_configure(fig_bytes() + 64 * 1024, nullptr);
+  std::vector<double> x(10000, 1), y(10000, 2);
+  EXPECT_EQ(run(as_rec(1, a, PV5_SERIES_CURVE, 0, 1, x, y)), -1);
+  EXPECT_NE(std::string(plat_diag_reason()).find("--keep"), std::string::npos);
+  EXPECT_TRUE(fig_remembers(1));
+  EXPECT_EQ(run(as_rec(1, a, PV5_SERIES_CURVE, 0, 1, {0, 1}, {0, 1})), 0);
+  fig_configure(keep, nullptr);
+}
+
+// Text at a data point inside the frame is drawn (in ink, where the point
+// maps); one outside the view is not drawn at all.
+TEST_F(Axes, TextAtADataPoint) {
+  Window(400, 300);
+  int32_t a = NewAxes();
+  const double lim[4] = {0, 10, 0, 10};
+  ASSERT_EQ(run(al_rec(1, a, 0, lim)), 0);
+  uint64_t empty = picture_digest();
+  ASSERT_EQ(run(at_rec(1, a, 20, 5, 14, "outside")), 0);
+  EXPECT_EQ(picture_digest(), empty);
+  ASSERT_EQ(run(at_rec(1, a, 5, 5, 14, "MMMM")), 0);
+  EXPECT_NE(picture_digest(), empty);
+  double frame[4], view[4];
+  bool xl, yl;
+  ASSERT_TRUE(axes_geometry(1, a, frame, view, &xl, &yl));
+  // Just right of and above the anchor (the frame's centre): ink.
+  int cx = int((frame[0] + frame[2]) / 2), cy = int((frame[1] + frame[3]) / 2);
+  int inked = 0;
+  for (int dx = 1; dx < 30; dx++)
+    for (int dy = 1; dy < 8; dy++) inked += pixel(1, cx + dx, 300 - 1 - (cy - dy)) != 0xffffffu;
+  EXPECT_GT(inked, 20);
+}
+
+}  // namespace
