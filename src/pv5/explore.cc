@@ -17,6 +17,7 @@
 // is up.
 #include "explore.h"
 
+#include <math.h>
 #include <pango/pangocairo.h>
 #include <string.h>
 
@@ -148,11 +149,28 @@ int32_t press(int32_t wix, const plat_event *ev, double px, double py) {
   return kPlatHandled;
 }
 
+// Sets axes a's view to lim, keeping data point (x, y) at device point (px,
+// py) as the move promised: a new view lays the axes out anew, and tick
+// labels of another width move the frame, so when the point has moved the
+// view is panned once more by what it moved.
+void set_view_holding(int32_t wix, int a, const double lim[4], double x, double y, double px,
+                      double py) {
+  axes_set_view(wix, a, lim);
+  view_geom g;
+  double qx, qy, fixed[4];
+  if (!geometry(wix, a, &g) || !view_to_device(g, x, y, &qx, &qy)) return;
+  if (fabs(qx - px) < 0.5 && fabs(qy - py) < 0.5) return;
+  if (view_pan(g, px - qx, py - qy, fixed) == kViewOk) axes_set_view(wix, a, fixed);
+}
+
 // The pan to the pointer's place now: the view at the press moved by the
-// whole way.
+// whole way, the point pressed on under the pointer.
 void pan_to(double px, double py) {
-  double lim[4];
-  if (view_pan(drag.at_press, px - drag.px0, py - drag.py0, lim) == kViewOk)
+  double lim[4], x, y;
+  if (view_pan(drag.at_press, px - drag.px0, py - drag.py0, lim) != kViewOk) return;
+  if (view_to_data(drag.at_press, drag.px0, drag.py0, &x, &y))
+    set_view_holding(drag.wix, drag.axes, lim, x, y, px, py);
+  else
     axes_set_view(drag.wix, drag.axes, lim);
 }
 
@@ -179,8 +197,9 @@ int32_t wheel(int32_t wix, const plat_event *ev, double px, double py) {
   int a = axes_at(wix, px, py);
   view_geom g;
   if (a < 0 || !geometry(wix, a, &g)) return kPlatNotHandled;
-  double lim[4];
-  if (view_wheel(g, px, py, ev->ch, lim) == kViewOk) axes_set_view(wix, a, lim);
+  double lim[4], x, y;
+  if (view_wheel(g, px, py, ev->ch, lim) == kViewOk && view_to_data(g, px, py, &x, &y))
+    set_view_holding(wix, a, lim, x, y, px, py);
   return kPlatHandled;
 }
 

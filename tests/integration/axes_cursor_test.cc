@@ -5,11 +5,14 @@
 // a saved PDF's page and tick labels.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "common/clock.h"
 #include "common/harness.h"
 #include "common/records.h"
 #include "cursor_fixture.h"
@@ -195,6 +198,114 @@ TEST_F(AxesCursor, ResizeKeepsTheTitlesSize) {
     ASSERT_EQ(now.w, sz.w);
     EXPECT_NEAR(title_ink_height(now), want, 1);
   }
+}
+
+// The user explores axes pv5 keeps, through the input script: a left drag
+// zooms to the data under its two ends, the wheel zooms keeping the point
+// under the pointer, a middle drag pans so the point pressed on follows the
+// pointer, and Home goes back to the client's limits.  The data under a
+// pointer is read by the cursor, so the test needs no knowledge of the frame;
+// a PDF saved while zoomed labels its ticks within the zoomed range.
+TEST_F(AxesCursor, UserZoomsScrollsPansAndGoesHome) {
+  Start();
+  Window1();  // content 400 x 300 at (200, 100) on the display
+  const double lim[4] = {0, 10, 0, 1};
+  ASSERT_EQ(Raw(ax_rec(1, 1, 1, 0, 0)), 0);
+  ASSERT_EQ(Raw(al_rec(1, 0, 0, lim)), 0);
+  ASSERT_EQ(Raw(as_rec(1, 0, PV5_SERIES_CURVE, 0, 1, {0, 10}, {0, 1})), 0);
+  int32_t r = -9;
+  ASSERT_EQ(pv5c_fl(h, &r), PV5C_OK);
+  auto data_at = [&](int gx, int gy, double d[2]) {
+    float x, y;
+    int32_t ch, reply = -9;
+    ASSERT_EQ(pv5c_cc_send(h, 0, 0, 0), PV5C_OK);
+    Act("pointer " + std::to_string(gx) + " " + std::to_string(gy) + "\nkey q\n");
+    ASSERT_EQ(pv5c_cc_wait(h, kWaitMs, &x, &y, &ch, &reply), PV5C_OK) << pv5c_error(h);
+    ASSERT_EQ(At<int32_t>(PV5_CC_AXES_OFF), 0) << gx << ", " << gy << " is off the frame";
+    d[0] = At<double>(PV5_CC_DATA_OFF);
+    d[1] = At<double>(PV5_CC_DATA_OFF + 8);
+  };
+  auto view = [&](double v[4]) {
+    ASSERT_EQ(Raw(aq_rec(1, 0)), 0);
+    for (int i = 0; i < 4; i++) v[i] = At<double>(PV5_AQ_LIM_OFF + 8 * size_t(i));
+  };
+  // The user's move is taken by the loop between commands, in several
+  // events (a drag's steps, the wheel's clicks): wait until the view is no
+  // longer v and has then held still for a while.
+  auto moved_from = [&](const double v[4], double now[4]) {
+    double last[4] = {v[0], v[1], v[2], v[3]};
+    int still = 0;
+    ASSERT_TRUE(wait_until([&] {
+      usleep(50 * 1000);
+      view(now);
+      bool same = memcmp(now, last, sizeof last) == 0;
+      bool moved = memcmp(now, v, 4 * sizeof(double)) != 0;
+      still = same && moved ? still + 1 : 0;
+      memcpy(last, now, sizeof last);
+      return still >= 4;
+    })) << Log();
+  };
+  // A pixel is at most 10 / 250 in x and 1 / 200 in y of the whole view.
+  const double px = 0.06, py = 0.008;
+
+  double a[2], b[2], v0[4], v[4];
+  ASSERT_NO_FATAL_FAILURE(data_at(320, 180, a));
+  ASSERT_NO_FATAL_FAILURE(data_at(480, 300, b));
+  view(v0);
+  Act("drag 320 180 480 300\n");
+  ASSERT_NO_FATAL_FAILURE(moved_from(v0, v));
+  EXPECT_NEAR(v[0], a[0], px);
+  EXPECT_NEAR(v[1], b[0], px);
+  EXPECT_NEAR(v[2], b[1], py);  // the lower end of the box is the bottom
+  EXPECT_NEAR(v[3], a[1], py);
+
+  std::string pdf = dir + "/zoomed.pdf";
+  ASSERT_EQ(pv5c_sv(h, 1, 1, pdf.c_str(), &r), PV5C_OK);
+  ASSERT_EQ(r, 0) << pv5c_reason(h);
+  RunResult tt = run_program({"/usr/bin/pdftotext", "-raw", pdf, "-"});
+  ASSERT_EQ(tt.exit_code, 0) << tt.err;
+  int labels = 0;
+  for (size_t at = 0; at < tt.out.size();) {
+    size_t end = tt.out.find_first_of(" \n", at);
+    if (end == std::string::npos) end = tt.out.size();
+    std::string word = tt.out.substr(at, end - at);
+    at = end + 1;
+    char *stop;
+    double val = strtod(word.c_str(), &stop);
+    if (word.empty() || *stop) continue;
+    labels++;
+    bool in_x = val >= v[0] - 1e-9 && val <= v[1] + 1e-9;
+    bool in_y = val >= v[2] - 1e-9 && val <= v[3] + 1e-9;
+    EXPECT_TRUE(in_x || in_y) << word << " lies outside the zoomed view";
+  }
+  EXPECT_GE(labels, 6) << tt.out;
+
+  // The wheel: the point under the pointer stays there, the view narrows.
+  double c[2], c2[2];
+  ASSERT_NO_FATAL_FAILURE(data_at(400, 250, c));
+  double before[4] = {v[0], v[1], v[2], v[3]};
+  Act("scroll 400 250 up 2\n");
+  ASSERT_NO_FATAL_FAILURE(moved_from(before, v));
+  ASSERT_NO_FATAL_FAILURE(data_at(400, 250, c2));
+  EXPECT_NEAR(c2[0], c[0], px * (before[1] - before[0]) / 10);
+  EXPECT_NEAR(c2[1], c[1], py * (before[3] - before[2]));
+  EXPECT_LT(v[1] - v[0], 0.9 * (before[1] - before[0]));
+
+  // A middle drag: the data point pressed on follows the pointer.
+  double p[2], q[2];
+  ASSERT_NO_FATAL_FAILURE(data_at(360, 220, p));
+  for (int i = 0; i < 4; i++) before[i] = v[i];
+  Act("drag 360 220 440 280 middle\n");
+  ASSERT_NO_FATAL_FAILURE(moved_from(before, v));
+  ASSERT_NO_FATAL_FAILURE(data_at(440, 280, q));
+  EXPECT_NEAR(q[0], p[0], px * (v[1] - v[0]) / 10);
+  EXPECT_NEAR(q[1], p[1], py * (v[3] - v[2]));
+
+  // Home: the client's limits exactly.
+  for (int i = 0; i < 4; i++) before[i] = v[i];
+  Act("key home\n");
+  ASSERT_NO_FATAL_FAILURE(moved_from(before, v));
+  for (int i = 0; i < 4; i++) EXPECT_EQ(v[i], lim[i]) << i;
 }
 
 }  // namespace
