@@ -65,8 +65,8 @@ TEST(AxesLabel, ShortestTextThatReadsBack) {
                {1e6, "1e+06"}, {1000, "1000"},     {0.1 + 0.2, "0.30000000000000004"},
                {-3.7, "-3.7"}, {1.5e-9, "1.5e-09"}};
   for (const auto &c : cases) {
-    EXPECT_EQ(axes_label(c.v), c.text) << c.v;
-    EXPECT_EQ(strtod(axes_label(c.v).c_str(), nullptr), c.v == 0 ? 0.0 : c.v);
+    EXPECT_EQ(ax_tick_label(c.v), c.text) << c.v;
+    EXPECT_EQ(strtod(ax_tick_label(c.v).c_str(), nullptr), c.v == 0 ? 0.0 : c.v);
   }
 }
 
@@ -83,10 +83,10 @@ TEST(AxesTicks, NiceCoverTheRangeAndReadBack) {
     std::vector<double> major, minor;
     double a = fmin(lo, hi), b = fmax(lo, hi);
     if (c.log) {
-      ASSERT_TRUE(axes_log_ticks(lo, hi, 10, 0, &major, &minor));
+      ASSERT_TRUE(ax_log_ticks(lo, hi, 10, 0, &major, &minor));
     } else {
-      axes_step st;
-      ASSERT_TRUE(axes_linear_ticks(lo, hi, 10, 0, &major, &minor, &st));
+      ax_step st;
+      ASSERT_TRUE(ax_linear_ticks(lo, hi, 10, 0, &major, &minor, &st));
       double step = st.m * pow(10.0, st.k);
       EXPECT_TRUE(st.m == 1 || st.m == 2 || st.m == 5);
       for (double v : major) EXPECT_TRUE(on_step(v, step)) << v;
@@ -103,7 +103,7 @@ TEST(AxesTicks, NiceCoverTheRangeAndReadBack) {
       if (i) {
         EXPECT_LT(major[i - 1], major[i]);
       }
-      std::string t = axes_label(major[i]);
+      std::string t = ax_tick_label(major[i]);
       EXPECT_EQ(strtod(t.c_str(), nullptr), major[i]) << t;
       if (c.log && b / a >= 100) {  // decades
         double l = log10(major[i]);

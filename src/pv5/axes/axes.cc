@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "axes/ticks.h"
 #include "clip.h"
 #include "platform/platform.h"
 #include "protocol.h"
+#include "ticks.h"
 
 struct ax_textbox {
   double x, y;  // anchor on the baseline, window pixels

@@ -59,19 +59,19 @@ void choose_ticks(const axes_axis &a, const axes_map1 &m, double len, bool along
     AxisTicks c;
     bool ok = false;
     if (!linear) {
-      ok = axes_log_ticks(a.lo, a.hi, maxn, ask, &c.major, &c.minor);
+      ok = ax_log_ticks(a.lo, a.hi, maxn, ask, &c.major, &c.minor);
       // A logarithmic range too narrow for 1, 2, 5 x 10^d is ticked linearly.
       if (!ok && ask == 0) linear = true;
     }
     if (linear) {
-      ok = axes_linear_ticks(a.lo, a.hi, maxn, ask, &c.major, &c.minor, nullptr);
+      ok = ax_linear_ticks(a.lo, a.hi, maxn, ask, &c.major, &c.minor, nullptr);
       if (a.log) c.minor.clear();
     }
     if (!ok) break;
     best = c;
     bool clear = true;
     for (size_t i = 1; i < c.major.size() && clear; i++) {
-      Extent e0 = ms.of(axes_label(c.major[i - 1])), e1 = ms.of(axes_label(c.major[i]));
+      Extent e0 = ms.of(ax_tick_label(c.major[i - 1])), e1 = ms.of(ax_tick_label(c.major[i]));
       double room = fabs(axes_fwd(m, c.major[i]) - axes_fwd(m, c.major[i - 1]));
       double need = along_w ? (e0.w + e1.w) / 2 + kApartX * th : (e0.h + e1.h) / 2 + kApartY * th;
       if (room < need) clear = false;
@@ -119,12 +119,12 @@ int axes_lay_out(const axes_setup &s, const axes_measure &meas, axes_layout *out
     ywmax = yhmax = xhmax = 0;
     double xw_last = 0;
     for (double v : t[1].major) {
-      Extent e = ms.of(axes_label(v));
+      Extent e = ms.of(ax_tick_label(v));
       ywmax = fmax(ywmax, e.w);
       yhmax = fmax(yhmax, e.h);
     }
     for (double v : t[0].major) {
-      Extent e = ms.of(axes_label(v));
+      Extent e = ms.of(ax_tick_label(v));
       xhmax = fmax(xhmax, e.h);
       // The label at the right end hangs past the box by half its width.
       if (fabs(axes_fwd(m[0], v) - vp[2]) < 1e-9 + fabs(axes_fwd(m[0], v) - vp[0]))
@@ -164,7 +164,7 @@ int axes_lay_out(const axes_setup &s, const axes_measure &meas, axes_layout *out
         k.v = v;
         k.pos = clampd(axes_fwd(m[a], v), p0, p1);
         k.major = major;
-        if (major) k.text = axes_label(v);
+        if (major) k.text = ax_tick_label(v);
         L.ticks[a].push_back(k);
         // Inward from both sides of the box.
         double q = k.pos;
@@ -249,7 +249,7 @@ int axes_lay_out_bar(const double box[4], double lo, double hi, float th, const 
     k.v = v;
     k.pos = clampd(axes_fwd(m[1], v), box[1], box[3]);
     k.major = true;
-    k.text = axes_label(v);
+    k.text = ax_tick_label(v);
     L.ticks[1].push_back(k);
     double seg[8] = {box[0], k.pos, box[0] + kMinor * th, k.pos,
                      box[2], k.pos, box[2] - kMinor * th, k.pos};

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ticks.h"
+
 // Measures text as "tm" would: width, height (ascent + descent) and
 // descent, in plot units, for text of the given height.  Answers PV5C_OK (0)
 // or a failure, which the layout hands back.
@@ -88,24 +90,16 @@ void axes_clip_line(const axes_map1 m[2], const double box[4], const double *x, 
 // Clips the polygon (plot units, finite) to the box, Sutherland-Hodgman.
 void axes_clip_poly(const double box[4], std::vector<double> *px, std::vector<double> *py);
 
-// ---- ticks (axes_ticks.cc) ----
+// ---- ticks (src/ticks: ax_tick_label, ax_linear_ticks, ax_log_ticks) ----
 
-// The shortest text that reads back (strtod) as v: "0.5", "-2", "1e-06".
-std::string axes_label(double v);
-// Major ticks of the range [lo, hi] (either order) at step m x 10^k (m 1, 2
-// or 5, chosen by ask: the smallest step with at most maxn ticks; ask
-// counts up from there), values exact to the last bit a decimal allows.
-// Answers false when the range has no tick at that step.
-struct axes_step {
-  int m, k;  // linear: m x 10^k; log: m decades (k unused)
-};
-bool axes_linear_ticks(double lo, double hi, int maxn, int ask, std::vector<double> *major,
-                       std::vector<double> *minor, axes_step *step);
-bool axes_log_ticks(double lo, double hi, int maxn, int ask, std::vector<double> *major,
-                    std::vector<double> *minor);
 // Widens [lo, hi] for autoscaling: a margin, then out to the next ticks;
-// one value gets a range around it.  log: in decades.
-void axes_nice_limits(double *lo, double *hi, bool log);
+// one value gets a range around it.  log: out to whole decades.
+inline void axes_nice_limits(double *lo, double *hi, bool log) {
+  if (log)
+    ax_decade_limits(lo, hi);
+  else
+    ax_nice_limits(lo, hi, false);
+}
 
 // ---- layout (axes_layout.cc) ----
 

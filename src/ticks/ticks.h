@@ -1,7 +1,8 @@
-// Ticks at nice numbers and their shortest labels (ticks.cc), pure: the
-// axes module asks them of every layout.
-#ifndef PV5_AXES_TICKS_H
-#define PV5_AXES_TICKS_H
+// Ticks at nice numbers and their shortest labels (ticks.cc), pure and
+// including nothing of ours: the server's axes module asks them of every
+// layout, and the client library's own axes (pv5axes.h) of theirs.
+#ifndef PV5_TICKS_H
+#define PV5_TICKS_H
 
 #include <string>
 #include <vector>
@@ -23,5 +24,8 @@ bool ax_log_ticks(double lo, double hi, int maxn, int ask, std::vector<double> *
 // one value gets a range around it.  log: in decades, with a margin first,
 // so that a value on a decade is not on the frame.
 void ax_nice_limits(double *lo, double *hi, bool log);
+// Widens [lo, hi] (positive) out to whole decades, one at least: the client
+// library's axes autoscale a log axis so.
+void ax_decade_limits(double *lo, double *hi);
 
-#endif  // PV5_AXES_TICKS_H
+#endif  // PV5_TICKS_H

@@ -191,3 +191,11 @@ void ax_nice_limits(double *lo, double *hi, bool log) {
   *lo = a;
   *hi = b;
 }
+
+void ax_decade_limits(double *lo, double *hi) {
+  double a = fmin(*lo, *hi), b = fmax(*lo, *hi);
+  double la = floor(log10(a) + 1e-9), lb = ceil(log10(b) - 1e-9);
+  if (la >= lb) la -= 1, lb += 1;
+  *lo = decimal(1, int(la));
+  *hi = decimal(1, int(lb));
+}
