@@ -37,6 +37,9 @@ int pv5c_fail(pv5c *h, int code, const char *fmt, ...) __attribute__((format(pri
 // Checks that a record of len bytes fits the buffer and no command is
 // pending; answers PV5C_OK or a failure.
 int pv5c_check_room(pv5c *h, size_t len);
+// Starts a record of len bytes with opcode op for window wnum (records.cc):
+// checks the room and the window number, then writes the header (count 0).
+int pv5c_begin_record(pv5c *h, const char *op, int wnum, size_t len);
 // reasons.cc: called with the record in the buffer just before it is sent,
 // and with the reply word (and the server's reason after it in the buffer)
 // once it has come; pv5c_start resets.

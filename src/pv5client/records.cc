@@ -44,11 +44,8 @@ int answer_slots(pv5c *h, int rc, int32_t r, int32_t *reply, float *s1, float *s
 
 // A header-only record: "de", "er", "fl", "gd", "gr", "ru".
 int bare(pv5c *h, const char *op, int wnum, int32_t *reply) {
-  int rc = pv5c_check_room(h, sizeof(pv5hdr));
+  int rc = pv5c_begin_record(h, op, wnum, sizeof(pv5hdr));
   if (rc != PV5C_OK) return rc;
-  if (!pv5_fits16(wnum))
-    return pv5c_fail(h, PV5C_EARG, "window number %d does not fit 16 bits", wnum);
-  put_hdr(h, op, wnum, 0);
   return pv5c_command(h, sizeof(pv5hdr), reply);
 }
 
@@ -99,12 +96,18 @@ size_t pv5c_fi_size(int ngroups, const pv5c_poly *polys) {
   return groups_size(ngroups, polys, sizeof(pv5fig));
 }
 
-int pv5c_cr(pv5c *h, int wnum, float top, float left, float right, float bottom, int32_t *reply) {
-  int rc = pv5c_check_room(h, sizeof(pv5cr));
+int pv5c_begin_record(pv5c *h, const char *op, int wnum, size_t len) {
+  int rc = pv5c_check_room(h, len);
   if (rc != PV5C_OK) return rc;
   if (!pv5_fits16(wnum))
     return pv5c_fail(h, PV5C_EARG, "window number %d does not fit 16 bits", wnum);
-  put_hdr(h, "cr", wnum, 0);
+  put_hdr(h, op, wnum, 0);
+  return PV5C_OK;
+}
+
+int pv5c_cr(pv5c *h, int wnum, float top, float left, float right, float bottom, int32_t *reply) {
+  int rc = pv5c_begin_record(h, "cr", wnum, sizeof(pv5cr));
+  if (rc != PV5C_OK) return rc;
   float c[4] = {top, left, right, bottom};
   put(h, offsetof(pv5cr, coords), c, sizeof c);
   return pv5c_command(h, sizeof(pv5cr), reply);

@@ -12,20 +12,6 @@ namespace {
 
 unsigned char *bytes(pv5c *h) { return static_cast<unsigned char *>(h->buf); }
 
-int head(pv5c *h, const char *op, int wnum, size_t len) {
-  int rc = pv5c_check_room(h, len);
-  if (rc != PV5C_OK) return rc;
-  if (!pv5_fits16(wnum))
-    return pv5c_fail(h, PV5C_EARG, "window number %d does not fit 16 bits", wnum);
-  pv5hdr hd;
-  memset(&hd, 0, sizeof hd);
-  hd.op[0] = op[0];
-  hd.op[1] = op[1];
-  hd.wnum = int16_t(wnum);
-  memcpy(bytes(h), &hd, sizeof hd);
-  return PV5C_OK;
-}
-
 template <class T>
 void put(pv5c *h, size_t off, const T &v) {
   memcpy(bytes(h) + off, &v, sizeof v);
@@ -55,7 +41,7 @@ int send_rest(pv5c *h, int wnum, int axes, int series, int replace, size_t n, co
   size_t done = 0;
   do {
     size_t k = n - done < per ? n - done : per;
-    int rc = head(h, "ad", wnum, PV5_AD_SIZE(k));
+    int rc = pv5c_begin_record(h, "ad", wnum, PV5_AD_SIZE(k));
     if (rc != PV5C_OK) return rc;
     put(h, offsetof(pv5ad, axes), int32_t(axes));
     put(h, offsetof(pv5ad, series), int32_t(series));
@@ -74,7 +60,7 @@ int send_rest(pv5c *h, int wnum, int axes, int series, int replace, size_t n, co
 
 int new_axes(pv5c *h, int wnum, int rows, int cols, int row, int col, const double box[4],
              int32_t *axes, int32_t *reply) {
-  int rc = head(h, "ax", wnum, sizeof(pv5ax));
+  int rc = pv5c_begin_record(h, "ax", wnum, sizeof(pv5ax));
   if (rc != PV5C_OK) return rc;
   put(h, offsetof(pv5ax, rows), int32_t(rows));
   put(h, offsetof(pv5ax, cols), int32_t(cols));
@@ -105,7 +91,7 @@ int pv5c_ax_box(pv5c *h, int wnum, double left, double bottom, double right, dou
 }
 
 int pv5c_ax_limits(pv5c *h, int wnum, int axes, int log, const double lim[4], int32_t *reply) {
-  int rc = head(h, "al", wnum, sizeof(pv5al));
+  int rc = pv5c_begin_record(h, "al", wnum, sizeof(pv5al));
   if (rc != PV5C_OK) return rc;
   put(h, offsetof(pv5al, axes), int32_t(axes));
   put(h, offsetof(pv5al, log), int32_t(log));
@@ -116,7 +102,7 @@ int pv5c_ax_limits(pv5c *h, int wnum, int axes, int log, const double lim[4], in
 int pv5c_ax_label(pv5c *h, int wnum, int axes, int role, const char *text, int32_t *reply) {
   if (!text) text = "";
   size_t len = offsetof(pv5ab, text) + strlen(text) + 1;
-  int rc = head(h, "ab", wnum, len);
+  int rc = pv5c_begin_record(h, "ab", wnum, len);
   if (rc != PV5C_OK) return rc;
   put(h, offsetof(pv5ab, axes), int32_t(axes));
   put(h, offsetof(pv5ab, role), int32_t(role));
@@ -130,7 +116,7 @@ int pv5c_ax_series(pv5c *h, int wnum, int axes, int kind, int style, float width
   if (n && (!x || !y)) return pv5c_fail(h, PV5C_EARG, "x, y: null with %zu points", n);
   size_t per = piece_points(h, sizeof(pv5as));
   size_t k = n < per ? n : per;
-  int rc = head(h, "as", wnum, PV5_AS_SIZE(k));
+  int rc = pv5c_begin_record(h, "as", wnum, PV5_AS_SIZE(k));
   if (rc != PV5C_OK) return rc;
   put(h, offsetof(pv5as, axes), int32_t(axes));
   put(h, offsetof(pv5as, kind), int32_t(kind));
@@ -159,7 +145,7 @@ int pv5c_ax_text(pv5c *h, int wnum, int axes, double x, double y, float size, fl
                  float just, const float rgb[3], const char *text, int32_t *reply) {
   if (!text) text = "";
   size_t len = offsetof(pv5at, text) + strlen(text) + 1;
-  int rc = head(h, "at", wnum, len);
+  int rc = pv5c_begin_record(h, "at", wnum, len);
   if (rc != PV5C_OK) return rc;
   put(h, offsetof(pv5at, axes), int32_t(axes));
   put(h, offsetof(pv5at, size), size);
@@ -174,7 +160,7 @@ int pv5c_ax_text(pv5c *h, int wnum, int axes, double x, double y, float size, fl
 }
 
 int pv5c_ax_view(pv5c *h, int wnum, int axes, double lim[4], int32_t *reply) {
-  int rc = head(h, "aq", wnum, PV5_AQ_REPLY_SIZE);
+  int rc = pv5c_begin_record(h, "aq", wnum, PV5_AQ_REPLY_SIZE);
   if (rc != PV5C_OK) return rc;
   put(h, offsetof(pv5aq, axes), int32_t(axes));
   int32_t r;
@@ -189,7 +175,7 @@ int pv5c_save_page(pv5c *h, int wnum, int scale, double width_in, double height_
                    const char *path, int32_t *reply) {
   if (!path) return pv5c_fail(h, PV5C_EARG, "path: null");
   size_t len = offsetof(pv5sp, path) + strlen(path) + 1;
-  int rc = head(h, "sp", wnum, len);
+  int rc = pv5c_begin_record(h, "sp", wnum, len);
   if (rc != PV5C_OK) return rc;
   put(h, offsetof(pv5sp, scale), int32_t(scale));
   put(h, offsetof(pv5sp, unused), int32_t(0));
