@@ -339,6 +339,14 @@ bool index_ok(const char *op, const char *field, int32_t v, int32_t max) {
   return false;
 }
 
+// A grid's rows or columns: 1 up to max (compared, never offset, so the
+// most negative count is refused rather than overflowing).
+bool count_ok(const char *op, const char *field, int32_t v, int32_t max) {
+  if (v >= 1 && v <= max) return true;
+  plat_diag("Record \"%s\" has %s %d, outside 1..%d", op, field, v, max);
+  return false;
+}
+
 // The points of an "as" or "ad" record: n of them, x then y doubles, from
 // off; all of them inside the buffer.
 bool points_ok(const char *op, int32_t n, size_t off, size_t size) {
@@ -360,9 +368,9 @@ int32_t do_ax(const pv5hdr &h, unsigned char *buf, size_t size) {
     return -1;
   pv5ax r = decode<pv5ax>(buf);
   if (r.rows != 0) {
-    if (!index_ok("ax", "rows - 1", r.rows - 1, PV5_AX_MAXGRID) ||
-        !index_ok("ax", "cols - 1", r.cols - 1, PV5_AX_MAXGRID) ||
-        !index_ok("ax", "row", r.row, r.rows) || !index_ok("ax", "col", r.col, r.cols))
+    if (!count_ok("ax", "rows", r.rows, PV5_AX_MAXGRID) ||
+        !count_ok("ax", "cols", r.cols, PV5_AX_MAXGRID) || !index_ok("ax", "row", r.row, r.rows) ||
+        !index_ok("ax", "col", r.col, r.cols))
       return -1;
   } else {
     const double *b = r.box;

@@ -184,16 +184,22 @@ void reset() {
   logic_init();
 }
 
+// Says what failed on the process's own standard error, unbuffered, so the
+// line is in the log before abort() ends the process.
+template <typename... Args>
+void say(const char *format, Args... args) {
+  dprintf(report_fd >= 0 ? report_fd : 1, format, args...);
+}
+
 void check(int32_t reply) {
   if (reply != 0 && reply != -1 && reply != 1) {
-    fprintf(stdout, "dispatch_fuzz: reply %d\n", reply);
+    say("dispatch_fuzz: reply %d\n", reply);
     abort();
   }
   for (int k = 0; k < PV5_NWIN; k++) {
     cairo_t *gc = window_context(k);
     if (gc && cairo_status(gc) != CAIRO_STATUS_SUCCESS) {
-      fprintf(stdout, "dispatch_fuzz: window %d context: %s\n", k,
-              cairo_status_to_string(cairo_status(gc)));
+      say("dispatch_fuzz: window %d context: %s\n", k, cairo_status_to_string(cairo_status(gc)));
       abort();
     }
   }

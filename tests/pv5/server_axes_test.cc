@@ -228,6 +228,8 @@ TEST_F(Axes, BadRecordsAreRefusedWithAReason) {
       {"bad width", as_rec(1, a, 0, 0, -1, {0}, {0}), "width"},
       {"row outside the grid", ax_rec(1, 2, 2, 2, 0), "row"},
       {"grid too large", ax_rec(1, 40, 1, 0, 0), "rows"},
+      {"most negative rows", ax_rec(1, INT32_MIN, 1, 0, 0), "rows -2147483648"},
+      {"most negative cols", ax_rec(1, 1, INT32_MIN, 0, 0), "cols -2147483648"},
       {"empty box", ax_rec(1, 0, 0, 0, 0, badbox), "box"},
       {"unknown role", ab_rec(1, a, 3, "x"), "role"},
       {"text of no size", at_rec(1, a, 0, 0, 0, "x"), "size"},
