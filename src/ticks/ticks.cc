@@ -55,8 +55,11 @@ bool ax_linear_ticks(double lo, double hi, int maxn, int ask, std::vector<double
                      std::vector<double> *minor, ax_step *step) {
   double a = fmin(lo, hi), b = fmax(lo, hi), span = b - a;
   if (!(span > 0) || !isfinite(span) || maxn < 1) return false;
+  // A span of a few subnormals over many ticks divides to 0: no step to take.
+  const double unit = span / maxn;
+  if (!(unit > 0)) return false;
   // Walk the steps 1, 2, 5 x 10^k upward from one too small to matter.
-  int k = int(floor(log10(span / maxn))) - 1;
+  int k = int(floor(log10(unit))) - 1;
   int idx = 0, found = -1;
   long long i0 = 0, i1 = 0;
   for (int guard = 0; guard < 64; guard++) {

@@ -113,6 +113,27 @@ TEST(AxesTicks, NiceCoverTheRangeAndReadBack) {
   }
 }
 
+// Ranges whose step cannot be written: refused, never a step from log10(0)
+// or an infinite count.
+TEST(AxesTicks, NoStepWhereNoneCanBeTaken) {
+  const struct {
+    double lo, hi;
+    int maxn;
+  } cases[] = {{0, 5e-324, 10}, {0, 5e-324, 1000000}, {-1e-320, 1e-320, 100},
+               {1, 1, 10},      {0, INFINITY, 10},    {NAN, 1, 10},
+               {0, 1, 0}};
+  for (const auto &c : cases) {
+    std::vector<double> major, minor;
+    ax_step st;
+    bool ok = ax_linear_ticks(c.lo, c.hi, c.maxn, 0, &major, &minor, &st);
+    if (ok) {
+      EXPECT_LE(major.size(), size_t(c.maxn)) << c.lo << " " << c.hi;
+    }
+  }
+  std::vector<double> major;
+  EXPECT_FALSE(ax_linear_ticks(0, 5e-324, 1000000, 0, &major, nullptr, nullptr));
+}
+
 bool overlap(const double a[4], const double b[4]) {
   return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
 }
