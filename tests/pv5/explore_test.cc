@@ -22,9 +22,9 @@
 
 #include "axes/axes_view.h"
 #include "axes/view.h"
-#include "common/tempdir.h"
 #include "cursor.h"
 #include "explore.h"
+#include "input_script.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 
@@ -84,7 +84,7 @@ namespace {
 
 int32_t to_explore(const plat_event *ev, void *) { return explore_event(kWix, ev); }
 
-class Explore : public ::testing::Test {
+class Explore : public InputScript {
  protected:
   void SetUp() override {
     axes = {{{60, 30, 560, 180}, {0, 10, 0, 3}, {0, 10, 0, 3}, false, false},
@@ -92,27 +92,13 @@ class Explore : public ::testing::Test {
     sets = homes = 0;
     cursor_is_up = false;
     explore_reset();
-    fifo_ = dir_.file("input");
-    ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
-    plat_options o{};
-    o.backend = PLAT_HEADLESS;
-    o.input_path = fifo_.c_str();
-    char err[256];
-    ASSERT_EQ(plat_open(&o, err, sizeof err), 0) << err;
-    writer_ = open(fifo_.c_str(), O_WRONLY);
-    ASSERT_GE(writer_, 0);
+    InputScript::SetUp();
+    if (HasFatalFailure()) return;
     plat_rect r = {kTop, kLeft, kTop + 400, kLeft + 600};
     win_ = plat_window_create(&r);
     plat_window_set_tag(win_, kWix);
     plat_window_set_handler(win_, to_explore, nullptr);
     plat_window_show(win_);
-  }
-  void TearDown() override {
-    close(writer_);
-    plat_close();
-  }
-  void Write(const std::string &s) {
-    ASSERT_EQ(write(writer_, s.data(), s.size()), ssize_t(s.size()));
   }
   // Hands the next event to its window as the loop does; its answer.
   int32_t Step(plat_event *ev) {
@@ -150,9 +136,6 @@ class Explore : public ::testing::Test {
         if (OverlayAlpha(x, y) > 0) return true;
     return false;
   }
-  TempDir dir_;
-  std::string fifo_;
-  int writer_ = -1;
   plat_window *win_ = nullptr;
 };
 

@@ -12,73 +12,15 @@
 #include <gtest/gtest.h>
 
 #include "common/tempdir.h"
+#include "input_script.h"
 #include "platform/input.h"
 #include "platform/internal.h"
 #include "platform/platform.h"
 
 namespace {
 
+// The grammar, line by line: what each line becomes, or that it is refused.
 TEST(InputParse, Lines) {
-  struct Case {
-    const char *line;
-    int status;
-    plat_input_verb verb;
-    int a, b, c;
-    const char *text;
-  } cases[] = {
-      {"key q", 0, PLAT_IN_KEY, 'q', 0, 0, ""},
-      {"key return", 0, PLAT_IN_KEY, 13, 0, 0, ""},
-      {"key escape", 0, PLAT_IN_KEY, 27, 0, 0, ""},
-      {"key backspace", 0, PLAT_IN_KEY, 8, 0, 0, ""},
-      {"key tab", 0, PLAT_IN_KEY, 9, 0, 0, ""},
-      {"  key   space  ", 0, PLAT_IN_KEY, 32, 0, 0, ""},
-      {"key 7", 0, PLAT_IN_KEY, '7', 0, 0, ""},
-      {"text ab c", 0, PLAT_IN_TEXT, 0, 0, 0, "ab c"},
-      {"text  x", 0, PLAT_IN_TEXT, 0, 0, 0, " x"},
-      {"pointer 10 -20", 0, PLAT_IN_POINTER, 10, -20, 0, ""},
-      {"click 0 0", 0, PLAT_IN_CLICK, 0, 0, kPlatButtonLeft, ""},
-      {"click 3 4 left", 0, PLAT_IN_CLICK, 3, 4, kPlatButtonLeft, ""},
-      {"click 3 4  middle ", 0, PLAT_IN_CLICK, 3, 4, kPlatButtonMiddle, ""},
-      {"click 3 4 right", 0, PLAT_IN_CLICK, 3, 4, kPlatButtonRight, ""},
-      {"close 4", 0, PLAT_IN_CLOSE, 4, 0, 0, ""},
-      {"move 1 300 200", 0, PLAT_IN_MOVE, 1, 300, 200, ""},
-      {"resize 0 640 480", 0, PLAT_IN_RESIZE, 0, 640, 480, ""},
-      {"", 0, PLAT_IN_NONE, 0, 0, 0, ""},
-      {"   ", 0, PLAT_IN_NONE, 0, 0, 0, ""},
-      {"# a comment", 0, PLAT_IN_NONE, 0, 0, 0, ""},
-      // Refused: unknown verbs, wrong arities, junk numbers, empty sizes.
-      {"jump 1 2", -1, PLAT_IN_NONE, 0, 0, 0, ""},
-      {"key", -1, PLAT_IN_NONE, 0, 0, 0, ""},
-      {"key enter", -1, PLAT_IN_NONE, 0, 0, 0, ""},
-      {"key a b", -1, PLAT_IN_NONE, 0, 0, 0, ""},
-      {"text", -1, PLAT_IN_NONE, 0, 0, 0, ""},
-      {"pointer 10", -1, PLAT_IN_NONE, 0, 0, 0, ""},
-      {"pointer 10 20 30", -1, PLAT_IN_NONE, 0, 0, 0, ""},
-      {"pointer 1x 2", -1, PLAT_IN_NONE, 0, 0, 0, ""},
-      {"click 99999999999 1", -1, PLAT_IN_NONE, 0, 0, 0, ""},
-      {"click 3 4 Left", -1, PLAT_IN_NONE, 0, 0, 0, ""},
-      {"click 3 4 2", -1, PLAT_IN_NONE, 0, 0, 0, ""},
-      {"click 3 4 right left", -1, PLAT_IN_NONE, 0, 0, 0, ""},
-      {"close", -1, PLAT_IN_NONE, 0, 0, 0, ""},
-      {"resize 0 0 480", -1, PLAT_IN_NONE, 0, 0, 0, ""},
-      {"resize 0 640 -1", -1, PLAT_IN_NONE, 0, 0, 0, ""},
-      {"KEY q", -1, PLAT_IN_NONE, 0, 0, 0, ""},
-  };
-  for (const Case &k : cases) {
-    SCOPED_TRACE(k.line);
-    plat_input_action a;
-    ASSERT_EQ(plat_input_parse(k.line, &a), k.status);
-    if (k.status < 0) continue;
-    EXPECT_EQ(a.verb, k.verb);
-    EXPECT_EQ(a.a, k.a);
-    EXPECT_EQ(a.b, k.b);
-    EXPECT_EQ(a.c, k.c);
-    EXPECT_EQ(a.text, k.text);
-  }
-}
-
-// The exploring lines: drag, scroll, keys with modifiers and names.
-TEST(InputParse, UserMoves) {
   const int S = kPlatModShift, C = kPlatModControl;
   struct Case {
     const char *line;
@@ -86,41 +28,80 @@ TEST(InputParse, UserMoves) {
     plat_input_verb verb;
     int a, b, c, d, e, mods;
     bool named;
+    const char *text;
   } cases[] = {
-      {"drag 1 2 30 40", 0, PLAT_IN_DRAG, 1, 2, 30, 40, kPlatButtonLeft, 0, false},
-      {"drag 1 2 -3 40 middle", 0, PLAT_IN_DRAG, 1, 2, -3, 40, kPlatButtonMiddle, 0, false},
-      {"drag 1 2 3 4 shift+left", 0, PLAT_IN_DRAG, 1, 2, 3, 4, kPlatButtonLeft, S, false},
-      {"drag 1 2 3 4 ctrl+shift+right", 0, PLAT_IN_DRAG, 1, 2, 3, 4, kPlatButtonRight, S | C,
-       false},
-      {"click 5 6 shift+middle", 0, PLAT_IN_CLICK, 5, 6, kPlatButtonMiddle, 0, 0, S, false},
-      {"scroll 10 20 up", 0, PLAT_IN_SCROLL, 10, 20, 1, 0, 0, 0, false},
-      {"scroll 10 20 down 3", 0, PLAT_IN_SCROLL, 10, 20, -3, 0, 0, 0, false},
-      {"scroll 10 20 up 1000", 0, PLAT_IN_SCROLL, 10, 20, 1000, 0, 0, 0, false},
-      {"key home", 0, PLAT_IN_KEY, kPlatKeyHome, 0, 0, 0, 0, 0, true},
-      {"key ctrl+home", 0, PLAT_IN_KEY, kPlatKeyHome, 0, 0, 0, 0, C, true},
-      {"key h", 0, PLAT_IN_KEY, 'h', 0, 0, 0, 0, 0, false},
-      {"key shift+a", 0, PLAT_IN_KEY, 'A', 0, 0, 0, 0, S, false},
-      {"key shift+1", 0, PLAT_IN_KEY, '1', 0, 0, 0, 0, S, false},
-      {"key ctrl+c", 0, PLAT_IN_KEY, 3, 0, 0, 0, 0, C, false},
-      {"key shift+return", 0, PLAT_IN_KEY, 13, 0, 0, 0, 0, S, false},
-      {"key +", 0, PLAT_IN_KEY, '+', 0, 0, 0, 0, 0, false},
-      {"key shift++", 0, PLAT_IN_KEY, '+', 0, 0, 0, 0, S, false},
-      {"key ctrl+s", 0, PLAT_IN_SAVE, 0, 0, 0, 0, 0, C, false},
-      {"key ctrl+shift+S", 0, PLAT_IN_SAVE, 0, 0, 0, 0, 0, S | C, false},
+      {"key q", 0, PLAT_IN_KEY, 'q', 0, 0, 0, 0, 0, false, ""},
+      {"key return", 0, PLAT_IN_KEY, 13, 0, 0, 0, 0, 0, false, ""},
+      {"key escape", 0, PLAT_IN_KEY, 27, 0, 0, 0, 0, 0, false, ""},
+      {"key backspace", 0, PLAT_IN_KEY, 8, 0, 0, 0, 0, 0, false, ""},
+      {"key tab", 0, PLAT_IN_KEY, 9, 0, 0, 0, 0, 0, false, ""},
+      {"  key   space  ", 0, PLAT_IN_KEY, 32, 0, 0, 0, 0, 0, false, ""},
+      {"key 7", 0, PLAT_IN_KEY, '7', 0, 0, 0, 0, 0, false, ""},
+      {"text ab c", 0, PLAT_IN_TEXT, 0, 0, 0, 0, 0, 0, false, "ab c"},
+      {"text  x", 0, PLAT_IN_TEXT, 0, 0, 0, 0, 0, 0, false, " x"},
+      {"pointer 10 -20", 0, PLAT_IN_POINTER, 10, -20, 0, 0, 0, 0, false, ""},
+      {"click 0 0", 0, PLAT_IN_CLICK, 0, 0, kPlatButtonLeft, 0, 0, 0, false, ""},
+      {"click 3 4 left", 0, PLAT_IN_CLICK, 3, 4, kPlatButtonLeft, 0, 0, 0, false, ""},
+      {"click 3 4  middle ", 0, PLAT_IN_CLICK, 3, 4, kPlatButtonMiddle, 0, 0, 0, false, ""},
+      {"click 3 4 right", 0, PLAT_IN_CLICK, 3, 4, kPlatButtonRight, 0, 0, 0, false, ""},
+      {"close 4", 0, PLAT_IN_CLOSE, 4, 0, 0, 0, 0, 0, false, ""},
+      {"move 1 300 200", 0, PLAT_IN_MOVE, 1, 300, 200, 0, 0, 0, false, ""},
+      {"resize 0 640 480", 0, PLAT_IN_RESIZE, 0, 640, 480, 0, 0, 0, false, ""},
+      {"", 0, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"   ", 0, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"# a comment", 0, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      // Refused: unknown verbs, wrong arities, junk numbers, empty sizes.
+      {"jump 1 2", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"key", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"key enter", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"key a b", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"text", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"pointer 10", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"pointer 10 20 30", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"pointer 1x 2", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"click 99999999999 1", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"click 3 4 Left", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"click 3 4 2", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"click 3 4 right left", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"close", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"resize 0 0 480", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"resize 0 640 -1", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"KEY q", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      // The exploring lines: drag, scroll, keys with modifiers and names.
+      {"drag 1 2 30 40", 0, PLAT_IN_DRAG, 1, 2, 30, 40, kPlatButtonLeft, 0, false, ""},
+      {"drag 1 2 -3 40 middle", 0, PLAT_IN_DRAG, 1, 2, -3, 40, kPlatButtonMiddle, 0, false, ""},
+      {"drag 1 2 3 4 shift+left", 0, PLAT_IN_DRAG, 1, 2, 3, 4, kPlatButtonLeft, S, false, ""},
+      {"drag 1 2 3 4 ctrl+shift+right", 0, PLAT_IN_DRAG, 1, 2, 3, 4, kPlatButtonRight, S | C, false,
+       ""},
+      {"click 5 6 shift+middle", 0, PLAT_IN_CLICK, 5, 6, kPlatButtonMiddle, 0, 0, S, false, ""},
+      {"scroll 10 20 up", 0, PLAT_IN_SCROLL, 10, 20, 1, 0, 0, 0, false, ""},
+      {"scroll 10 20 down 3", 0, PLAT_IN_SCROLL, 10, 20, -3, 0, 0, 0, false, ""},
+      {"scroll 10 20 up 1000", 0, PLAT_IN_SCROLL, 10, 20, 1000, 0, 0, 0, false, ""},
+      {"key home", 0, PLAT_IN_KEY, kPlatKeyHome, 0, 0, 0, 0, 0, true, ""},
+      {"key ctrl+home", 0, PLAT_IN_KEY, kPlatKeyHome, 0, 0, 0, 0, C, true, ""},
+      {"key h", 0, PLAT_IN_KEY, 'h', 0, 0, 0, 0, 0, false, ""},
+      {"key shift+a", 0, PLAT_IN_KEY, 'A', 0, 0, 0, 0, S, false, ""},
+      {"key shift+1", 0, PLAT_IN_KEY, '1', 0, 0, 0, 0, S, false, ""},
+      {"key ctrl+c", 0, PLAT_IN_KEY, 3, 0, 0, 0, 0, C, false, ""},
+      {"key shift+return", 0, PLAT_IN_KEY, 13, 0, 0, 0, 0, S, false, ""},
+      {"key +", 0, PLAT_IN_KEY, '+', 0, 0, 0, 0, 0, false, ""},
+      {"key shift++", 0, PLAT_IN_KEY, '+', 0, 0, 0, 0, S, false, ""},
+      {"key ctrl+s", 0, PLAT_IN_SAVE, 0, 0, 0, 0, 0, C, false, ""},
+      {"key ctrl+shift+S", 0, PLAT_IN_SAVE, 0, 0, 0, 0, 0, S | C, false, ""},
       // Refused: unknown modifiers and directions, missing or extra words.
-      {"key alt+x", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
-      {"key ctrl+", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
-      {"key shift+end", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
-      {"key Home", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
-      {"drag 1 2 3", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
-      {"drag 1 2 3 4 up", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
-      {"drag 1 2 3 4 shift+", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
-      {"drag 1 2 3 4 left 5", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
-      {"scroll 10 20", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
-      {"scroll 10 20 left", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
-      {"scroll 10 20 up 0", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
-      {"scroll 10 20 up 1001", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
-      {"scroll 10 20 up 2 2", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false},
+      {"key alt+x", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"key ctrl+", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"key shift+end", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"key Home", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"drag 1 2 3", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"drag 1 2 3 4 up", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"drag 1 2 3 4 shift+", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"drag 1 2 3 4 left 5", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"scroll 10 20", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"scroll 10 20 left", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"scroll 10 20 up 0", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"scroll 10 20 up 1001", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
+      {"scroll 10 20 up 2 2", -1, PLAT_IN_NONE, 0, 0, 0, 0, 0, 0, false, ""},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.line);
@@ -135,38 +116,11 @@ TEST(InputParse, UserMoves) {
     EXPECT_EQ(a.e, k.e);
     EXPECT_EQ(a.mods, k.mods);
     EXPECT_EQ(a.named, k.named);
+    EXPECT_EQ(a.text, k.text);
   }
 }
 
-class Script : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fifo_ = dir_.file("input");
-    ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
-    plat_options o{};
-    o.backend = PLAT_HEADLESS;
-    o.input_path = fifo_.c_str();
-    char err[256];
-    ASSERT_EQ(plat_open(&o, err, sizeof err), 0) << err;
-    writer_ = open(fifo_.c_str(), O_WRONLY);
-    ASSERT_GE(writer_, 0);
-  }
-  void TearDown() override {
-    if (writer_ >= 0) close(writer_);
-    plat_close();
-  }
-  void Write(const std::string &s) {
-    ASSERT_EQ(write(writer_, s.data(), s.size()), ssize_t(s.size()));
-  }
-  plat_event Next() {
-    plat_event ev{};
-    EXPECT_EQ(plat_receive_next_event(&ev, 10000), 0);
-    return ev;
-  }
-  TempDir dir_;
-  std::string fifo_;
-  int writer_ = -1;
-};
+using Script = InputScript;
 
 TEST_F(Script, KeysTextAndMouse) {
   plat_rect r = {100, 100, 200, 300};
