@@ -13,12 +13,12 @@
 // later drawing); anything else aborts, which the fuzzer reports.
 //
 // Records that would only make the machine allocate gigabytes or spend
-// seconds (windows near the 16384-pixel limit, raster images over 64
+// seconds (windows near the 16384-pixel limit, pages as large, raster images over 64
 // pixels a side, grids over 64 Ki samples) are skipped: they run the
 // same code as smaller ones, and the fuzzer would report the memory or the
 // time, not a fault.
 //
-// "sv" writes files: the harness runs each one in a folder of its own (in
+// "sv" and "sp" write files: the harness runs each one in a folder of its own (in
 // /dev/shm, memory, where there is one), turns every '/' of its path into
 // '_' (so a save can only name a file in that folder), keeps scales to 1 and
 // 2, and empties the folder after each input.
@@ -26,7 +26,7 @@
 // Saving and replaying a whole picture cost far more than the records that
 // made it, and run the same code input after input; so the fuzzer runs them
 // for one input in kFullEvery (chosen by the input's bytes, so an input
-// always runs the same way): the others skip "sv" records and keep no
+// always runs the same way): the others skip the saves and keep no
 // pictures (a budget of 0 bytes: a window forgets its list at once and is
 // never replayed).  The replay test runs every input in full.
 //
@@ -45,6 +45,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "axes/axes.h"
 #include "figure/figure.h"
 #include "pv5.h"
 #include "server.h"
@@ -114,6 +115,14 @@ bool too_big(const unsigned char *r, size_t n) {
   }
   if (n >= offsetof(pv5sv, path) && memcmp(r, "sv", 2) == 0)
     return s32(r + offsetof(pv5sv, scale)) > 2;
+  if (n >= offsetof(pv5sp, path) && memcmp(r, "sp", 2) == 0) {
+    // A page of inches x dpi x scale pixels a side, as a window would be.
+    int32_t scale = s32(r + offsetof(pv5sp, scale));
+    double in[2];
+    memcpy(in, r + offsetof(pv5sp, size), sizeof in);
+    double px = in[0] * in[1] * axes_dpi() * axes_dpi() * scale * scale;
+    return scale > 2 || px > 4 * kMaxWindowPixels;
+  }
   if (n >= offsetof(pv5rh, data) && memcmp(r, "rh", 2) == 0) {
     int64_t iw = s32(r + offsetof(pv5rh, iw)), ih = s32(r + offsetof(pv5rh, ih));
     if (iw > 0 && ih > 0 && iw * ih > kMaxSamples) return true;
@@ -133,14 +142,21 @@ bool too_big(const unsigned char *r, size_t n) {
 char save_dir[] = "/dev/shm/pv5fuzz.XXXXXX";
 int home_fd = -1;
 
-bool is_save(const unsigned char *r, size_t n) {
-  return n >= offsetof(pv5sv, path) && memcmp(r, "sv", 2) == 0;
+// Where a record that writes a file ("sv", or "sp" on a page of its own
+// size) has its path; 0 for the others.
+size_t save_path_at(const unsigned char *r, size_t n) {
+  if (n >= offsetof(pv5sv, path) && memcmp(r, "sv", 2) == 0) return offsetof(pv5sv, path);
+  if (n >= offsetof(pv5sp, path) && memcmp(r, "sp", 2) == 0) return offsetof(pv5sp, path);
+  return 0;
 }
 
-// Keeps an "sv" record's saves inside save_dir: its path names a file there.
+bool is_save(const unsigned char *r, size_t n) { return save_path_at(r, n) != 0; }
+
+// Keeps a save inside save_dir: its path names a file there.
 void confine(unsigned char *r, size_t n) {
-  if (!is_save(r, n)) return;
-  for (size_t i = offsetof(pv5sv, path); i < n; i++)
+  size_t at = save_path_at(r, n);
+  if (at == 0) return;
+  for (size_t i = at; i < n; i++)
     if (r[i] == '/') r[i] = '_';
 }
 
