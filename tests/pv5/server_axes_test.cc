@@ -266,6 +266,23 @@ TEST_F(Axes, SeriesPastTheBudgetIsRefused) {
   fig_configure(keep, nullptr);
 }
 
+// Text too small to have ink (a subnormal size rounds its scale to 0) is
+// left out, never drawn through a matrix cairo cannot invert: that would
+// leave the window's context in an error state and lose every later drawing.
+TEST_F(Axes, TextTooSmallToSeeLeavesTheContextWhole) {
+  Window(400, 300);
+  int32_t a = NewAxes();
+  const double lim[4] = {0, 10, 0, 10};
+  ASSERT_EQ(run(al_rec(1, a, 0, lim)), 0);
+  for (float size : {1e-38f, 1e-42f, 1.4e-45f}) {
+    SCOPED_TRACE(size);
+    EXPECT_EQ(run(at_rec(1, a, 5, 5, size, "MMMM")), 0);
+    EXPECT_EQ(cairo_status(window_context(1)), CAIRO_STATUS_SUCCESS);
+  }
+  EXPECT_EQ(run(tx_rec(0.1f, 0.1f, 0, 1.4e-45f, 0, 1, "tiny")), 0);
+  EXPECT_EQ(cairo_status(window_context(1)), CAIRO_STATUS_SUCCESS);
+}
+
 // Text at a data point inside the frame is drawn (in ink, where the point
 // maps); one outside the view is not drawn at all.
 TEST_F(Axes, TextAtADataPoint) {

@@ -77,6 +77,13 @@ void fig_draw_text(const fig_canvas &c, const fig_text &t) {
   PangoLayout *l = layout_of(t.s, &lr, &base);
   cairo_t *cr = c.t.ctx;
   double k = double(t.height) * double(c.t.sx) / kRefSize;
+  // A scale cairo cannot invert (a subnormal height rounds it to 0) would
+  // leave the context in an error state for good, losing every later
+  // drawing; text that small has no ink anyway.
+  if (!(fabs(k) >= 1e-9 && fabs(k) <= 1e9)) {
+    g_object_unref(l);
+    return;
+  }
   cairo_save(cr);
   cairo_set_source_rgba(cr, t.pen.r, t.pen.g, t.pen.b, 1.0);
   cairo_translate(cr, double(t.x) * c.t.sx, double(t.y) * c.t.sy);
