@@ -160,8 +160,8 @@ TEST(AxisTicks, LogRangesReadBack) {
   const struct {
     double lo, hi;
     bool minor_2_to_9;
-  } cases[] = {{1e-12, 1e12, false}, {1e-3, 1e3, true}, {1, 1e5, true}, {1, 10, false},
-               {0.5, 20, false},     {3e-7, 4e-2, true}};
+  } cases[] = {{1e-12, 1e12, false}, {1e-3, 1e3, true}, {1, 1e5, true},
+               {1, 10, false},       {0.5, 20, false},  {3e-7, 4e-2, true}};
   for (auto &c : cases)
     for (int room = 4; room <= 10; room++) {
       std::vector<double> major, minor;
@@ -201,7 +201,7 @@ TEST(AxisTicks, LogRangesReadBack) {
 TEST(AxisTicks, PrettyNumbers) {
   const struct {
     const char *in, *out;
-  } cases[] = {{"-2", "−2"},       {"0.5", "0.5"},           {"1e-06", "10⁻⁶"},
+  } cases[] = {{"-2", "−2"},        {"0.5", "0.5"},         {"1e-06", "10⁻⁶"},
                {"-1e+20", "−10²⁰"}, {"2.5e+07", "2.5×10⁷"}, {"-0", "0"}};
   for (auto &c : cases) EXPECT_EQ(ax_pretty_number(c.in), c.out) << c.in;
 }
@@ -211,7 +211,8 @@ TEST(AxisTicks, PrettyNumbers) {
 double utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
   struct tm t;
   memset(&t, 0, sizeof t);
-  t.tm_year = y - 1900, t.tm_mon = mo - 1, t.tm_mday = d, t.tm_hour = h, t.tm_min = mi, t.tm_sec = s;
+  t.tm_year = y - 1900, t.tm_mon = mo - 1, t.tm_mday = d, t.tm_hour = h, t.tm_min = mi,
+  t.tm_sec = s;
   return double(timegm(&t));
 }
 
@@ -224,16 +225,31 @@ TEST(TimeTicks, SecondsToCenturies) {
     std::vector<std::string> labels;
     std::string corner;
   } cases[] = {
-      {utc(2026, 12, 13, 5, 0, 7), utc(2026, 12, 13, 5, 0, 27), 6,
-       {"05:00:10", "05:00:15", "05:00:20", "05:00:25"}, "2026-12-13"},
-      {utc(2026, 12, 13, 5, 0, 7), utc(2026, 12, 13, 5, 3, 0), 8,
-       {"05:00:30", "05:01:00", "05:01:30", "05:02:00", "05:02:30", "05:03:00"}, "2026-12-13"},
-      {utc(2026, 12, 13, 22, 10), utc(2026, 12, 14, 1, 50), 5,
-       {"23:00", "00:00", "01:00"}, "2026-12-13"},
-      {utc(2026, 12, 13, 5), utc(2026, 12, 17, 12), 6,
-       {"2026-12-14", "2026-12-15", "2026-12-16", "2026-12-17"}, ""},
-      {utc(2026, 10, 20), utc(2027, 3, 2), 6,
-       {"2026-11", "2026-12", "2027-01", "2027-02", "2027-03"}, ""},
+      {utc(2026, 12, 13, 5, 0, 7),
+       utc(2026, 12, 13, 5, 0, 27),
+       6,
+       {"05:00:10", "05:00:15", "05:00:20", "05:00:25"},
+       "2026-12-13"},
+      {utc(2026, 12, 13, 5, 0, 7),
+       utc(2026, 12, 13, 5, 3, 0),
+       8,
+       {"05:00:30", "05:01:00", "05:01:30", "05:02:00", "05:02:30", "05:03:00"},
+       "2026-12-13"},
+      {utc(2026, 12, 13, 22, 10),
+       utc(2026, 12, 14, 1, 50),
+       5,
+       {"23:00", "00:00", "01:00"},
+       "2026-12-13"},
+      {utc(2026, 12, 13, 5),
+       utc(2026, 12, 17, 12),
+       6,
+       {"2026-12-14", "2026-12-15", "2026-12-16", "2026-12-17"},
+       ""},
+      {utc(2026, 10, 20),
+       utc(2027, 3, 2),
+       6,
+       {"2026-11", "2026-12", "2027-01", "2027-02", "2027-03"},
+       ""},
       {utc(2019, 6, 1), utc(2026, 12, 13), 5, {"2020", "2022", "2024", "2026"}, ""},
       {utc(1969, 3, 1), utc(2026, 12, 13), 8, {"1970", "1980", "1990", "2000", "2010", "2020"}, ""},
       {utc(1700, 1, 1), utc(2026, 12, 13), 5, {"1700", "1800", "1900", "2000"}, ""},
@@ -258,7 +274,8 @@ TEST(TimeTicks, SecondsToCenturies) {
       std::string full = s, l = labels[i];
       EXPECT_NE(full.find(l), std::string::npos) << full << " vs " << l;
       if (l.size() <= 7 && l.find(':') == std::string::npos) {  // months, years
-        EXPECT_EQ(full.substr(l.size()), std::string("-01-01 00:00:00").substr(l.size() == 4 ? 0 : 3))
+        EXPECT_EQ(full.substr(l.size()),
+                  std::string("-01-01 00:00:00").substr(l.size() == 4 ? 0 : 3))
             << full;
       }
     }

@@ -13,29 +13,29 @@ namespace {
 const struct {
   const char *name, *utf8;
 } kSymbols[] = {
-    {"alpha", "α"},    {"beta", "β"},    {"gamma", "γ"},     {"delta", "δ"},
-    {"epsilon", "ϵ"},  {"varepsilon", "ε"}, {"zeta", "ζ"},  {"eta", "η"},
-    {"theta", "θ"},    {"vartheta", "ϑ"}, {"iota", "ι"},     {"kappa", "κ"},
-    {"lambda", "λ"},   {"mu", "μ"},      {"nu", "ν"},        {"xi", "ξ"},
-    {"omicron", "ο"},  {"pi", "π"},      {"rho", "ρ"},       {"sigma", "σ"},
-    {"tau", "τ"},      {"upsilon", "υ"}, {"phi", "ϕ"},       {"varphi", "φ"},
-    {"chi", "χ"},      {"psi", "ψ"},     {"omega", "ω"},     {"Gamma", "Γ"},
-    {"Delta", "Δ"},    {"Theta", "Θ"},   {"Lambda", "Λ"},    {"Xi", "Ξ"},
-    {"Pi", "Π"},       {"Sigma", "Σ"},   {"Upsilon", "Υ"},   {"Phi", "Φ"},
-    {"Psi", "Ψ"},      {"Omega", "Ω"},   {"pm", "±"},        {"mp", "∓"},
-    {"times", "×"},    {"cdot", "·"},    {"degree", "°"},    {"circ", "∘"},
-    {"infty", "∞"},    {"approx", "≈"},  {"sim", "∼"},       {"propto", "∝"},
-    {"leq", "≤"},      {"geq", "≥"},     {"neq", "≠"},       {"partial", "∂"},
-    {"nabla", "∇"},    {"sqrt", "√"},    {"hbar", "ħ"},      {"ell", "ℓ"},
-    {"AA", "Å"},       {"prime", "′"},   {"to", "→"},        {"rightarrow", "→"},
-    {"leftarrow", "←"}, {"ldots", "…"},  {"cdots", "⋯"},     {"int", "∫"},
-    {"sum", "∑"},      {"prod", "∏"},    {"perp", "⊥"},      {"parallel", "∥"},
+    {"alpha", "α"},     {"beta", "β"},       {"gamma", "γ"},   {"delta", "δ"},
+    {"epsilon", "ϵ"},   {"varepsilon", "ε"}, {"zeta", "ζ"},    {"eta", "η"},
+    {"theta", "θ"},     {"vartheta", "ϑ"},   {"iota", "ι"},    {"kappa", "κ"},
+    {"lambda", "λ"},    {"mu", "μ"},         {"nu", "ν"},      {"xi", "ξ"},
+    {"omicron", "ο"},   {"pi", "π"},         {"rho", "ρ"},     {"sigma", "σ"},
+    {"tau", "τ"},       {"upsilon", "υ"},    {"phi", "ϕ"},     {"varphi", "φ"},
+    {"chi", "χ"},       {"psi", "ψ"},        {"omega", "ω"},   {"Gamma", "Γ"},
+    {"Delta", "Δ"},     {"Theta", "Θ"},      {"Lambda", "Λ"},  {"Xi", "Ξ"},
+    {"Pi", "Π"},        {"Sigma", "Σ"},      {"Upsilon", "Υ"}, {"Phi", "Φ"},
+    {"Psi", "Ψ"},       {"Omega", "Ω"},      {"pm", "±"},      {"mp", "∓"},
+    {"times", "×"},     {"cdot", "·"},       {"degree", "°"},  {"circ", "∘"},
+    {"infty", "∞"},     {"approx", "≈"},     {"sim", "∼"},     {"propto", "∝"},
+    {"leq", "≤"},       {"geq", "≥"},        {"neq", "≠"},     {"partial", "∂"},
+    {"nabla", "∇"},     {"sqrt", "√"},       {"hbar", "ħ"},    {"ell", "ℓ"},
+    {"AA", "Å"},        {"prime", "′"},      {"to", "→"},      {"rightarrow", "→"},
+    {"leftarrow", "←"}, {"ldots", "…"},      {"cdots", "⋯"},   {"int", "∫"},
+    {"sum", "∑"},       {"prod", "∏"},       {"perp", "⊥"},    {"parallel", "∥"},
     {"quad", "\u2003"},
 };
 
-const double kScale = 0.7;        // a script's size beside its base
-const double kRiseSup = 0.36;     // of the base's size, up
-const double kRiseSub = -0.18;    // and down
+const double kScale = 0.7;      // a script's size beside its base
+const double kRiseSup = 0.36;   // of the base's size, up
+const double kRiseSub = -0.18;  // and down
 
 struct state {
   std::string *out;
@@ -47,12 +47,23 @@ struct state {
 
 void escape(const char *p, size_t n, std::string *o) {
   for (size_t i = 0; i < n; i++) switch (p[i]) {
-      case '&': *o += "&amp;"; break;
-      case '<': *o += "&lt;"; break;
-      case '>': *o += "&gt;"; break;
-      case '\'': *o += "&apos;"; break;
-      case '"': *o += "&quot;"; break;
-      default: *o += p[i];
+      case '&':
+        *o += "&amp;";
+        break;
+      case '<':
+        *o += "&lt;";
+        break;
+      case '>':
+        *o += "&gt;";
+        break;
+      case '\'':
+        *o += "&apos;";
+        break;
+      case '"':
+        *o += "&quot;";
+        break;
+      default:
+        *o += p[i];
     }
 }
 
