@@ -273,8 +273,12 @@ void ax_axis_labels(const std::vector<double> &major, bool log, std::vector<std:
     return;
   }
   size_t n = major.size();
+  if (n == 1) {  // no step to share: the shortest exact text
+    labels->push_back(ax_pretty_number(ax_tick_label(major[0])));
+    return;
+  }
   double t0 = major.front(), t1 = major.back();
-  double step = n > 1 ? fabs(major[1] - major[0]) : (t0 != 0 ? fabs(t0) : 1);
+  double step = fabs(major[1] - major[0]);
   int ks = int(floor(log10(step) + 1e-9));  // the step's last digit's place
   // An offset when the numbers would carry four or more digits that never
   // change: the ticks' common leading part, rounded below the span's place.
