@@ -69,9 +69,10 @@ def cmap_names():
 
 
 def cmap(name, n, what="cmap"):
-    """n colours (n from 1 to 256) of the named map as an (n, 3) array."""
+    """n colours (n from 1 to 256) of the named map as an (n, 3) array;
+    a name with "_r" after it is that map reversed."""
     names = cmap_names()
-    if name not in names:
+    if not isinstance(name, str) or name[: -2 if name.endswith("_r") else None] not in names:
         raise ValueError(
             "%s: unknown colour map %r (known: %s)" % (what, name, ", ".join(sorted(names)))
         )

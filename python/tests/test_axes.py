@@ -153,7 +153,7 @@ def test_a_colour_table_loaded_by_hand_leaves_names_meaning_their_colour(win):
         (lambda w, a: w.axes().plot([1, 2], [1, 2], color=(2, 0, 0)), "color"),
         (lambda w, a: w.axes().plot([1, 2], [1, 2], style="wavy"), "style"),
         (lambda w, a: w.axes().scatter([1, 2], [1, 2], marker="star"), "marker"),
-        (lambda w, a: w.axes().image(np.ones((4, 4)), cmap="plasma"), "cmap"),
+        (lambda w, a: w.axes().image(np.ones((4, 4)), cmap="jet"), "cmap"),
         (lambda w, a: w.axes().image(np.ones((1, 4))), "z"),
         (lambda w, a: w.axes().image(np.ones((4, 4)), vmin=2, vmax=1), "vmin, vmax"),
         (lambda w, a: w.axes().text(0, 0, "x", ha="middle"), "ha"),

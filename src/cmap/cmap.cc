@@ -1,5 +1,9 @@
-// The anchor table.  The anchors are those the Python package has always
-// drawn its maps from, so a map looks the same whichever program applies it.
+// The anchor table.  Every map is a run of evenly spaced anchor colours
+// read between them by straight lines: grey, heat and rainbow from the few
+// anchors the Python package has always drawn them with; the perceptual
+// maps, twilight and turbo from their published lists (256 colours, 510
+// for twilight), and the diverging coolwarm and RdBu from their published
+// anchors (33 and 11), so 256 entries of a listed map are its list exactly.
 #include "cmap.h"
 
 #include <math.h>
@@ -7,39 +11,48 @@
 
 namespace {
 
-struct anchor {
-  double r, g, b;
-};
+#include "cmap_tables.inc"
+
+const double k_grey[2][3] = {{0, 0, 0}, {1, 1, 1}};
+const double k_heat[5][3] = {{0, 0, 0}, {0.8, 0, 0}, {1, 0.6, 0}, {1, 1, 0.2}, {1, 1, 1}};
+const double k_rainbow[5][3] = {{0, 0, 1}, {0, 1, 1}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
 
 struct map {
   const char *name;
   int count;
-  anchor at[5];
+  const double (*at)[3];
 };
 
+#define MAP(name, table) \
+  { name, int(sizeof table / sizeof table[0]), table }
 const map kmaps[] = {
-    {"grey", 2, {{0, 0, 0}, {1, 1, 1}}},
-    {"gray", 2, {{0, 0, 0}, {1, 1, 1}}},
-    {"viridis",
-     5,
-     {{0.267, 0.005, 0.329},
-      {0.231, 0.322, 0.545},
-      {0.129, 0.569, 0.549},
-      {0.369, 0.788, 0.384},
-      {0.993, 0.906, 0.144}}},
-    {"heat", 5, {{0, 0, 0}, {0.8, 0, 0}, {1, 0.6, 0}, {1, 1, 0.2}, {1, 1, 1}}},
-    {"rainbow", 5, {{0, 0, 1}, {0, 1, 1}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}},
+    MAP("grey", k_grey),         MAP("gray", k_grey),       MAP("viridis", k_viridis),
+    MAP("heat", k_heat),         MAP("rainbow", k_rainbow), MAP("plasma", k_plasma),
+    MAP("inferno", k_inferno),   MAP("magma", k_magma),     MAP("cividis", k_cividis),
+    MAP("coolwarm", k_coolwarm), MAP("RdBu", k_RdBu),       MAP("twilight", k_twilight),
+    MAP("turbo", k_turbo),
 };
+#undef MAP
 const int kcount = int(sizeof kmaps / sizeof kmaps[0]);
 
 unsigned char byte(double c) { return static_cast<unsigned char>(lround(c * 255.0)); }
 
+// The map of a name, and whether it ends in "_r" (the map reversed).
+const map *lookup(const char *name, bool *reversed) {
+  if (!name) return nullptr;
+  size_t len = strlen(name);
+  *reversed = len > 2 && strcmp(name + len - 2, "_r") == 0;
+  size_t base = *reversed ? len - 2 : len;
+  for (int k = 0; k < kcount; k++)
+    if (strlen(kmaps[k].name) == base && strncmp(name, kmaps[k].name, base) == 0) return &kmaps[k];
+  return nullptr;
+}
+
 }  // namespace
 
 bool cmapfill(const char *name, int n, unsigned char *rgb) {
-  const map *m = nullptr;
-  for (int k = 0; k < kcount && name; k++)
-    if (strcmp(name, kmaps[k].name) == 0) m = &kmaps[k];
+  bool rev = false;
+  const map *m = lookup(name, &rev);
   if (!m || n < 1) return false;
   const int segs = m->count - 1;
   for (int i = 0; i < n; i++) {
@@ -48,10 +61,9 @@ bool cmapfill(const char *name, int n, unsigned char *rgb) {
     int j = int(s);
     if (j >= segs) j = segs - 1;
     double f = s - j;
-    const anchor &a = m->at[j], &b = m->at[j + 1];
-    rgb[3 * i] = byte(a.r + (b.r - a.r) * f);
-    rgb[3 * i + 1] = byte(a.g + (b.g - a.g) * f);
-    rgb[3 * i + 2] = byte(a.b + (b.b - a.b) * f);
+    const double *a = m->at[j], *b = m->at[j + 1];
+    unsigned char *o = rgb + 3 * (rev ? n - 1 - i : i);
+    for (int c = 0; c < 3; c++) o[c] = byte(a[c] + (b[c] - a[c]) * f);
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include "ticks.h"
 
@@ -201,4 +202,208 @@ void ax_decade_limits(double *lo, double *hi) {
   if (la >= lb) la -= 1, lb += 1;
   *lo = decimal(1, int(la));
   *hi = decimal(1, int(lb));
+}
+
+// ------------------------------------------------ an axis's ticks and labels
+
+namespace {
+
+const char *const kSup[10] = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
+
+// 10 with exponent k as superscript digits: "10⁻¹²".
+std::string power_of_ten(int k) {
+  std::string s = "10";
+  if (k < 0) s += "⁻";
+  char d[16];
+  snprintf(d, sizeof d, "%d", k < 0 ? -k : k);
+  for (const char *c = d; *c; c++) s += kSup[*c - '0'];
+  return s;
+}
+
+// The ASCII minus of a printed number as U+2212; "-0", "-0.00" lose it.
+std::string with_minus(const std::string &t) {
+  if (t.empty() || t[0] != '-') return t;
+  if (t.find_first_of("123456789") == std::string::npos) return t.substr(1);
+  return "−" + t.substr(1);
+}
+
+}  // namespace
+
+std::string ax_pretty_number(const std::string &label) {
+  size_t e = label.find_first_of("eE");
+  if (e == std::string::npos) return with_minus(label);
+  std::string m = label.substr(0, e);
+  int k = atoi(label.c_str() + e + 1);
+  std::string p = power_of_ten(k);
+  if (m == "1") return p;
+  if (m == "-1") return "−" + p;
+  return with_minus(m) + "×" + p;
+}
+
+bool ax_axis_ticks(double lo, double hi, bool log, int maxn, std::vector<double> *major,
+                   std::vector<double> *minor) {
+  if (maxn > 10) maxn = 10;
+  if (maxn < 2) maxn = 2;
+  // The most ticks that fit; when that is under 4, the fewest from 4 up to
+  // 10, where a finer step brings them (a short log range may not).
+  bool any = false;
+  std::vector<double> t, m;
+  for (int n = maxn; n <= 10; n++) {
+    bool ok =
+        log ? ax_log_ticks(lo, hi, n, 0, &t, &m) : ax_linear_ticks(lo, hi, n, 0, &t, &m, nullptr);
+    if (ok && (!any || t.size() > major->size())) {
+      *major = t;
+      if (minor) *minor = m;
+      any = true;
+    }
+    if (any && major->size() >= 4) break;
+  }
+  return any;
+}
+
+void ax_axis_labels(const std::vector<double> &major, bool log, std::vector<std::string> *labels,
+                    std::string *corner) {
+  labels->clear();
+  corner->clear();
+  if (major.empty()) return;
+  if (log) {
+    for (double v : major) {
+      int d = int(floor(log10(v) + 1e-9));
+      long long m = llround(v / pow(10.0, d));
+      std::string p = power_of_ten(d);
+      labels->push_back(m == 1 ? p : std::to_string(m) + "×" + p);
+    }
+    return;
+  }
+  size_t n = major.size();
+  if (n == 1) {  // no step to share: the shortest exact text
+    labels->push_back(ax_pretty_number(ax_tick_label(major[0])));
+    return;
+  }
+  double t0 = major.front(), t1 = major.back();
+  double step = fabs(major[1] - major[0]);
+  int ks = int(floor(log10(step) + 1e-9));  // the step's last digit's place
+  // An offset when the numbers would carry four or more digits that never
+  // change: the ticks' common leading part, rounded below the span's place.
+  double off = 0, span = fabs(t1 - t0) > 0 ? fabs(t1 - t0) : step;
+  double big = fmax(fabs(t0), fabs(t1));
+  if (big / span >= 1e4) {
+    int p = int(floor(log10(span) + 1e-9)) + 1;
+    double q = floor(fmin(t0, t1) / pow(10.0, p));
+    if (fabs(q) < 1e15) off = decimal((long long)q, p);
+  }
+  double most = 0;
+  for (double v : major) most = fmax(most, fabs(v - off));
+  int e = most > 0 ? int(floor(log10(most) + 1e-9)) : 0;
+  if (e < 5 && e > -5) e = 0;
+  int dec = e - ks > 0 ? e - ks : 0;
+  double scale = pow(10.0, e);
+  for (double v : major) {
+    char s[64];
+    snprintf(s, sizeof s, "%.*f", dec, (v - off) / scale);
+    labels->push_back(with_minus(s));
+  }
+  if (e) *corner = "×" + power_of_ten(e);
+  if (off != 0) {
+    if (!corner->empty()) *corner += " ";
+    *corner += (off < 0 ? "−" : "+") + ax_pretty_number(ax_tick_label(fabs(off)));
+  }
+}
+
+// ------------------------------------------------ time axes
+
+namespace {
+
+// A calendar step: count units of unit (0 s, 1 months, 2 years).
+struct time_step {
+  int unit;
+  long long count;
+};
+
+// Seconds since the epoch of y-m-01 00:00 UTC (m from 0, any value).
+double month_start(long long y, long long m) {
+  y += m >= 0 ? m / 12 : -((11 - m) / 12);
+  m = ((m % 12) + 12) % 12;
+  struct tm t;
+  memset(&t, 0, sizeof t);
+  t.tm_year = int(y - 1900), t.tm_mon = int(m), t.tm_mday = 1;
+  return double(timegm(&t));
+}
+
+void split(double s, struct tm *t) {
+  time_t w = time_t(floor(s));
+  gmtime_r(&w, t);
+}
+
+// The ticks of [a, b] at step st.
+void time_ticks_at(double a, double b, time_step st, std::vector<double> *out) {
+  out->clear();
+  if (st.unit == 0) {
+    double c = double(st.count);
+    for (double v = ceil(a / c) * c; v <= b && out->size() < 1000; v += c) out->push_back(v);
+    return;
+  }
+  struct tm t;
+  split(a, &t);
+  long long y = t.tm_year + 1900LL, m = st.unit == 1 ? t.tm_mon : 0;
+  long long every = st.unit == 1 ? st.count : st.count * 12;
+  long long i = y * 12 + m;  // months since year 0
+  i = (i / every) * every;
+  for (; out->size() < 1000; i += every) {
+    double v = month_start(i / 12, i % 12);
+    if (v > b) break;
+    if (v >= a) out->push_back(v);
+  }
+}
+
+}  // namespace
+
+bool ax_time_ticks(double lo, double hi, int maxn, std::vector<double> *major,
+                   std::vector<std::string> *labels, std::string *corner) {
+  double a = fmin(lo, hi), b = fmax(lo, hi);
+  // Years 1 .. 9999 of the proleptic Gregorian calendar.
+  if (!(b - a >= 2) || !(a >= -62135596800.0) || !(b <= 253402300799.0)) return false;
+  if (maxn < 2) maxn = 2;
+  static const time_step kSteps[] = {
+      {0, 1},     {0, 2},     {0, 5},     {0, 10},    {0, 15},     {0, 30},     {0, 60},
+      {0, 120},   {0, 300},   {0, 600},   {0, 900},   {0, 1800},   {0, 3600},   {0, 7200},
+      {0, 10800}, {0, 21600}, {0, 43200}, {0, 86400}, {0, 172800}, {0, 604800}, {0, 1209600},
+      {1, 1},     {1, 2},     {1, 3},     {1, 6},     {2, 1},      {2, 2},      {2, 5},
+      {2, 10},    {2, 20},    {2, 50},    {2, 100},   {2, 200},    {2, 500},    {2, 1000},
+      {2, 2000},  {2, 5000}};
+  time_step st{-1, 0};
+  for (const time_step &s : kSteps) {
+    // A step counts by its length first, so the list is not made for one
+    // far too fine.
+    double len = s.unit == 0 ? double(s.count) : s.count * (s.unit == 1 ? 2629746.0 : 31556952.0);
+    if ((b - a) / len > 4.0 * maxn) continue;
+    time_ticks_at(a, b, s, major);
+    if (major->size() >= 2 && int(major->size()) <= maxn) {
+      st = s;
+      break;
+    }
+  }
+  if (st.unit < 0) return false;
+  labels->clear();
+  corner->clear();
+  const char *fmt = st.unit == 2         ? "%Y"
+                    : st.unit == 1       ? "%Y-%m"
+                    : st.count >= 86400  ? "%Y-%m-%d"
+                    : st.count % 60 == 0 ? "%H:%M"
+                                         : "%H:%M:%S";
+  for (double v : *major) {
+    struct tm t;
+    split(v, &t);
+    char s[40];
+    strftime(s, sizeof s, fmt, &t);
+    labels->push_back(s);
+  }
+  if (st.unit == 0 && st.count < 86400) {
+    struct tm t;
+    split(major->front(), &t);
+    char s[40];
+    strftime(s, sizeof s, "%Y-%m-%d", &t);
+    *corner = s;
+  }
+  return true;
 }

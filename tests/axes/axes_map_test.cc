@@ -149,7 +149,9 @@ TEST(AxesColourMaps, NamedMapsFromTheSharedTable) {
   bool viridis = false;
   for (int k = 0; pv5c_cmap_name(k); k++) viridis |= std::string(pv5c_cmap_name(k)) == "viridis";
   EXPECT_TRUE(viridis);
-  EXPECT_EQ(pv5c_cmap("plasma", 3, rgb), PV5C_EARG);
+  EXPECT_EQ(pv5c_cmap("jet", 3, rgb), PV5C_EARG);
+  EXPECT_EQ(pv5c_cmap("grey_r", 3, rgb), PV5C_OK);
+  EXPECT_FLOAT_EQ(rgb[0], 1);
   EXPECT_EQ(pv5c_cmap("grey", 0, rgb), PV5C_EARG);
   EXPECT_EQ(pv5c_cmap("grey", 257, rgb), PV5C_EARG);
 }

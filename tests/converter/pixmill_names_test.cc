@@ -88,7 +88,8 @@ TEST_F(Pixmill, BadInputsGiveTheLineAndItsCause) {
       {{in, out, "2", "2", "g", "1", "n", "--byte-order"},
        " input error - --byte-order must be big, little or native.\n"},
       {{"--cmap", "jet", in, out, "2", "2", "p", "1", "n"},
-       " input error - --cmap must name a colour map: grey, gray, viridis, heat or rainbow.\n"},
+       " input error - --cmap must name a colour map: grey, gray, viridis, heat, rainbow, plasma,"
+       " inferno, magma, cividis, coolwarm, RdBu, twilight or turbo.\n"},
       {{"--cmap", "viridis", in, out, "2", "2", "g", "1", "n"},
        " input error - --cmap is for imagetype p only.\n"},
       {{"--frob", in, out, "2", "2", "g", "1", "n"}, " input error - unknown option --frob.\n"},

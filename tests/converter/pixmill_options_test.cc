@@ -371,7 +371,8 @@ TEST_F(Pixmill, CmapGivesThePaletteAndTheGreyIndices) {
   std::vector<float> x(w * l);
   for (size_t i = 0; i < x.size(); i++) x[i] = float((i * 29) % 97) - 40.0f;
   put(path("in"), be(x));
-  for (const char *name : {"grey", "gray", "viridis", "heat", "rainbow"})
+  for (const char *name :
+       {"grey", "gray", "viridis", "heat", "rainbow", "plasma", "cividis", "RdBu_r", "twilight"})
     for (const char *video : {"n", "r"}) {
       ASSERT_EQ(run({path("in"), path("grey.png"), "13", "11", "p", "2", video}).status, 0);
       result r = run({path("in"), path("map.png"), "13", "11", "p", "2", video, "--cmap", name});

@@ -35,7 +35,7 @@ struct ax_lay {
   double frame[4];  // l, t, r, b, window pixels
   double lim[4];
   bool log[2];
-  std::vector<double> ticks[2];
+  std::vector<double> ticks[2], minor[2];
   std::vector<ax_textbox> texts;
 };
 
@@ -185,22 +185,29 @@ void measure(const std::string &s, double px, double *w, double *asc, double *de
 
 double fwd(double v, bool log) { return log ? (v > 0 ? log10(v) : NAN) : v; }
 
-// Major ticks of [lo, hi] with at most maxn of them (none when there is no
-// such step).
-std::vector<double> ticks_of(double lo, double hi, bool log, int maxn) {
-  std::vector<double> t;
-  if (maxn < 2) maxn = 2;
-  bool ok = log ? ax_log_ticks(lo, hi, maxn, 0, &t, nullptr)
-                : ax_linear_ticks(lo, hi, maxn, 0, &t, nullptr, nullptr);
-  if (!ok) t.clear();
+// One axis's ticks with room for maxn labels (ticks.h: 4 to 10 where the
+// range allows) and their labels in one format, with the multiplier or
+// offset the axis end shows; none when there is no step.
+struct ax_ticks {
+  std::vector<double> major, minor;
+  std::vector<std::string> label;
+  std::string corner;
+};
+ax_ticks ticks_of(double lo, double hi, bool log, int maxn) {
+  ax_ticks t;
+  if (ax_axis_ticks(lo, hi, log, maxn, &t.major, &t.minor))
+    ax_axis_labels(t.major, log, &t.label, &t.corner);
+  else
+    t.major.clear(), t.minor.clear();
+  if (!log) t.minor.clear();  // a linear axis shows its major ticks only
   return t;
 }
 
-double widest(const std::vector<double> &t, double px) {
+double widest(const ax_ticks &t, double px) {
   double m = 0;
-  for (double v : t) {
+  for (const std::string &s : t.label) {
     double w, a, d;
-    measure(ax_tick_label(v), px, &w, &a, &d);
+    measure(s, px, &w, &a, &d);
     if (w > m) m = w;
   }
   return m;
@@ -243,7 +250,7 @@ void lay_out_anew(const ax_axes &a, double cw, double ch, ax_lay *L) {
   // The frame's edges depend on the widest labels, which depend on how many
   // ticks fit the frame: a few rounds settle it.
   double l = cl, t = ct, r = cr, b = cb;
-  std::vector<double> xt, yt;
+  ax_ticks xt, yt;
   for (int round = 0; round < 3; round++) {
     int ny = int((b - t) / (2.2 * th)) + 1;
     yt = ticks_of(L->lim[2], L->lim[3], a.log[1], ny);
@@ -257,13 +264,18 @@ void lay_out_anew(const ax_axes &a, double cw, double ch, ax_lay *L) {
     double left = pad + (lab[PV5_AX_YLABEL].empty() ? 0 : lasc + ldesc + gap) + wy + gap + tick;
     l = cl + fmax(left, pad + wx / 2);
     r = cr - pad - wx / 2;
-    b = cb - pad - (lab[PV5_AX_XLABEL].empty() ? 0 : lasc + ldesc + gap) - th - gap - tick;
-    t = ct + pad + (lab[PV5_AX_TITLE].empty() ? th / 2 : hasc + hdesc + gap);
+    // The x axis's multiplier or offset goes under its labels, the y
+    // axis's over the frame: each gets a line of its own.
+    b = cb - pad - (lab[PV5_AX_XLABEL].empty() ? 0 : lasc + ldesc + gap) - th - gap - tick -
+        (xt.corner.empty() ? 0 : th);
+    t = ct + pad + (lab[PV5_AX_TITLE].empty() ? th / 2 : hasc + hdesc + gap) +
+        (yt.corner.empty() ? 0 : th + gap);
   }
   if (r < l + 1) r = l + 1;
   if (b < t + 1) b = t + 1;
   L->frame[0] = l, L->frame[1] = t, L->frame[2] = r, L->frame[3] = b;
-  L->ticks[0] = xt, L->ticks[1] = yt;
+  L->ticks[0] = xt.major, L->ticks[1] = yt.major;
+  L->minor[0] = xt.minor, L->minor[1] = yt.minor;
   // The labels first, then the tick labels; a text that would overlap one
   // already placed or leave the cell is left out (the ticks thinned), so
   // nothing of one axes runs into another's cell or off the window.
@@ -287,13 +299,16 @@ void lay_out_anew(const ax_axes &a, double cw, double ch, ax_lay *L) {
   }
   double x0 = fwd(L->lim[0], a.log[0]), x1 = fwd(L->lim[1], a.log[0]);
   double y0 = fwd(L->lim[2], a.log[1]), y1 = fwd(L->lim[3], a.log[1]);
-  for (double v : xt) {
-    double X = l + (fwd(v, a.log[0]) - x0) / (x1 - x0) * (r - l);
-    cand.push_back(text_at(ax_tick_label(v), tpx, X, b + tick + gap + tasc, 0, 0.5f));
+  if (!xt.corner.empty())
+    cand.push_back(text_at(xt.corner, tpx, cr - pad, b + tick + gap + tasc + th, 0, 1));
+  if (!yt.corner.empty()) cand.push_back(text_at(yt.corner, tpx, l, t - gap - tdesc, 0, 0));
+  for (size_t i = 0; i < xt.major.size(); i++) {
+    double X = l + (fwd(xt.major[i], a.log[0]) - x0) / (x1 - x0) * (r - l);
+    cand.push_back(text_at(xt.label[i], tpx, X, b + tick + gap + tasc, 0, 0.5f));
   }
-  for (double v : yt) {
-    double Y = b - (fwd(v, a.log[1]) - y0) / (y1 - y0) * (b - t);
-    cand.push_back(text_at(ax_tick_label(v), tpx, l - tick - gap, Y + tasc / 2, 0, 1));
+  for (size_t i = 0; i < yt.major.size(); i++) {
+    double Y = b - (fwd(yt.major[i], a.log[1]) - y0) / (y1 - y0) * (b - t);
+    cand.push_back(text_at(yt.label[i], tpx, l - tick - gap, Y + tasc / 2, 0, 1));
   }
   L->texts.clear();
   double sep = gap / 2;  // the least room between two texts
@@ -366,8 +381,34 @@ void put_line(const ax_place &p, const line_pen &pen, std::vector<float> &x,
   if (x.size() >= 2) p.c->dev->line(*p.c, pen, int32_t(x.size()), x.data(), y.data());
 }
 
+// A curve's dash pattern, in multiples of its width (at least a point):
+// the "dr" records' patterns are in user units, and would shrink with the
+// window to fine dots; these keep dashes, dots and gaps apart at any window
+// size and in saved files.  Styles as "as" numbers them: 0 solid, 1 dense
+// dashes, 2 dash-dot, 3 dashes, 4 dash-dot-dot, 5 dots.
+struct ax_dash {
+  float seg[6];
+  lstyle ls;
+};
+void curve_dashes(const ax_place &p, int32_t style, double width_pt, ax_dash *d) {
+  static const float kPattern[6][6] = {{0},
+                                       {3.7f, 1.0f},
+                                       {6.4f, 1.6f, 1.0f, 1.6f},
+                                       {3.7f, 1.6f},
+                                       {6.4f, 1.6f, 1.0f, 1.6f, 1.0f, 1.6f},
+                                       {1.0f, 1.65f}};
+  static const int kCount[6] = {0, 2, 4, 2, 6, 2};
+  int k = style >= 0 && style < 6 ? style : 0;
+  double unit = (width_pt > 1 ? width_pt : 1) * dpi / 72.0 * p.kx * p.c->t.sx;
+  for (int i = 0; i < kCount[k]; i++) d->seg[i] = float(kPattern[k][i] * unit);
+  d->ls = {kCount[k], d->seg};
+}
+
 void draw_curve(const ax_place &p, const ax_map &m, const double box[4], const ax_series &s) {
   line_pen pen = pen_of(p, s.rgb, s.style, s.width);
+  ax_dash dash;
+  curve_dashes(p, s.style, s.width, &dash);
+  if (dash.ls.nseg) pen.dash = &dash.ls;
   std::vector<float> ox, oy;
   bool have = false, on = false;
   double qx = 0, qy = 0;
@@ -536,6 +577,20 @@ void axes_draw(const fig_canvas &c, const ax_axes &a) {
   for (double v : L.ticks[1]) {
     double Y = m.Y(v);
     x.insert(x.end(), {NAN, p.px(f[0]), p.px(f[0] + tick)});
+    y.insert(y.end(), {NAN, p.py(Y), p.py(Y)});
+  }
+  // Minor ticks (a log axis's 2..9), shorter and unlabelled.
+  double small = tick * 0.55;
+  for (double v : L.minor[0]) {
+    double X = m.X(v);
+    if (!(X > f[0] && X < f[2])) continue;
+    x.insert(x.end(), {NAN, p.px(X), p.px(X)});
+    y.insert(y.end(), {NAN, p.py(f[3]), p.py(f[3] - small)});
+  }
+  for (double v : L.minor[1]) {
+    double Y = m.Y(v);
+    if (!(Y > f[1] && Y < f[3])) continue;
+    x.insert(x.end(), {NAN, p.px(f[0]), p.px(f[0] + small)});
     y.insert(y.end(), {NAN, p.py(Y), p.py(Y)});
   }
   put_line(p, pen, x, y);

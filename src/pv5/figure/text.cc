@@ -7,13 +7,20 @@
 // by the context to its height.  The measure is then the layout's extent
 // times that scale, whatever canvas the text goes to.  Glyphs are
 // antialiased in grey (no subpixel colours: a saved PNG is no screen).
+//
+// A text with a "$...$" span is laid out from the markup mathtext.cc makes
+// of it (scripts smaller and shifted, Greek letters), measure and drawing
+// alike; any other text is laid out exactly as given.
 #include <glib.h>
 #include <math.h>
 #include <pango/pangocairo.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+
 #include "figure.h"
+#include "figure/mathtext.h"
 
 namespace {
 
@@ -42,7 +49,11 @@ PangoContext *text_context() {
 // reference units.
 PangoLayout *layout_of(const char *s, PangoRectangle *logical, double *baseline) {
   PangoLayout *l = pango_layout_new(text_context());
-  pango_layout_set_text(l, s, -1);
+  std::string markup;
+  if (fig_math_markup(s, kRefSize * PANGO_SCALE, &markup))
+    pango_layout_set_markup(l, markup.c_str(), -1);
+  else
+    pango_layout_set_text(l, s, -1);
   pango_layout_get_extents(l, nullptr, logical);
   *baseline = double(pango_layout_get_baseline(l)) / PANGO_SCALE;
   return l;
