@@ -49,6 +49,7 @@
 #include "figure/figure.h"
 #include "pv5.h"
 #include "server.h"
+#include "sizerule.h"
 
 namespace {
 
@@ -97,21 +98,14 @@ int32_t s32(const unsigned char *p) {
   return v;
 }
 
-// The side create() would make of two fractions of the display width.
-double side_px(float lo, float hi) {
-  const float width = window_display_width();
-  double a = double(width * lo), b = double(width * hi);
-  if (!(a == a) || !(b == b)) return 0;
-  a = a < -32768 ? -32768 : a > 32767 ? 32767 : trunc(a);
-  b = b < -32768 ? -32768 : b > 32767 ? 32767 : trunc(b);
-  return b - a;
-}
-
 // True for a record that would allocate beyond what the harness allows.
 bool too_big(const unsigned char *r, size_t n) {
   if (n >= sizeof(pv5cr) && memcmp(r, "cr", 2) == 0) {
-    double w = side_px(f32(r + 12), f32(r + 16)), h = side_px(f32(r + 8), f32(r + 20));
-    return w > 0 && h > 0 && w * h > kMaxWindowPixels;
+    // The server's own rule for the content's pixels (a NaN edge is 0).
+    int w, h;
+    pv5_cr_content(window_display_width(), f32(r + 8), f32(r + 12), f32(r + 16), f32(r + 20), &w,
+                   &h);
+    return w > 0 && h > 0 && double(w) * h > kMaxWindowPixels;
   }
   if (n >= offsetof(pv5sv, path) && memcmp(r, "sv", 2) == 0)
     return s32(r + offsetof(pv5sv, scale)) > 2;
