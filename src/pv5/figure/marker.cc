@@ -230,7 +230,8 @@ void fig_pixel_markers(const fig_canvas &c, const fig_markers &m) {
       lo[0] = std::min(lo[0], x), lo[1] = std::min(lo[1], y);
       hi[0] = std::max(hi[0], x + side), hi[1] = std::max(hi[1], y + side);
     }
-    if (lo[0] < hi[0]) cairo_surface_mark_dirty_rectangle(dst, lo[0], lo[1], hi[0] - lo[0], hi[1] - lo[1]);
+    if (lo[0] < hi[0])
+      cairo_surface_mark_dirty_rectangle(dst, lo[0], lo[1], hi[0] - lo[0], hi[1] - lo[1]);
   } else {
     // Any other canvas: the same stamp, laid by cairo.
     for (int32_t i = 0; i < m.n; i++) {
@@ -263,6 +264,10 @@ void fig_vector_markers(const fig_canvas &c, const fig_markers &m) {
   for (int32_t i = 0; i < m.n; i++) {
     double dx, dy;
     if (!centre(u, c, m, i, &dx, &dy)) continue;
+    // On a grid of a hundredth of a unit (a point in PDF and SVG), far
+    // below what shows: each placement is then written with two decimals,
+    // not six, and the file is about a fifth smaller.
+    dx = nearbyint(dx * 100) / 100, dy = nearbyint(dy * 100) / 100;
     cairo_identity_matrix(cr);
     cairo_set_source_surface(cr, rec, dx - mid, dy - mid);
     cairo_paint(cr);
