@@ -17,7 +17,7 @@
 //    SVG, lines as cairo stroked paths over path.cc's walk, the rest as on
 //    pixels); image.cc and text.cc draw images and text for both, marker.cc
 //    markers for both (stamped on pixels, one shape placed per point in
-//    vector files);
+//    PDF);
 //  - save.cc writes a window to a file, through a table of formats.
 //
 // An operation carries everything it draws with (a raster its own colour
@@ -164,8 +164,8 @@ void fig_fill_polygon(const fig_canvas &c, const line_pen &pen, int32_t n, const
 void fig_draw_raster(const fig_canvas &c, const fig_raster &r);
 void fig_draw_text(const fig_canvas &c, const fig_text &t);
 // Markers: on pixels one small image of the shape, made once and laid over
-// the canvas at each centre (rounded to the pixel); in vector files the
-// shape written once and placed at each centre (marker.cc).
+// the canvas at each centre (rounded to the pixel); in PDF the shape
+// written once and placed at each centre, in SVG a path each (marker.cc).
 void fig_pixel_markers(const fig_canvas &c, const fig_markers &m);
 void fig_vector_markers(const fig_canvas &c, const fig_markers &m);
 

@@ -6,16 +6,16 @@
 // pixel, and lays the image over the canvas at each centre rounded to its
 // pixel (cairo's OVER, done here on the canvas's bytes when the canvas is a
 // plain image with no clip but a rectangle: a few hundred byte operations a
-// marker instead of a path filled through cairo).  The vector device records
-// the shape once on a recording surface and paints it at each centre: cairo
-// writes a recording surface used as a source once, as a form XObject in
-// PDF and a <g> in the SVG's <defs>, and each marker is then a placement of
-// it (a "cm" and a "Do", a <use>), not a path of its own.
+// marker instead of a path filled through cairo).  For PDF the vector
+// device records the shape once on a recording surface and paints it at
+// each centre: cairo writes a recording surface used as a source once, as
+// a form XObject, and each marker is then a placement of it (a "cm" and a
+// "Do"), not a path of its own.  SVG gets a path per marker (below).
 //
 // Both work in device space (cairo's identity matrix), so a shape keeps its
 // orientation whatever way up the canvas's user space is, and the recording
-// surface's extents start at 0 (cairo 1.16 clips an SVG <g> of a recording
-// surface whose extents start elsewhere at the wrong place).
+// surface's extents start at 0 (cairo 1.16 misplaces the clip of one whose
+// extents start elsewhere).
 #include <math.h>
 #include <string.h>
 
@@ -253,14 +253,23 @@ void fig_vector_markers(const fig_canvas &c, const fig_markers &m) {
   cairo_t *cr = c.t.ctx;
   mark_size z = size_of(m, device_scale(cr));
   const double side = 2 * z.h + 1, mid = z.h + 0.5;
-  cairo_rectangle_t ext = {0, 0, side, side};
-  cairo_surface_t *rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &ext);
-  cairo_t *rc = cairo_create(rec);
-  draw_shape(rc, m, z, mid, mid);
-  cairo_destroy(rc);
+  // SVG: a path per marker.  cairo 1.16's SVG surface keeps a snapshot of
+  // a recording surface painted into it that it never frees (the fuzzer
+  // found 472 bytes and more a marker operation, whenever the recording is
+  // destroyed), so the shape is not shared there.
+  bool svg = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_SVG;
+  cairo_surface_t *rec = nullptr;
+  if (!svg) {
+    cairo_rectangle_t ext = {0, 0, side, side};
+    rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &ext);
+    cairo_t *rc = cairo_create(rec);
+    draw_shape(rc, m, z, mid, mid);
+    cairo_destroy(rc);
+  }
   cairo_matrix_t u;
   cairo_get_matrix(cr, &u);
   cairo_save(cr);
+  cairo_identity_matrix(cr);
   for (int32_t i = 0; i < m.n; i++) {
     double dx, dy;
     if (!centre(u, c, m, i, &dx, &dy)) continue;
@@ -268,10 +277,13 @@ void fig_vector_markers(const fig_canvas &c, const fig_markers &m) {
     // below what shows: each placement is then written with two decimals,
     // not six, and the file is about a fifth smaller.
     dx = nearbyint(dx * 100) / 100, dy = nearbyint(dy * 100) / 100;
-    cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, rec, dx - mid, dy - mid);
-    cairo_paint(cr);
+    if (rec) {
+      cairo_set_source_surface(cr, rec, dx - mid, dy - mid);
+      cairo_paint(cr);
+    } else {
+      draw_shape(cr, m, z, dx, dy);
+    }
   }
   cairo_restore(cr);
-  cairo_surface_destroy(rec);
+  if (rec) cairo_surface_destroy(rec);
 }

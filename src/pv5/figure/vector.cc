@@ -1,7 +1,7 @@
 // The vector device (PDF, SVG): lines as cairo stroked paths with the width,
 // round joins, butt ends, dashes and colour of the line, as the pixel device
 // draws them; fills, images and text as on pixels; markers as one shape
-// written once and placed per point (marker.cc).
+// written once and placed per point in PDF (marker.cc).
 //
 // A line takes the same walk as on pixels (path_walk, path.cc): a point that
 // is not finite breaks the line and restarts the dashes, and segments are
