@@ -18,15 +18,16 @@
 // same code as smaller ones, and the fuzzer would report the memory or the
 // time, not a fault.
 //
-// "sv" writes files: the harness runs each one in a folder of its own (in
-// /dev/shm, memory, where there is one), turns every '/' of its path into
-// '_' (so a save can only name a file in that folder), keeps scales to 1 and
-// 2, and empties the folder after each input.
+// "sv" and "sp" write files: the harness runs each one in a folder of its
+// own (in /dev/shm, memory, where there is one), turns every '/' of its path
+// into '_' (so a save can only name a file in that folder), keeps scales to
+// 1 and 2 and pages to a million pixels, and empties the folder after each
+// input.
 //
 // Saving and replaying a whole picture cost far more than the records that
 // made it, and run the same code input after input; so the fuzzer runs them
 // for one input in kFullEvery (chosen by the input's bytes, so an input
-// always runs the same way): the others skip "sv" records and keep no
+// always runs the same way): the others skip "sv" and "sp" records and keep no
 // pictures (a budget of 0 bytes: a window forgets its list at once and is
 // never replayed).  The replay test runs every input in full.
 //
@@ -54,6 +55,7 @@ namespace {
 constexpr size_t kMaxRecord = 4161;
 constexpr int kDisplayW = 200, kDisplayH = 160;
 constexpr double kMaxWindowPixels = 1 << 20;
+constexpr double kDpi = 96;  // the axes' dots per inch, which "sp" pages use
 // A raster's samples are stored, resampled and its bitmap rebuilt pixel by
 // pixel whenever it is drawn, and under the sanitizers and coverage that is
 // most of the fuzzer's time; the code is the same for 64 Ki samples and 64
@@ -114,6 +116,13 @@ bool too_big(const unsigned char *r, size_t n) {
   }
   if (n >= offsetof(pv5sv, path) && memcmp(r, "sv", 2) == 0)
     return s32(r + offsetof(pv5sv, scale)) > 2;
+  if (n >= offsetof(pv5sp, path) && memcmp(r, "sp", 2) == 0) {
+    // A page in inches: a PNG of it is inches x dpi x scale pixels a side.
+    double scale = s32(r + offsetof(pv5sp, scale)), side[2];
+    memcpy(side, r + offsetof(pv5sp, size), sizeof side);
+    double px = side[0] * side[1] * (scale * kDpi) * (scale * kDpi);
+    return scale > 2 || px > kMaxWindowPixels;
+  }
   if (n >= offsetof(pv5rh, data) && memcmp(r, "rh", 2) == 0) {
     int64_t iw = s32(r + offsetof(pv5rh, iw)), ih = s32(r + offsetof(pv5rh, ih));
     if (iw > 0 && ih > 0 && iw * ih > kMaxSamples) return true;
@@ -133,14 +142,20 @@ bool too_big(const unsigned char *r, size_t n) {
 char save_dir[] = "/dev/shm/pv5fuzz.XXXXXX";
 int home_fd = -1;
 
-bool is_save(const unsigned char *r, size_t n) {
-  return n >= offsetof(pv5sv, path) && memcmp(r, "sv", 2) == 0;
+// Where a saving record's path starts in it, or 0 for a record that saves
+// nothing: "sv", and "sp" (a page in inches).
+size_t save_path(const unsigned char *r, size_t n) {
+  if (n >= offsetof(pv5sv, path) && memcmp(r, "sv", 2) == 0) return offsetof(pv5sv, path);
+  if (n >= offsetof(pv5sp, path) && memcmp(r, "sp", 2) == 0) return offsetof(pv5sp, path);
+  return 0;
 }
 
-// Keeps an "sv" record's saves inside save_dir: its path names a file there.
+bool is_save(const unsigned char *r, size_t n) { return save_path(r, n) != 0; }
+
+// Keeps a saving record's files inside save_dir: its path names a file
+// there.
 void confine(unsigned char *r, size_t n) {
-  if (!is_save(r, n)) return;
-  for (size_t i = offsetof(pv5sv, path); i < n; i++)
+  for (size_t i = save_path(r, n); i && i < n; i++)
     if (r[i] == '/') r[i] = '_';
 }
 
