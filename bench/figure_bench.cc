@@ -13,6 +13,10 @@
 //   vectors     a window holding 1 million segments saved as PDF and as SVG,
 //               against cairo stroking the same polylines into an image in
 //               this process.  Wanted: within 3 times cairo's time.
+//   markers     100,000 circle markers of kept axes drawn anew after a
+//               resize (the markers' image made once and laid at each
+//               point), against cairo filling the same number of circles
+//               of the same size one path each into an image here.
 //
 // Times are processor seconds: the server's own (its "ru" total) and, for
 // cairo, this process's, so that other work on a shared machine does not
@@ -20,6 +24,7 @@
 //
 // usage: figure_bench [PV5_PATH]
 #include <fcntl.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -32,6 +37,7 @@
 #include <vector>
 
 #include "bench_util.h"
+#include "pv5axes.h"
 
 namespace {
 
@@ -167,6 +173,30 @@ void save(Pv5 &p, const char *name) {
   if (pv5c_sv(p.h, 1, 1, path.c_str(), &r) != PV5C_OK || r != 0) bench_die(name, p.h);
 }
 
+// cairo filling n circles of diameter d pixels, one path each, at random
+// places of an image of the window's size here.
+cost cairo_circles(int n, double d) {
+  const int w = int(kDisplayW * kWinFrac), h = int(kDisplayW * 0.6f);
+  cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_t *cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 0.1, 0.3, 0.8);
+  unsigned seed = 3;
+  double c0 = own_cpu(), t0 = bench_now();
+  for (int i = 0; i < n; i++) {
+    seed = seed * 1103515245u + 12345u;
+    double x = (seed >> 8 & 0xffff) / 65535.0 * w;
+    seed = seed * 1103515245u + 12345u;
+    double y = (seed >> 8 & 0xffff) / 65535.0 * h;
+    cairo_arc(cr, x, y, d / 2, 0, 2 * M_PI);
+    cairo_fill(cr);
+  }
+  cairo_surface_flush(s);
+  cost c = {own_cpu() - c0, bench_now() - t0};
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  return c;
+}
+
 // cairo stroking count walks into an image of the window's size here.
 cost cairo_stroking(const std::vector<std::vector<float>> &walks, int count) {
   cairo_t *cr = bench_cairo_window(int(kDisplayW * kWinFrac), int(kDisplayW * 0.6f), kDisplayW);
@@ -231,6 +261,31 @@ int main(int argc, char **argv) {
   printf("  %-30s %7.3f s cpu %7.3f s wall\n", "cairo stroking them here", base.cpu, base.wall);
   report("saved as PDF", pdf, base, "cairo (wanted <= 3)");
   report("saved as SVG", svg, base, "cairo (wanted <= 3)");
+
+  // Markers 6 points across: 8 pixels at the axes' 96 dots per inch.
+  const size_t kMarks = 100000;
+  if (pv5c_er(keeps.h, 1, &r) != PV5C_OK) bench_die("er", keeps.h);
+  std::vector<double> mx(kMarks), my(kMarks);
+  unsigned seed = 5;
+  for (size_t i = 0; i < kMarks; i++) {
+    seed = seed * 1103515245u + 12345u;
+    mx[i] = (seed >> 8 & 0xffff) / 65535.0;
+    seed = seed * 1103515245u + 12345u;
+    my[i] = (seed >> 8 & 0xffff) / 65535.0;
+  }
+  int32_t ax = -1, ser = -1;
+  const float blue[3] = {0.1f, 0.3f, 0.8f};
+  if (pv5c_ax_grid(keeps.h, 1, 1, 1, 0, 0, &ax, &r) != PV5C_OK || r != 0) bench_die("ag", keeps.h);
+  if (pv5c_ax_series(keeps.h, 1, ax, PV5C_AX_MARKERS, PV5C_AX_CIRCLE, 6, blue, kMarks, mx.data(),
+                     my.data(), &ser, &r) != PV5C_OK ||
+      r != 0)
+    bench_die("as", keeps.h);
+  cost circles = cairo_circles(int(kMarks), 8);
+  cost marks = measure(keeps.h, [&] { resize(keeps, 900, 700); });
+  printf("%zu circle markers 8 pixels across\n", kMarks);
+  printf("  %-30s %7.3f s cpu %7.3f s wall\n", "cairo filling them here", circles.cpu,
+         circles.wall);
+  report("kept axes redrawn (resize)", marks, circles, "cairo");
   stop(keeps);
   return 0;
 }

@@ -36,17 +36,21 @@ namespace {
 
 const int64_t khuge = int64_t(2) << 20;
 const uint32_t kexp = 0x7f800000u, kmant = 0x007fffffu;
+// Half the band around a float rounding midpoint where half4 asks powf.
+const int32_t kHalfBand = 1 << 21;
 
 struct scale {
   float p, a, d, lo, hi;
   bool unit;  // p is 1: powf(x, 1) is x exactly, so it is skipped
+  bool half;  // p is 0.5: powf(x, 0.5) from the square root (half4)
   bool swap, clamp;
   unsigned flip;  // 0, or 255 for reversed video
 };
 
 scale makescale(const rmap &m) {
   float a = powf(m.lo, m.p), b = powf(m.hi, m.p);
-  return scale{m.p, a, b - a, m.lo, m.hi, m.p == 1.0f, m.swap, m.clamp, m.reverse ? 255u : 0u};
+  return scale{m.p,         a,           b - a,  m.lo,    m.hi,
+               m.p == 1.0f, m.p == 0.5f, m.swap, m.clamp, m.reverse ? 255u : 0u};
 }
 
 // The word at a, in host order.
@@ -137,6 +141,41 @@ inline int64_t sum4(__m128i counts) {
   return int64_t(c[0]) + c[1] + c[2] + c[3];
 }
 
+// x^0.5 for four samples, each exactly as powf(x, 0.5f) gives it, at the
+// cost of two double square roots instead of four powf calls.  The square
+// root in double precision is exact to 2^-53; rounded to float it is powf's
+// answer except where it lies within powf's own error of a rounding
+// midpoint between two floats, where powf may round either way.  Measured
+// over every float, powf's answer differs from the rounded double root only
+// where the root's 29 bits below float precision lie within 861,631 of the
+// midpoint 2^28 (1,361,091 floats, all of them within that band); so a lane
+// within 2^21 of it (one in 128), and a lane that is not a positive finite
+// number, take powf itself.  The unit test compares the two over a stride
+// through all floats and at the floats where they were found to differ.
+inline __m128 half4(__m128 x) {
+  __m128d lo = _mm_sqrt_pd(_mm_cvtps_pd(x));
+  __m128d hi = _mm_sqrt_pd(_mm_cvtps_pd(_mm_movehl_ps(x, x)));
+  __m128 r = _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+  // The low 32 bits of each double, in lanes 0 and 1 of one vector.
+  __m128i low =
+      _mm_unpacklo_epi64(_mm_shuffle_epi32(_mm_castpd_si128(lo), _MM_SHUFFLE(3, 1, 2, 0)),
+                         _mm_shuffle_epi32(_mm_castpd_si128(hi), _MM_SHUFFLE(3, 1, 2, 0)));
+  __m128i t = _mm_sub_epi32(_mm_and_si128(low, _mm_set1_epi32(0x1fffffff)),
+                            _mm_set1_epi32(0x10000000 - kHalfBand));
+  __m128i near = _mm_and_si128(_mm_cmpgt_epi32(t, _mm_set1_epi32(-1)),
+                               _mm_cmplt_epi32(t, _mm_set1_epi32(2 * kHalfBand)));
+  __m128 ok = _mm_and_ps(_mm_cmpgt_ps(x, _mm_setzero_ps()), _mm_cmplt_ps(x, _mm_set1_ps(INFINITY)));
+  int slow =
+      _mm_movemask_ps(_mm_or_ps(_mm_castsi128_ps(near), _mm_andnot_ps(ok, _mm_set1_ps(-0.0f))));
+  if (!slow) return r;
+  alignas(16) float f[4], e[4];
+  _mm_store_ps(f, r);
+  _mm_store_ps(e, x);
+  for (int k = 0; k < 4; k++)
+    if (slow >> k & 1) f[k] = powf(e[k], 0.5f);
+  return _mm_load_ps(f);
+}
+
 // Four samples from 16 bytes of the store, raised to the power; with clamp,
 // the odd lanes counted (odd4).
 template <bool swap, bool clamp, bool unit>
@@ -146,6 +185,7 @@ inline __m128 sample4(const unsigned char *at, const scale &s, __m128i &notnorma
   __m128 x = _mm_castsi128_ps(w);
   if (clamp) x = _mm_min_ps(_mm_set1_ps(s.hi), _mm_max_ps(_mm_set1_ps(s.lo), x));
   if (unit) return x;
+  if (s.half) return half4(x);
   alignas(16) float f[4];
   _mm_store_ps(f, x);
   for (float &e : f) e = powf(e, s.p);

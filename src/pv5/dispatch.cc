@@ -596,8 +596,18 @@ int32_t AppEventHandler(const plat_event *ev, void *) {
   }
   if (ev->cls != kPlatClassWork || ev->kind != PV5_MSG_WORK) return kPlatNotHandled;
 
+  // The reading that starts a command: a new one, or, when the loop has
+  // done nothing since the previous command ended but receive this one's
+  // message, the reading that ended that command.  The receive's own time
+  // then counts to this command instead of to the time between, and a
+  // round trip makes one system call fewer; dt + dtsys is still tout.
+  static struct rusage last_end;
+  static bool have_end = false;
   struct rusage r0, r1;
-  getrusage(RUSAGE_SELF, &r0);
+  if (have_end && plat_straight_receive())
+    r0 = last_end;
+  else
+    getrusage(RUSAGE_SELF, &r0);
   dtsys = (float)((double)dtsys + (cputime(r0) - (double)tout));
   dispatch(shmbuf, shmsize);
   if (sem) sem_post(sem);
@@ -609,5 +619,6 @@ int32_t AppEventHandler(const plat_event *ev, void *) {
                     (r1.ru_stime.tv_usec - r0.ru_stime.tv_usec));
   dt = (float)((double)dt + ((double)ds + (double)dus * 1e-6));
   tout = (float)cputime(r1);
+  last_end = r1, have_end = true;
   return kPlatHandled;
 }

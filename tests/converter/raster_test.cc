@@ -87,6 +87,39 @@ TEST(Raster, PixelsMatchTheScalarArithmetic) {
   }
 }
 
+// Power 0.5 takes the square root where it equals powf's answer and powf
+// elsewhere.  With hi the sample itself, powf maps it to 255 exactly, and
+// any other x^0.5 would give 254 or 0: so each sample below is a check of
+// the float, not only of its byte.  The samples: a stride through every
+// positive float, and in four blocks of floats all those where the
+// rounded double square root is not powf's answer (about one in 1,600).
+TEST(Raster, PowerHalfIsPowfsAnswerAtEveryFloat) {
+  std::vector<float> xs;
+  for (uint32_t u = 1; u < 0x7f800000u; u += 4099) {
+    float x;
+    memcpy(&x, &u, 4);
+    xs.push_back(x);
+  }
+  size_t apart = 0;
+  for (uint32_t start : {0x00000001u, 0x00800000u, 0x3f800000u, 0x7e800000u})
+    for (uint32_t u = start; u < start + (1u << 20); u++) {
+      float x;
+      memcpy(&x, &u, 4);
+      if (powf(x, 0.5f) != float(sqrt(double(x)))) xs.push_back(x), apart++;
+    }
+  ASSERT_GT(apart, 1000u);
+  for (float x : xs) {
+    float a = powf(0.0f, 0.5f), d = powf(x, 0.5f) - a;
+    if (!(d > 0) || !isfinite(d)) continue;
+    std::vector<float> store(5, x);  // four lanes and a tail
+    int64_t bad;
+    rxwin(store.data(), 5, rmap{0.5f, 0.0f, x, false, false, false}, bad);
+    const unsigned char *got = reinterpret_cast<const unsigned char *>(store.data());
+    unsigned char b = level(x, 0.5f, a, d, false);
+    for (int i = 0; i < 5; i++) ASSERT_EQ(got[4 * i + 1], b) << std::hexfloat << x << " lane " << i;
+  }
+}
+
 }  // namespace
 
 // The commonest level, found from a sample and counted over the pixels only

@@ -18,15 +18,16 @@
 // same code as smaller ones, and the fuzzer would report the memory or the
 // time, not a fault.
 //
-// "sv" and "sp" write files: the harness runs each one in a folder of its own (in
-// /dev/shm, memory, where there is one), turns every '/' of its path into
-// '_' (so a save can only name a file in that folder), keeps scales to 1 and
-// 2, and empties the folder after each input.
+// "sv" and "sp" write files: the harness runs each one in a folder of its
+// own (in /dev/shm, memory, where there is one), turns every '/' of its path
+// into '_' (so a save can only name a file in that folder), keeps scales to
+// 1 and 2 and pages to a million pixels, and empties the folder after each
+// input.
 //
 // Saving and replaying a whole picture cost far more than the records that
 // made it, and run the same code input after input; so the fuzzer runs them
 // for one input in kFullEvery (chosen by the input's bytes, so an input
-// always runs the same way): the others skip the saves and keep no
+// always runs the same way): the others skip "sv" and "sp" records and keep no
 // pictures (a budget of 0 bytes: a window forgets its list at once and is
 // never replayed).  The replay test runs every input in full.
 //
@@ -45,7 +46,6 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "axes/axes.h"
 #include "figure/figure.h"
 #include "pv5.h"
 #include "server.h"
@@ -56,6 +56,7 @@ namespace {
 constexpr size_t kMaxRecord = 4161;
 constexpr int kDisplayW = 200, kDisplayH = 160;
 constexpr double kMaxWindowPixels = 1 << 20;
+constexpr double kDpi = 96;  // the axes' dots per inch, which "sp" pages use
 // A raster's samples are stored, resampled and its bitmap rebuilt pixel by
 // pixel whenever it is drawn, and under the sanitizers and coverage that is
 // most of the fuzzer's time; the code is the same for 64 Ki samples and 64
@@ -110,12 +111,11 @@ bool too_big(const unsigned char *r, size_t n) {
   if (n >= offsetof(pv5sv, path) && memcmp(r, "sv", 2) == 0)
     return s32(r + offsetof(pv5sv, scale)) > 2;
   if (n >= offsetof(pv5sp, path) && memcmp(r, "sp", 2) == 0) {
-    // A page of inches x dpi x scale pixels a side, as a window would be.
-    int32_t scale = s32(r + offsetof(pv5sp, scale));
-    double in[2];
-    memcpy(in, r + offsetof(pv5sp, size), sizeof in);
-    double px = in[0] * in[1] * axes_dpi() * axes_dpi() * scale * scale;
-    return scale > 2 || px > 4 * kMaxWindowPixels;
+    // A page in inches: a PNG of it is inches x dpi x scale pixels a side.
+    double scale = s32(r + offsetof(pv5sp, scale)), side[2];
+    memcpy(side, r + offsetof(pv5sp, size), sizeof side);
+    double px = side[0] * side[1] * (scale * kDpi) * (scale * kDpi);
+    return scale > 2 || px > kMaxWindowPixels;
   }
   if (n >= offsetof(pv5rh, data) && memcmp(r, "rh", 2) == 0) {
     int64_t iw = s32(r + offsetof(pv5rh, iw)), ih = s32(r + offsetof(pv5rh, ih));
@@ -136,21 +136,20 @@ bool too_big(const unsigned char *r, size_t n) {
 char save_dir[] = "/dev/shm/pv5fuzz.XXXXXX";
 int home_fd = -1;
 
-// Where a record that writes a file ("sv", or "sp" on a page of its own
-// size) has its path; 0 for the others.
-size_t save_path_at(const unsigned char *r, size_t n) {
+// Where a saving record's path starts in it, or 0 for a record that saves
+// nothing: "sv", and "sp" (a page in inches).
+size_t save_path(const unsigned char *r, size_t n) {
   if (n >= offsetof(pv5sv, path) && memcmp(r, "sv", 2) == 0) return offsetof(pv5sv, path);
   if (n >= offsetof(pv5sp, path) && memcmp(r, "sp", 2) == 0) return offsetof(pv5sp, path);
   return 0;
 }
 
-bool is_save(const unsigned char *r, size_t n) { return save_path_at(r, n) != 0; }
+bool is_save(const unsigned char *r, size_t n) { return save_path(r, n) != 0; }
 
-// Keeps a save inside save_dir: its path names a file there.
+// Keeps a saving record's files inside save_dir: its path names a file
+// there.
 void confine(unsigned char *r, size_t n) {
-  size_t at = save_path_at(r, n);
-  if (at == 0) return;
-  for (size_t i = at; i < n; i++)
+  for (size_t i = save_path(r, n); i && i < n; i++)
     if (r[i] == '/') r[i] = '_';
 }
 

@@ -18,6 +18,7 @@
 #include "common/harness.h"
 #include "common/records.h"
 #include "cursor_fixture.h"
+#include "pv5axes.h"
 
 namespace {
 
@@ -653,6 +654,95 @@ TEST(FigureThinning, VectorFilesOfDenseLinesShrinkAndMatch) {
   c = compare(mine, librsvg);
   EXPECT_NEAR(c.total_ratio, 1.0, 0.25);
   EXPECT_EQ(c.stray, 0);
+}
+
+// ------------------------------------------------------------- markers
+
+// Markers of the server's axes, each shape in turn: the PDF as poppler draws
+// it and the SVG as librsvg draws it have the ink of pv5's own PNG within a
+// few per cent, in the same places, and none elsewhere.  Ten thousand
+// circles make a small PDF: the shape is written once (one form XObject,
+// placed per marker), not a path per marker.
+TEST(FigureMarkers, ShapesWrittenOnceAndDrawnAsOnPixels) {
+  struct Case {
+    int shape;
+    const char *name;
+    size_t n;
+    float size;  // points
+  };
+  const Case cases[] = {{PV5C_AX_CIRCLE, "circle", 10000, 3},
+                        {PV5C_AX_SQUARE, "square", 2000, 4},
+                        {PV5C_AX_PLUS, "plus", 2000, 6},
+                        {PV5C_AX_CROSS, "cross", 2000, 6}};
+  TempDir dir;
+  Server s;
+  ASSERT_NO_FATAL_FAILURE(start_thinning(s, false));
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    int32_t r = -9, a = -9, ser = -9;
+    ASSERT_EQ(pv5c_cr(s.h, 1, 0, 0, 0.64f, 0.48f, &r), PV5C_OK);  // 640 x 480
+    ASSERT_EQ(r, 0);
+    ASSERT_EQ(pv5c_er(s.h, 1, &r), PV5C_OK);
+    ASSERT_EQ(pv5c_ax_grid(s.h, 1, 1, 1, 0, 0, &a, &r), PV5C_OK) << pv5c_error(s.h);
+    ASSERT_EQ(r, 0) << pv5c_reason(s.h);
+    std::vector<double> x(k.n), y(k.n);
+    unsigned seed = 7;
+    for (size_t i = 0; i < k.n; i++) {
+      seed = seed * 1103515245u + 12345u;
+      x[i] = (seed >> 8 & 0xffff) / 65535.0;
+      seed = seed * 1103515245u + 12345u;
+      y[i] = (seed >> 8 & 0xffff) / 65535.0;
+    }
+    const float blue[3] = {0.1f, 0.3f, 0.8f};
+    ASSERT_EQ(pv5c_ax_series(s.h, 1, a, PV5C_AX_MARKERS, k.shape, k.size, blue, k.n, x.data(),
+                             y.data(), &ser, &r),
+              PV5C_OK);
+    ASSERT_EQ(r, 0) << pv5c_reason(s.h);
+    std::string base = dir.file(k.name);
+    for (const char *ext : {".png", ".pdf", ".svg"}) {
+      ASSERT_EQ(pv5c_sv(s.h, 1, 1, (base + ext).c_str(), &r), PV5C_OK);
+      ASSERT_EQ(r, 0) << pv5c_reason(s.h);
+    }
+    std::string pdf = read_file(base + ".pdf"), svg = read_file(base + ".svg");
+    auto count = [](const std::string &text, const char *what) {
+      size_t n = 0;
+      for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+      return n;
+    };
+    // The shape once; the frame, ticks and labels are a few forms more.
+    // SVG draws a path per marker (marker.cc), as before.
+    EXPECT_GE(count(pdf, "/Subtype /Form"), 1u);
+    EXPECT_LE(count(pdf, "/Subtype /Form"), 8u);
+    EXPECT_GE(count(svg, "<path"), k.n);
+    if (k.n == 10000) {
+      EXPECT_LT(pdf.size(), 250000u) << "PDF of 10,000 markers";
+    }
+
+    RunResult pp = run_program(
+        {"/usr/bin/pdftoppm", "-r", "96", "-png", "-singlefile", base + ".pdf", base + "-poppler"});
+    ASSERT_EQ(pp.exit_code, 0) << pp.err;
+    RunResult rs = run_program({"/usr/bin/rsvg-convert", "--dpi-x", "96", "--dpi-y", "96",
+                                base + ".svg", "-o", base + "-librsvg.png"});
+    ASSERT_EQ(rs.exit_code, 0) << rs.err;
+    Image mine;
+    ASSERT_TRUE(load_png(base + ".png", &mine));
+    for (const char *reader : {"-poppler.png", "-librsvg.png"}) {
+      SCOPED_TRACE(reader);
+      Image theirs;
+      ASSERT_TRUE(load_png(base + reader, &theirs));
+      ASSERT_EQ(theirs.w, mine.w);
+      ASSERT_EQ(theirs.h, mine.h);
+      Compare c = compare(mine, theirs);
+      // Poppler draws thin shapes inside a form unsmoothed, each edge on a
+      // whole pixel, so its picture of the small squares and strokes is
+      // held to the ink and its places more loosely; its circles, and
+      // everything librsvg draws, to a few per cent.
+      bool rough = reader[1] == 'p' && k.shape != PV5C_AX_CIRCLE;
+      EXPECT_NEAR(c.total_ratio, 1.0, rough ? 0.15 : 0.05);
+      EXPECT_LT(c.blocks, rough ? 0.35 : 0.15);
+      EXPECT_EQ(c.stray, 0);
+    }
+  }
 }
 
 TEST_F(Figure, BadInput) {

@@ -145,6 +145,10 @@ TEST(Protocol, ProcessorTimesGrow) {
   pv5c_line l = {int(x.size()), 3, 2, 0, x.data(), y.data()};
   ASSERT_EQ(pv5c_cr(s.h, 1, 0.0f, 0.0f, 0.5f, 0.4f, &r), PV5C_OK);
   for (int i = 0; i < 5; i++) ASSERT_EQ(pv5c_dr(s.h, 1, &l, &r), PV5C_OK);
+  // And bare round trips, each received straight after the one before: the
+  // reading that ends a command then also starts the next.
+  float w, ratio;
+  for (int i = 0; i < 2000; i++) ASSERT_EQ(pv5c_gd(s.h, &w, &ratio, &r), PV5C_OK);
 
   ASSERT_EQ(pv5c_ru(s.h, &t2, &dt2, &sys2, &r), PV5C_OK);
   EXPECT_EQ(r, 0);
@@ -152,6 +156,9 @@ TEST(Protocol, ProcessorTimesGrow) {
   EXPECT_GE(sys2, sys1);
   EXPECT_GE(t2, t1);
   EXPECT_GE(t2 * 1.0001f + 1e-6f, dt2 + sys2);
+  // Nothing is lost between the two sums: all the process's time but the
+  // part of this "ru" before its report.
+  EXPECT_NEAR(dt2 + sys2, t2, 2e-3f + 1e-4f * t2);
 }
 
 TEST(Protocol, TermStopsCleanlyWithoutPost) {

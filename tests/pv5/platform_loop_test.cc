@@ -113,6 +113,46 @@ TEST_F(Loop, DatagramBecomesWorkEventAndBadOnesAreDropped) {
   EXPECT_EQ(seen[0].win, nullptr);
 }
 
+// Which messages come straight after the previous one's handler, with
+// nothing done between (the accounting then reuses the reading that ended
+// the previous command): none while an input script is read, since the
+// loop reads it between messages; otherwise every message after the first
+// (which the loop found by looking, not by waiting), and none outside the
+// loop.
+std::vector<bool> straight_seen;
+int32_t note_straight(const plat_event *ev, void *) {
+  if (ev->cls != kPlatClassWork) return kPlatHandled;
+  straight_seen.push_back(plat_straight_receive());
+  if (straight_seen.size() == 3) plat_quit_app_loop();
+  return kPlatHandled;
+}
+
+TEST_F(Loop, StraightReceiveOnlyWhenNothingRanBetweenMessages) {
+  TempDir dir;
+  std::string script = dir.file("input");
+  FILE *f = fopen(script.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("pointer 3 4\n", f);
+  fclose(f);
+  struct Case {
+    const char *input;
+    std::vector<bool> want;
+  };
+  const Case cases[] = {{nullptr, {false, true, true}}, {script.c_str(), {false, false, false}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.input ? "input script" : "endpoint only");
+    straight_seen.clear();
+    Open(c.input);
+    ASSERT_EQ(plat_msgport_open(name_.c_str()), 0);
+    plat_set_app_handler(note_straight, nullptr);
+    for (int i = 0; i < 3; i++) send_id(name_, 30);
+    plat_run_app_loop();
+    EXPECT_EQ(straight_seen, c.want);
+    EXPECT_FALSE(plat_straight_receive());
+    plat_close();
+  }
+}
+
 TEST_F(Loop, SecondBindOfTheSameNameFails) {
   Open();
   ASSERT_EQ(plat_msgport_open(name_.c_str()), 0);

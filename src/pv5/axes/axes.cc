@@ -436,36 +436,36 @@ void draw_curve(const ax_place &p, const ax_map &m, const double box[4], const a
   put_line(p, pen, ox, oy);
 }
 
+// The markers inside the frame, as one operation of the canvas's device: one
+// shape, sized in points, filled (circle, square) or stroked 1 point wide
+// (+, x) in the series' colour.
 void draw_markers(const ax_place &p, const ax_map &m, const double box[4], const ax_series &s) {
-  line_pen pen = pen_of(p, s.rgb, 0, 0.8);
-  double r = s.width * dpi / 72.0 / 2;
-  std::vector<float> lx, ly;
+  std::vector<float> mx, my;
+  mx.reserve(s.x.size()), my.reserve(s.x.size());
   for (size_t i = 0; i < s.x.size(); i++) {
     double X = m.X(s.x[i]), Y = m.Y(s.y[i]);
     if (!isfinite(X) || !isfinite(Y) || !clip_detail::inside(box, X, Y)) continue;
-    if (s.style == PV5_MARKER_CIRCLE || s.style == PV5_MARKER_SQUARE) {
-      float fx[16], fy[16];
-      int k = s.style == PV5_MARKER_CIRCLE ? 16 : 4;
-      for (int j = 0; j < k; j++) {
-        double t = (j + (k == 4 ? 0.5 : 0)) * 2 * M_PI / k;
-        double rr = k == 4 ? r * M_SQRT2 : r;
-        fx[j] = p.px(X + rr * cos(t)), fy[j] = p.py(Y + rr * sin(t));
-      }
-      p.c->dev->fill(*p.c, pen, k, fx, fy);
-    } else {
-      double d = s.style == PV5_MARKER_CROSS ? r * M_SQRT1_2 : r;
-      double e = s.style == PV5_MARKER_CROSS ? d : 0;
-      // Two strokes, each a run of its own.
-      const double seg[2][4] = {{X - d, Y - e, X + d, Y + e}, {X - e, Y + d, X + e, Y - d}};
-      for (const double *g : seg) {
-        if (!lx.empty()) lx.push_back(NAN), ly.push_back(NAN);
-        lx.push_back(p.px(g[0])), ly.push_back(p.py(g[1]));
-        lx.push_back(p.px(g[2])), ly.push_back(p.py(g[3]));
-      }
-    }
+    mx.push_back(p.px(X)), my.push_back(p.py(Y));
   }
-  pen = pen_of(p, s.rgb, 0, 1);
-  put_line(p, pen, lx, ly);
+  if (mx.empty()) return;
+  // Points to the canvas's user units, as pen_of.
+  const double user = dpi / 72.0 * p.kx * p.c->t.sx;
+  static_assert(PV5_MARKER_CIRCLE == FIG_MARK_CIRCLE && PV5_MARKER_SQUARE == FIG_MARK_SQUARE &&
+                    PV5_MARKER_PLUS == FIG_MARK_PLUS && PV5_MARKER_CROSS == FIG_MARK_CROSS,
+                "the record's marker shapes are the figure's");
+  fig_markers k{};
+  k.n = int32_t(mx.size());
+  k.x = mx.data(), k.y = my.data();
+  k.shape = s.style >= 0 && s.style < FIG_MARK_SHAPES ? s.style : FIG_MARK_CIRCLE;
+  k.size = float(s.width * user);
+  const float rgba[4] = {s.rgb[0], s.rgb[1], s.rgb[2], 1};
+  if (fig_mark_stroked(k.shape)) {
+    memcpy(k.edge, rgba, sizeof rgba);
+    k.edge_width = float(1 * user);
+  } else {
+    memcpy(k.fill, rgba, sizeof rgba);
+  }
+  p.c->dev->markers(*p.c, k);
 }
 
 void draw_fill(const ax_place &p, const ax_map &m, const double box[4], const ax_series &s) {

@@ -44,7 +44,8 @@ void fig_close_context(const fig_canvas &c) { cairo_restore(c.t.ctx); }
 
 // Fills go through cairo on both devices; images and text too.
 const fig_device fig_pixel_device = {fig_open_context, fig_close_context, pixel_line,
-                                     fig_fill_polygon, fig_draw_raster,   fig_draw_text};
+                                     fig_fill_polygon, fig_draw_raster,   fig_draw_text,
+                                     fig_pixel_markers};
 
 bool fig_window_canvas(int32_t wix, fig_canvas *c) {
   c->dev = &fig_pixel_device;

@@ -11,11 +11,13 @@
 //    and frees them too, and draws nothing;
 //  - draw.cc replays (fig_draw, fig_replay, fig_redraw) and records a
 //    command's operation and draws it;
-//  - the devices, a table of line, fill, image and text routines each:
+//  - the devices, a table of line, fill, image, text and marker routines each:
 //    pixels (draw.cc: lines through our rasterizers by way of path.cc, fills,
 //    images and text through cairo and pango) and vectors (vector.cc: PDF and
 //    SVG, lines as cairo stroked paths over path.cc's walk, the rest as on
-//    pixels); image.cc and text.cc draw images and text for both;
+//    pixels); image.cc and text.cc draw images and text for both, marker.cc
+//    markers for both (stamped on pixels, one shape placed per point in
+//    PDF);
 //  - save.cc writes a window to a file, through a table of formats.
 //
 // An operation carries everything it draws with (a raster its own colour
@@ -86,6 +88,38 @@ void fig_free_text(fig_text *t);
 // A raster's colour table.
 const tab *fig_raster_table(const fig_raster &r);
 
+// ------------------------------------------------ markers (marker.cc)
+
+// Marker shapes.  Each is a unit outline in one table (marker.cc), so a new
+// shape is a new row there and a new name here.
+enum fig_mark_shape : int32_t {
+  FIG_MARK_CIRCLE,
+  FIG_MARK_SQUARE,
+  FIG_MARK_PLUS,
+  FIG_MARK_CROSS,
+  FIG_MARK_SHAPES  // how many there are
+};
+
+// n markers of one shape at the centres x[i], y[i] (plot coordinates).
+// Sizes and widths are in the canvas's user units: size across the shape
+// (a circle's diameter, a square's side), edge_width the outline's stroke
+// (0: one pixel of the canvas).  A colour with alpha 0 is not drawn: the
+// shapes that are strokes only (+, x) draw their edge and no fill.
+struct fig_markers {
+  int32_t n;
+  const float *x, *y;
+  int32_t shape;  // fig_mark_shape
+  float size;
+  float fill[4], edge[4];  // r, g, b, alpha, 0..1
+  float edge_width;
+  // Per marker, when given (n each; rgba 4 n): not drawn yet, null.
+  const float *sizes;
+  const float *rgba;
+};
+
+// Whether a shape is drawn as strokes only, so it has no fill.
+bool fig_mark_stroked(int32_t shape);
+
 // ------------------------------------------------ devices
 
 struct fig_device;
@@ -110,6 +144,7 @@ struct fig_device {
   void (*fill)(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x, const float *y);
   void (*image)(const fig_canvas &c, const fig_raster &r);
   void (*text)(const fig_canvas &c, const fig_text &t);
+  void (*markers)(const fig_canvas &c, const fig_markers &m);
 };
 
 // Backing stores and PNGs (draw.cc); PDF and SVG surfaces (vector.cc).
@@ -128,6 +163,11 @@ void fig_fill_polygon(const fig_canvas &c, const line_pen &pen, int32_t n, const
                       const float *y);
 void fig_draw_raster(const fig_canvas &c, const fig_raster &r);
 void fig_draw_text(const fig_canvas &c, const fig_text &t);
+// Markers: on pixels one small image of the shape, made once and laid over
+// the canvas at each centre (rounded to the pixel); in PDF the shape
+// written once and placed at each centre, in SVG a path each (marker.cc).
+void fig_pixel_markers(const fig_canvas &c, const fig_markers &m);
+void fig_vector_markers(const fig_canvas &c, const fig_markers &m);
 
 // Draws a w x h block of native-endian ARGB32 pixels, stored top row first,
 // into the rectangle (x0, y0) .. (x1, y1) of a y-up context, with no

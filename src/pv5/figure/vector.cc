@@ -1,6 +1,7 @@
 // The vector device (PDF, SVG): lines as cairo stroked paths with the width,
 // round joins, butt ends, dashes and colour of the line, as the pixel device
-// draws them; fills, images and text as on pixels.
+// draws them; fills, images and text as on pixels; markers as one shape
+// written once and placed per point in PDF (marker.cc).
 //
 // A line takes the same walk as on pixels (path_walk, path.cc): a point that
 // is not finite breaks the line and restarts the dashes, and segments are
@@ -82,5 +83,6 @@ void vector_line(const fig_canvas &c, const line_pen &pen, int32_t n, const floa
 
 }  // namespace
 
-const fig_device fig_vector_device = {fig_open_context, fig_close_context, vector_line,
-                                      fig_fill_polygon, fig_draw_raster,   fig_draw_text};
+const fig_device fig_vector_device = {fig_open_context,  fig_close_context, vector_line,
+                                      fig_fill_polygon,  fig_draw_raster,   fig_draw_text,
+                                      fig_vector_markers};

@@ -75,6 +75,7 @@ struct plat_state {
   plat_handler app;
   void *app_user;
   bool quit, running;
+  bool straight;  // the event being handled: plat_straight_receive
   int msgfd;
   int wakefd;  // connected to the endpoint: the signal handler's wake-up
   int sigpipe[2];

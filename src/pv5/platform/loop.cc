@@ -15,7 +15,11 @@
 // endpoint only when poll said it is readable, and when nothing but the
 // endpoint and signals can bring work (headless, no input script, nothing
 // queued or waiting to be presented) the loop waits in the endpoint's
-// receive itself instead of in poll, and a signal ends that wait.
+// receive itself instead of in poll, and a signal ends that wait.  A
+// command that comes that way, right after the previous one with nothing
+// done between, is told so (plat_straight_receive): the processor time
+// between the two is the receive's alone, and the accounting then needs no
+// reading of its own at the command's start.
 #include <errno.h>
 #include <poll.h>
 #include <time.h>
@@ -146,9 +150,13 @@ void plat_run_app_loop() {
   // poll says.  After a command the loop does not ask again at once: the
   // next poll (or the wait in the receive) finds a waiting datagram anyway.
   bool msg_maybe = true;
+  // Whether the loop has done nothing but look at its flags since a command
+  // ended (plat_straight_receive).
+  bool quiet = false;
   while (!plat.quit) {
     plat_event ev;
     if (plat_signal_take(&ev) || plat_client_take(&ev)) {
+      quiet = false;
       plat_send_event_to_window(ev.win, &ev);
       continue;
     }
@@ -156,6 +164,7 @@ void plat_run_app_loop() {
       msg_maybe = false;
       if (plat_msgport_take(&ev)) {
         plat_send_event_to_window(ev.win, &ev);
+        quiet = ev.cls == kPlatClassWork;
         continue;
       }
     }
@@ -169,17 +178,27 @@ void plat_run_app_loop() {
         ev = cmd;
       }
       plat_send_event_to_window(ev.win, &ev);
+      quiet = ev.cls == kPlatClassWork;
       continue;
     }
     if (endpoint_only()) {
       int got = plat_msgport_wait(&ev);
-      if (got > 0) plat_send_event_to_window(ev.win, &ev);
+      if (got > 0) {
+        plat.straight = quiet;
+        plat_send_event_to_window(ev.win, &ev);
+        plat.straight = false;
+        quiet = ev.cls == kPlatClassWork;
+      }
       if (got >= 0) continue;
     }
+    quiet = false;
     msg_maybe = wait_idle(true, -1);
   }
+  plat.straight = false;
   plat.running = false;
 }
+
+bool plat_straight_receive() { return plat.straight; }
 
 long long plat_now_ms() {
   timespec ts;

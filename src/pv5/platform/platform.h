@@ -218,6 +218,11 @@ void plat_set_app_handler(plat_handler fn, void *user);
 void plat_run_app_loop();
 void plat_quit_app_loop();
 bool plat_quit_requested();
+// True while the application loop hands over a message that it received
+// straight after the handler of the previous message returned, having done
+// nothing between but wait in the endpoint's receive: no other event, no
+// presenting, no display or input read.  False at any other time.
+bool plat_straight_receive();
 
 // Nested loop support (the graphic cursor): waits for the next event of any
 // kind from the display, the signal source, the client watch or the headless
