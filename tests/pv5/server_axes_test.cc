@@ -297,6 +297,61 @@ TEST_F(Axes, ColourBarRightOfTheFrame) {
   EXPECT_EQ(pixel(1, x, 300 - 1 - int(frame[1] + 3)), kFourRGB[3]);
 }
 
+// Live data: while the limits hold, "ad" with replace (and "ae") draws only
+// the data layer of its axes again; after many frames the backing store is
+// pixel for pixel what a whole redraw makes, for an axes in the middle of
+// a panel (axes before and after it in the list), wide curves and markers
+// at the frame's edge, and an image.  When automatic limits move, all is
+// laid out and drawn again.
+TEST_F(Axes, LiveDataRedrawsTheDataLayerAsAWholeRedrawWould) {
+  Window(500, 400);
+  int32_t a[4];
+  for (int i = 0; i < 4; i++) a[i] = NewAxes(2, 2, i / 2, i % 2);
+  const double lim[4] = {0, 10, -1, 1};
+  for (int i = 0; i < 4; i++) {
+    ASSERT_EQ(run(al_rec(1, a[i], 0, lim)), 0);
+    ASSERT_EQ(run(ab_rec(1, a[i], PV5_AX_TITLE, "Panel")), 0);
+  }
+  // Axes 2 (the third in the list) is the live one: a wide curve, big
+  // markers and an image under them.
+  const double ext[4] = {1, 9, -0.5, 0.5};
+  ASSERT_EQ(run(ai_rec(1, a[2], 2, 2, ext, kFour, NAN, NAN, 0, {0, 1, 2, 3})), 0);
+  ASSERT_EQ(run(as_rec(1, a[2], PV5_SERIES_CURVE, 0, 6, {0, 10}, {0, 0})), 0);
+  ASSERT_EQ(run(as_rec(1, a[2], PV5_SERIES_MARKERS, PV5_MARKER_CIRCLE, 14, {0}, {0})), 0);
+  ASSERT_EQ(run(as_rec(1, a[3], PV5_SERIES_CURVE, 0, 1, {0, 10}, {1, -1})), 0);
+  size_t n;
+  const fig_op *ops = fig_ops(1, &n);
+  const ax_axes *live = nullptr;
+  for (size_t i = 0, k = 0; i < n; i++)
+    if (ops[i].kind == FIG_AXES && k++ == 2) live = ops[i].axes;
+  ASSERT_NE(live, nullptr);
+  for (int round = 0; round < 3; round++) {
+    for (int f = 0; f < 8; f++) {
+      double t = round * 8 + f;
+      std::vector<double> x(50), y(50);
+      for (int i = 0; i < 50; i++) x[size_t(i)] = i * 0.2, y[size_t(i)] = sin(i * 0.3 + t);
+      y[0] = 1, y[49] = -1;  // on the frame's edges
+      ASSERT_EQ(run(ad_rec(1, a[2], 1, 1, x, y)), 0);
+      ASSERT_EQ(run(ad_rec(1, a[2], 2, 1, {t / 3}, {t / 30 - 0.5})), 0);
+      ASSERT_EQ(run(ae_rec(1, a[2], 0, 0, {float(t), 2, 3, 1})), 0);
+    }
+    ASSERT_TRUE(fig_redraw_axes_data(1, live));
+    uint64_t live_digest = window_digest(1);
+    fig_redraw(1);
+    ASSERT_EQ(window_digest(1), live_digest) << "round " << round;
+  }
+  // Automatic limits that move: the whole window laid out again.
+  const double autol[4] = {NAN, NAN, NAN, NAN};
+  ASSERT_EQ(run(al_rec(1, a[2], 0, autol)), 0);
+  ASSERT_EQ(run(ad_rec(1, a[2], 1, 1, {0, 50}, {0, 40})), 0);
+  uint64_t moved = window_digest(1);
+  double l[4];
+  Limits(a[2], l);
+  EXPECT_GE(l[1], 50);
+  fig_redraw(1);
+  EXPECT_EQ(window_digest(1), moved);
+}
+
 // Bad records: each refused with -1 and a reason naming the field or thing,
 // nothing changed (the limits and the picture stay), and the server answers
 // the next record.

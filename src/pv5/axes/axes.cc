@@ -653,15 +653,109 @@ void axes_configure(double d) { dpi = d > 0 ? d : kAxesDefaultDpi; }
 
 double axes_dpi() { return dpi; }
 
-void axes_draw(const fig_canvas &c, const ax_axes &a) {
+namespace {
+
+void draw_axes(const fig_canvas &c, const ax_axes &a, const int *only);
+
+// Axes a's placing on canvas c and its layout for it.
+void place_of(const fig_canvas &c, const ax_axes &a, ax_place *p, ax_lay *L) {
   double cw = c.cw, ch = c.ch;
   if (!(cw > 0 && ch > 0)) content_size(c.t.win, &cw, &ch);
   // The canvas is sx user units wide and as high as its content's shape.
   double W = c.t.sx, H = c.t.sx * ch / cw;
-  ax_place p{&c, W / cw / c.t.sx, H / ch / c.t.sy, ch};
+  *p = ax_place{&c, W / cw / c.t.sx, H / ch / c.t.sy, ch};
+  lay_out(a, cw, ch, L);
+}
+
+// How far (window pixels) axes a's data may draw past its frame: half its
+// widest line or a marker and its pen, half a user unit of rounding, and
+// the antialiasing.
+double data_reach(const ax_place &p, const ax_axes &a) {
+  double px = dpi / 72.0, unit = 1 / (p.kx * p.c->t.sx);
+  double m = kFrameWidth * px;
+  for (const ax_series &s : a.series)
+    if (s.kind == PV5_SERIES_CURVE)
+      m = fmax(m, s.width * px);
+    else if (s.kind == PV5_SERIES_MARKERS)
+      m = fmax(m, s.width * px + 2 * px);
+  return m / 2 + unit + 3;
+}
+
+// A box (window pixels) to the canvas's device pixels, whole ones outward.
+void to_device(const ax_place &p, const double b[4], int out[4]) {
+  cairo_t *ctx = p.c->t.ctx;
+  double x0 = p.px(b[0]) * p.c->t.sx, y0 = p.py(b[1]) * p.c->t.sy;
+  double x1 = p.px(b[2]) * p.c->t.sx, y1 = p.py(b[3]) * p.c->t.sy;
+  cairo_user_to_device(ctx, &x0, &y0);
+  cairo_user_to_device(ctx, &x1, &y1);
+  out[0] = int(floor(fmin(x0, x1))), out[1] = int(floor(fmin(y0, y1)));
+  out[2] = int(ceil(fmax(x0, x1))), out[3] = int(ceil(fmax(y0, y1)));
+}
+
+}  // namespace
+
+bool axes_data_box(const fig_canvas &c, const ax_axes &a, int box[4]) {
+  ax_place p;
   ax_lay L;
-  lay_out(a, cw, ch, &L);
+  place_of(c, a, &p, &L);
+  double r = data_reach(p, a);
+  const double *f = L.frame;
+  double b[4] = {f[0] - r, f[1] - r, f[2] + r, f[3] + r};
+  // Texts are drawn again cut to the box, but the colour bar's frame would
+  // be drawn twice where it passes the box's edge.
+  const double near = 2;
+  const double *q = L.barbox;
+  if (L.bar >= 0 &&
+      !(q[2] + near <= b[0] || b[2] + near <= q[0] || q[3] + near <= b[1] || b[3] + near <= q[1]))
+    return false;
+  to_device(p, b, box);
+  return true;
+}
+
+void axes_reach(const fig_canvas &c, const ax_axes &a, int box[4]) {
+  ax_place p;
+  ax_lay L;
+  place_of(c, a, &p, &L);
+  // The frame with its data's reach, the texts (a little more for their
+  // ink) and the colour bar; text at data points may go anywhere.
+  double r = data_reach(p, a);
+  const double *f = L.frame;
+  double b[4] = {f[0] - r, f[1] - r, f[2] + r, f[3] + r};
+  auto add = [&](const double *q, double e) {
+    b[0] = fmin(b[0], q[0] - e), b[1] = fmin(b[1], q[1] - e);
+    b[2] = fmax(b[2], q[2] + e), b[3] = fmax(b[3], q[3] + e);
+  };
+  for (const ax_textbox &t : L.texts) add(t.box, 4);
+  if (L.bar >= 0) add(L.barbox, kTickLen * dpi / 72.0 + 3);
+  if (!a.notes.empty()) b[0] = b[1] = -1e9, b[2] = b[3] = 1e9;
+  to_device(p, b, box);
+}
+
+void axes_draw_data(const fig_canvas &c, const ax_axes &a, const int box[4]) {
+  draw_axes(c, a, box);
+}
+
+void axes_draw(const fig_canvas &c, const ax_axes &a) { draw_axes(c, a, nullptr); }
+
+namespace {
+
+// The whole axes, or (only, a box of device pixels) what of it falls in the
+// box: cairo cuts what it draws there, and the lines our own rasterizers
+// draw (the data's, the frame's) lie inside it (axes_data_box).
+void draw_axes(const fig_canvas &c, const ax_axes &a, const int *only) {
+  ax_place p;
+  ax_lay L;
+  place_of(c, a, &p, &L);
   ax_map m = map_of(L);
+  cairo_t *ctx = c.t.ctx;
+  if (only) {
+    cairo_matrix_t keep;
+    cairo_get_matrix(ctx, &keep);
+    cairo_identity_matrix(ctx);
+    cairo_rectangle(ctx, only[0], only[1], only[2] - only[0], only[3] - only[1]);
+    cairo_clip(ctx);
+    cairo_set_matrix(ctx, &keep);
+  }
   const double *f = L.frame;
   double box[4] = {f[0], f[1], f[2], f[3]};
   for (const ax_series &s : a.series) {
@@ -700,7 +794,7 @@ void axes_draw(const fig_canvas &c, const ax_axes &a) {
   put_line(p, pen, x, y);
   // The colour bar: the image's colours bottom to top, framed, ticked on
   // its right.
-  if (L.bar >= 0) {
+  if (L.bar >= 0 && !only) {
     const ax_image &im = *a.series[size_t(L.bar)].image;
     int n = int(im.rgb.size() / 3);
     std::vector<uint32_t> bands(static_cast<size_t>(n));
@@ -717,8 +811,23 @@ void axes_draw(const fig_canvas &c, const ax_axes &a) {
     }
     put_line(p, pen, x, y);
   }
-  for (const ax_textbox &t : L.texts) draw_text(p, t);
+  double ob[4] = {-INFINITY, -INFINITY, INFINITY, INFINITY};
+  if (only) {
+    // The box back in window pixels, for the texts that may reach it.
+    double x0 = only[0], y0 = only[1], x1 = only[2], y1 = only[3];
+    cairo_device_to_user(ctx, &x0, &y0);
+    cairo_device_to_user(ctx, &x1, &y1);
+    double X0 = x0 / c.t.sx / p.kx, X1 = x1 / c.t.sx / p.kx;
+    double Y0 = p.ch - y0 / c.t.sy / p.ky, Y1 = p.ch - y1 / c.t.sy / p.ky;
+    ob[0] = fmin(X0, X1) - 4, ob[2] = fmax(X0, X1) + 4;
+    ob[1] = fmin(Y0, Y1) - 4, ob[3] = fmax(Y0, Y1) + 4;
+  }
+  for (const ax_textbox &t : L.texts)
+    if (t.box[2] >= ob[0] && t.box[0] <= ob[2] && t.box[3] >= ob[1] && t.box[1] <= ob[3])
+      draw_text(p, t);
 }
+
+}  // namespace
 
 void axes_free(ax_axes *a) { delete a; }
 
@@ -845,7 +954,12 @@ int32_t axes_series_data(int32_t wix, int32_t an, int32_t sn, bool replace, int3
     return -1;
   }
   if (after < before) fig_unreserve(wix, 16 * (before - after));
-  redraw(wix);
+  // While the limits hold, only the data layer is drawn again: the frame's
+  // texts stay as they are.
+  double lim1[4];
+  auto_limits(*a, lim1);
+  if (!((a->zoomed || memcmp(lim0, lim1, sizeof lim0) == 0) && fig_redraw_axes_data(wix, a)))
+    redraw(wix);
   return 0;
 }
 
@@ -918,7 +1032,9 @@ int32_t axes_image_data(int32_t wix, int32_t an, int32_t sn, int32_t offset, int
   if (n) memcpy(m->z.data() + offset, z, size_t(n) * 4);
   m->filled = std::max(m->filled, size_t(offset) + size_t(n));
   m->stale = true;
-  if (m->filled == m->z.size()) redraw(wix);
+  // A live image without a colour bar changes only the data layer.
+  if (m->filled == m->z.size() && !(bar_series(*a) != sn && fig_redraw_axes_data(wix, a)))
+    redraw(wix);
   return 0;
 }
 

@@ -73,6 +73,14 @@ int axes_text_boxes(int32_t wix, int a, double (*boxes)[4], int max, double fram
 // For the figure: draws axes a onto the canvas, laid out for it; frees
 // one the list lets go of.
 void axes_draw(const fig_canvas &c, const ax_axes &a);
+// For the figure's redraw of live data: the box of device pixels (x0, y0,
+// x1, y1) that axes a's data layer (its series, and the frame and ticks
+// over them) covers, false when the colour bar comes into it; axes a drawn
+// within that box alone.  What axes a may draw at all, in device pixels:
+// its cell and its data's reach.
+void axes_draw_data(const fig_canvas &c, const ax_axes &a, const int box[4]);
+bool axes_data_box(const fig_canvas &c, const ax_axes &a, int box[4]);
+void axes_reach(const fig_canvas &c, const ax_axes &a, int box[4]);
 void axes_free(ax_axes *a);
 
 #endif  // PV5_AXES_H

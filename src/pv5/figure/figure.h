@@ -156,6 +156,13 @@ void fig_replay(const fig_canvas &c, int32_t wix);
 // After a resize: a window that remembers is painted white and replayed at
 // its new size; one that has forgotten keeps what it has.
 void fig_redraw(int32_t wix);
+// Live data: only axes a's data layer drawn again, within the box it
+// covers, over the picture as the operations before the axes leave it (kept
+// from the last time, made again after any other change).  The same pixels
+// as fig_redraw.  False, nothing done, when it cannot be so (an operation
+// after the axes reaches into the box, its colour bar there, a window that
+// has forgotten): the caller then redraws all.
+bool fig_redraw_axes_data(int32_t wix, const ax_axes *a);
 
 // A command's operation in window wix: recorded in its list, then drawn
 // onto its backing store (when it can be drawn into).  The text or raster
