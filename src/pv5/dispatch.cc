@@ -447,9 +447,10 @@ int32_t do_as(const pv5hdr &h, unsigned char *buf, size_t size) {
 int32_t do_ad(const pv5hdr &h, unsigned char *buf, size_t size) {
   if (!fits("ad", sizeof(pv5ad), size)) return -1;
   pv5ad r = decode<pv5ad>(buf);
-  if (!index_ok("ad", "replace", r.replace, 2)) return -1;
+  if (!index_ok("ad", "replace", r.replace, 4)) return -1;
   if (!points_ok("ad", r.n, sizeof(pv5ad), size)) return -1;
-  return axes_series_data(h.wnum, r.axes, r.series, r.replace == 1, r.n, buf + sizeof(pv5ad));
+  return axes_series_data(h.wnum, r.axes, r.series, r.replace & 1, (r.replace & PV5_AD_MORE) != 0,
+                          r.n, buf + sizeof(pv5ad));
 }
 
 // Image samples of an "ai" or "ae" record: n floats from off, all inside

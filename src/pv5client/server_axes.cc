@@ -45,7 +45,8 @@ int send_rest(pv5c *h, int wnum, int axes, int series, int replace, size_t n, co
     if (rc != PV5C_OK) return rc;
     put(h, offsetof(pv5ad, axes), int32_t(axes));
     put(h, offsetof(pv5ad, series), int32_t(series));
-    put(h, offsetof(pv5ad, replace), int32_t(done == 0 ? replace : 0));
+    int32_t more = done + k < n ? PV5_AD_MORE : 0;
+    put(h, offsetof(pv5ad, replace), int32_t(done == 0 ? replace : 0) | more);
     put(h, offsetof(pv5ad, n), int32_t(k));
     put_points(h, sizeof(pv5ad), k, x + done, y + done);
     int32_t r;

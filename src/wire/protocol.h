@@ -173,7 +173,10 @@ typedef struct pv5as {
 } pv5as;
 
 /* "ad": more data for series of axes (replace 0: appended; 1: the data
-   replaced, style kept); n x values then n y values follow. */
+   replaced, style kept; plus PV5_AD_MORE: more pieces follow, and the
+   window is drawn again after the last); n x values then n y values
+   follow. */
+#define PV5_AD_MORE 2
 typedef struct pv5ad {
   pv5hdr hdr;
   int32_t axes;

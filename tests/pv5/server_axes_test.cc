@@ -350,6 +350,17 @@ TEST_F(Axes, LiveDataRedrawsTheDataLayerAsAWholeRedrawWould) {
   EXPECT_GE(l[1], 50);
   fig_redraw(1);
   EXPECT_EQ(window_digest(1), moved);
+  // Pieces marked "more follow" are drawn after the last one alone.
+  ASSERT_EQ(run(ad_rec(1, a[2], 1, 1 | PV5_AD_MORE, {0, 50}, {0, 1})), 0);
+  ASSERT_EQ(run(ad_rec(1, a[2], 1, PV5_AD_MORE, {60}, {2})), 0);
+  EXPECT_EQ(window_digest(1), moved);
+  ASSERT_EQ(run(ad_rec(1, a[2], 1, 0, {70}, {3})), 0);
+  Limits(a[2], l);
+  EXPECT_GE(l[1], 70);
+  uint64_t last = window_digest(1);
+  EXPECT_NE(last, moved);
+  fig_redraw(1);
+  EXPECT_EQ(window_digest(1), last);
 }
 
 // Bad records: each refused with -1 and a reason naming the field or thing,
@@ -386,6 +397,7 @@ TEST_F(Axes, BadRecordsAreRefusedWithAReason) {
       {"count past the buffer", huge, "n 100000000"},
       {"x and y of different lengths", past, "n 3"},
       {"negative count", ad_rec(1, a, 0, 0, {}, {}, -2), "n -2"},
+      {"unknown replace bits", ad_rec(1, a, 0, 4, {1}, {1}), "replace 4"},
       {"unknown kind", as_rec(1, a, 9, 0, 1, {0}, {0}), "kind"},
       {"bad width", as_rec(1, a, 0, 0, -1, {0}, {0}), "width"},
       {"row outside the grid", ax_rec(1, 2, 2, 2, 0), "row"},

@@ -95,7 +95,8 @@ struct ax_axes {
   bool laid;
   double laid_for[11];  // cw, ch, dpi, lim[4], labels' generation, colour bar
   ax_lay lay;
-  double gen;  // labels' generation
+  double gen;    // labels' generation
+  bool pending;  // pieces of a series came in and are not drawn yet
 };
 
 namespace {
@@ -922,7 +923,7 @@ int32_t axes_add_series(int32_t wix, int32_t an, int32_t kind, int32_t style, fl
   return 0;
 }
 
-int32_t axes_series_data(int32_t wix, int32_t an, int32_t sn, bool replace, int32_t n,
+int32_t axes_series_data(int32_t wix, int32_t an, int32_t sn, bool replace, bool more, int32_t n,
                          const unsigned char *xy) {
   ax_axes *a = axes_ok("ad", wix, an);
   if (!a) return -1;
@@ -937,8 +938,10 @@ int32_t axes_series_data(int32_t wix, int32_t an, int32_t sn, bool replace, int3
     plat_diag("Record \"ad\": %d points are past window %d's memory budget (--keep)", n, wix);
     return -1;
   }
-  double lim0[4];
-  auto_limits(*a, lim0);
+  // The limits drawn now, unless pieces before this one were not drawn yet
+  // (every piece would cost a pass over all the data).
+  double lim0[4] = {NAN, NAN, NAN, NAN};
+  if (!more && !a->pending) auto_limits(*a, lim0);
   std::vector<double> ox, oy;
   if (replace) ox.swap(s.x), oy.swap(s.y);
   std::vector<double> x, y;
@@ -954,6 +957,10 @@ int32_t axes_series_data(int32_t wix, int32_t an, int32_t sn, bool replace, int3
     return -1;
   }
   if (after < before) fig_unreserve(wix, 16 * (before - after));
+  // A series in pieces is drawn once, after its last: drawing every piece
+  // would draw the points before it again and again.
+  a->pending = more;
+  if (more) return 0;
   // While the limits hold, only the data layer is drawn again: the frame's
   // texts stay as they are.
   double lim1[4];

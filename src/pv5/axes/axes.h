@@ -35,8 +35,9 @@ int32_t axes_set_label(int32_t wix, int32_t a, int32_t role, const char *s, size
 // A new series; xy holds n x doubles then n y doubles, unaligned.
 int32_t axes_add_series(int32_t wix, int32_t a, int32_t kind, int32_t style, float width,
                         const float rgb[3], int32_t n, const unsigned char *xy, int32_t *num);
-// More data for series s (appended), or its data replaced.
-int32_t axes_series_data(int32_t wix, int32_t a, int32_t s, bool replace, int32_t n,
+// More data for series s (appended), or its data replaced; more: further
+// pieces follow, and the window is drawn after the last of them.
+int32_t axes_series_data(int32_t wix, int32_t a, int32_t s, bool replace, bool more, int32_t n,
                          const unsigned char *xy);
 // A new image series: iw x ih samples (2 and up each), sample (0, 0) at
 // data (extent[0], extent[2]) and the last at (extent[1], extent[3]);
