@@ -73,8 +73,8 @@ double live_block(pv5c *h, int n, bool set_data) {
       check(pv5c_ax_set_data(h, 1, a, s, x.size(), x.data(), y.data(), &r), &r, "ad", h);
     } else {
       fresh_axes(h, &a);
-      check(pv5c_ax_series(h, 1, a, PV5C_AX_CURVE, 0, 1.5f, kBlue, x.size(), x.data(), y.data(),
-                           &s, &r),
+      check(pv5c_ax_series(h, 1, a, PV5C_AX_CURVE, 0, 1.5f, kBlue, x.size(), x.data(), y.data(), &s,
+                           &r),
             &r, "as", h);
     }
     check(pv5c_fl(h, &r), &r, "fl", h);
@@ -88,9 +88,10 @@ void animation(pv5c *h) {
     best_new = std::max(best_new, live_block(h, 100, false));
     best_set = std::max(best_set, live_block(h, 100, true));
   }
-  printf("animation  set_data %.0f frames/s, erase + axes + series %.0f frames/s: %.2f x (goal >= "
-         "5)\n",
-         best_set, best_new, best_set / best_new);
+  printf(
+      "animation  set_data %.0f frames/s, erase + axes + series %.0f frames/s: %.2f x (goal >= "
+      "5)\n",
+      best_set, best_new, best_set / best_new);
 }
 
 // A random walk of n points in data units.
