@@ -35,9 +35,22 @@ int32_t axes_set_label(int32_t wix, int32_t a, int32_t role, const char *s, size
 // A new series; xy holds n x doubles then n y doubles, unaligned.
 int32_t axes_add_series(int32_t wix, int32_t a, int32_t kind, int32_t style, float width,
                         const float rgb[3], int32_t n, const unsigned char *xy, int32_t *num);
-// More data for series s (appended), or its data replaced.
-int32_t axes_series_data(int32_t wix, int32_t a, int32_t s, bool replace, int32_t n,
+// More data for series s (appended), or its data replaced; more: further
+// pieces follow, and the window is drawn after the last of them.
+int32_t axes_series_data(int32_t wix, int32_t a, int32_t s, bool replace, bool more, int32_t n,
                          const unsigned char *xy);
+// A new image series: iw x ih samples (2 and up each), sample (0, 0) at
+// data (extent[0], extent[2]) and the last at (extent[1], extent[3]);
+// ncolors colours rgb (r, g, b triples) spread over vmin .. vmax (NaN: from
+// the finite samples); a colour bar when colorbar.  The first n samples
+// are at z (unaligned floats); the rest follow through axes_image_data.
+int32_t axes_add_image(int32_t wix, int32_t a, int32_t iw, int32_t ih, const double extent[4],
+                       int32_t ncolors, const unsigned char *rgb, double vmin, double vmax,
+                       bool colorbar, int32_t n, const unsigned char *z, int32_t *num);
+// n samples of image series s written from sample offset on (at most the
+// number written so far).
+int32_t axes_image_data(int32_t wix, int32_t a, int32_t s, int32_t offset, int32_t n,
+                        const unsigned char *z);
 // Text of len bytes at s, at data point (x, y): size points, angle
 // degrees, just 0..1, colour rgb.
 int32_t axes_add_text(int32_t wix, int32_t a, double x, double y, float size, float angle,
@@ -61,6 +74,14 @@ int axes_text_boxes(int32_t wix, int a, double (*boxes)[4], int max, double fram
 // For the figure: draws axes a onto the canvas, laid out for it; frees
 // one the list lets go of.
 void axes_draw(const fig_canvas &c, const ax_axes &a);
+// For the figure's redraw of live data: the box of device pixels (x0, y0,
+// x1, y1) that axes a's data layer (its series, and the frame and ticks
+// over them) covers, false when the colour bar comes into it; axes a drawn
+// within that box alone.  What axes a may draw at all, in device pixels:
+// its cell and its data's reach.
+void axes_draw_data(const fig_canvas &c, const ax_axes &a, const int box[4]);
+bool axes_data_box(const fig_canvas &c, const ax_axes &a, int box[4]);
+void axes_reach(const fig_canvas &c, const ax_axes &a, int box[4]);
 void axes_free(ax_axes *a);
 
 #endif  // PV5_AXES_H

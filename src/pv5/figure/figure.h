@@ -176,6 +176,14 @@ void fig_vector_markers(const fig_canvas &c, const fig_markers &m);
 void raster_draw(cairo_t *ctx, uint32_t *pixels, int32_t w, int32_t h, float x0, float y0, float x1,
                  float y1);
 
+// A w x h block of cells (ARGB32, top row first), one colour each, stretched
+// over the rectangle (x0, y0) .. (x1, y1) in plot coordinates (y up; x1 <
+// x0 or y1 < y0 mirrors it) and cut to the rectangle clip (x0, y0, x1, y1,
+// the same units): unsmoothed on either device, an image in PDF and SVG
+// (image.cc).  Axes draw their images with it.
+void fig_draw_cells(const fig_canvas &c, const uint32_t *cells, int32_t w, int32_t h,
+                    const double place[4], const double clip[4]);
+
 // ------------------------------------------------ replay (draw.cc)
 
 // The canvas of window wix's backing store, on the pixel device; false when
@@ -188,6 +196,13 @@ void fig_replay(const fig_canvas &c, int32_t wix);
 // After a resize: a window that remembers is painted white and replayed at
 // its new size; one that has forgotten keeps what it has.
 void fig_redraw(int32_t wix);
+// Live data: only axes a's data layer drawn again, within the box it
+// covers, over the picture as the operations before the axes leave it (kept
+// from the last time, made again after any other change).  The same pixels
+// as fig_redraw.  False, nothing done, when it cannot be so (an operation
+// after the axes reaches into the box, its colour bar there, a window that
+// has forgotten): the caller then redraws all.
+bool fig_redraw_axes_data(int32_t wix, const ax_axes *a);
 
 // A command's operation in window wix: recorded in its list, then drawn
 // onto its backing store (when it can be drawn into).  The text or raster
