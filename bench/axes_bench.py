@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """axes_bench.py [BUILD_DIR]: a 10-million-point random walk drawn through
-axes in data units (ax.plot: float64 data mapped and clipped in the client
-library) against the same curve already in plot coordinates (w.plot:
-float32, straight to "dr"), headless, in one server, the two interleaved
-round by round.  Prints the median seconds of 5 rounds and the median of
-the paired ratios ax.plot / w.plot (round by round); the goal is at most
-1.5.  Where matplotlib is installed (python3-matplotlib), its Agg plot +
+axes in data units (ax.plot: float64 data sent as they are, kept, mapped
+and clipped by pv5) against the same curve already in plot coordinates
+(w.plot: float32, straight to "dr"), headless, in one server, the two
+interleaved round by round.  Prints the median seconds of 5 rounds and the
+median of the paired ratios ax.plot / w.plot (round by round); the goal is
+at most 1.2.  Where matplotlib is installed (python3-matplotlib), its Agg plot +
 draw of the same walk in a figure of the window's size runs in each round
 too, and the paired median of ax.plot / matplotlib is printed (goal: at
 most 0.15).  Then the last picture saved as PNG and as PDF: seconds and bytes
@@ -47,10 +47,10 @@ y = np.cumsum(rng.standard_normal(N))
 with pv5.Server(headless=True, display_size=(1280, 1024), size=1 << 20) as s:
     w = s.window(1, left=0.05, top=0.05, right=0.55, bottom=0.42)
     w.erase()
-    ax = w.axes(xlim=(x[0], x[-1]), ylim=(y.min(), y.max()))
-    ax.frame()
-    # The same curve in plot coordinates, mapped once outside the timing.
-    px, py = ax.to_plot(np.array([x[0], x[-1]]), np.array([y.min(), y.max()]))
+    # The same curve in plot coordinates, mapped once outside the timing,
+    # over about the part of the window a frame takes.
+    r = w.ratio()
+    px, py = (0.1, 0.95), (0.1 * r, 0.9 * r)
     xp = (px[0] + (x - x[0]) * (px[1] - px[0]) / (x[-1] - x[0])).astype(np.float32)
     yp = (py[0] + (y - y.min()) * (py[1] - py[0]) / (y.max() - y.min())).astype(np.float32)
     t_ax, t_w, t_mpl = [], [], []
@@ -64,6 +64,7 @@ with pv5.Server(headless=True, display_size=(1280, 1024), size=1 << 20) as s:
         t_w.append(time.perf_counter() - t0)
         w.erase()
         t0 = time.perf_counter()
+        ax = w.axes(xlim=(x[0], x[-1]), ylim=(y.min(), y.max()))
         ax.plot(x, y, color=0)
         w.flush()
         t_ax.append(time.perf_counter() - t0)
@@ -76,7 +77,7 @@ with pv5.Server(headless=True, display_size=(1280, 1024), size=1 << 20) as s:
             plt.close(fig)
     a, b = statistics.median(t_ax), statistics.median(t_w)
     r = statistics.median(p / q for p, q in zip(t_ax, t_w))
-    print("ax.plot %.3f s  w.plot %.3f s  paired ratio %.2f (goal <= 1.5)" % (a, b, r))
+    print("ax.plot %.3f s  w.plot %.3f s  paired ratio %.2f (goal <= 1.2)" % (a, b, r))
     if plt:
         m = statistics.median(p / q for p, q in zip(t_ax, t_mpl))
         print(

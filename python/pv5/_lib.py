@@ -122,29 +122,43 @@ _SIGNATURES = {
     # The named colour maps (pixmill's table).
     "pv5c_cmap": (_I, [_S, _I, c_float_p]),
     "pv5c_cmap_name": (_S, [_I]),
-    # The axes (pv5axes.h).
-    "pv5c_axes_new": (_I, [_H, _I, ctypes.POINTER(_H)]),
-    "pv5c_axes_free": (None, [_H]),
-    "pv5c_axes_xlim": (_I, [_H, _D, _D]),
-    "pv5c_axes_ylim": (_I, [_H, _D, _D]),
-    "pv5c_axes_log": (_I, [_H, _I, _I]),
-    "pv5c_axes_autoscale": (_I, [_H, _Z, c_double_p, c_double_p]),
-    "pv5c_axes_viewport": (_I, [_H, _F, _F, _F, _F]),
-    "pv5c_axes_labels": (_I, [_H, _S, _S, _S, c_int32_p]),
-    "pv5c_axes_style": (_I, [_H, _I, _F]),
-    "pv5c_axes_colorbar_room": (_I, [_H, _I]),
-    "pv5c_axes_frame": (_I, [_H, c_int32_p]),
-    "pv5c_axes_plot": (_I, [_H, _Z, c_double_p, c_double_p, _I, _I, _I, c_int32_p]),
-    "pv5c_axes_fill": (_I, [_H, _Z, c_double_p, c_double_p, _I, c_int32_p]),
-    "pv5c_axes_marks": (_I, [_H, _Z, c_double_p, c_double_p, _I, _F, _I, _I, c_int32_p]),
-    "pv5c_axes_image": (
+    # Axes that pv5 keeps (pv5axes.h).
+    "pv5c_ax_grid": (_I, [_H, _I, _I, _I, _I, _I, c_int32_p, c_int32_p]),
+    "pv5c_ax_box": (_I, [_H, _I, _D, _D, _D, _D, c_int32_p, c_int32_p]),
+    "pv5c_ax_limits": (_I, [_H, _I, _I, _I, c_double_p, c_int32_p]),
+    "pv5c_ax_label": (_I, [_H, _I, _I, _I, _S, c_int32_p]),
+    "pv5c_ax_series": (
         _I,
-        [_H, _I, _I, c_float_p, c_double_p, _I, c_float_p, _D, _D, _I, c_int32_p],
+        [_H, _I, _I, _I, _I, _F, c_float_p, _Z, c_double_p, c_double_p, c_int32_p, c_int32_p],
     ),
-    "pv5c_axes_text": (_I, [_H, _D, _D, _F, _F, _F, _I, _S, c_int32_p]),
-    "pv5c_axes_to_plot": (_I, [_H, _D, _D, c_double_p, c_double_p]),
-    "pv5c_axes_from_plot": (_I, [_H, _D, _D, c_double_p, c_double_p]),
-    "pv5c_axes_get": (_I, [_H, c_double_p, c_double_p]),
+    "pv5c_ax_set_data": (_I, [_H, _I, _I, _I, _Z, c_double_p, c_double_p, c_int32_p]),
+    "pv5c_ax_text": (_I, [_H, _I, _I, _D, _D, _F, _F, _F, c_float_p, _S, c_int32_p]),
+    "pv5c_ax_view": (_I, [_H, _I, _I, c_double_p, c_int32_p]),
+    "pv5c_save_page": (_I, [_H, _I, _I, _D, _D, _S, c_int32_p]),
+    "pv5c_cc_where": (_I, [_H, c_int32_p, c_double_p, c_double_p]),
+}
+
+# Calls a library may lack (an older one): the package says so when used.
+_OPTIONAL = {
+    "pv5c_ax_image": (
+        _I,
+        [
+            _H,
+            _I,
+            _I,
+            _I,
+            _I,
+            c_float_p,
+            c_double_p,
+            _I,
+            c_float_p,
+            _D,
+            _D,
+            _I,
+            c_int32_p,
+            c_int32_p,
+        ],
+    ),
 }
 
 
@@ -311,6 +325,11 @@ def load():
                 fn = getattr(lib, name)
                 fn.restype = res
                 fn.argtypes = args
+            for name, (res, args) in _OPTIONAL.items():
+                fn = getattr(lib, name, None)
+                if fn is not None:
+                    fn.restype = res
+                    fn.argtypes = args
             _lib, _lib_path = lib, str(c)
             return lib
     raise FileNotFoundError(
