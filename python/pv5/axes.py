@@ -56,11 +56,12 @@ def _xy(x, y, what="x, y"):
 
 
 def _pair(lim, what):
-    """(low, high) as two floats; None: automatic (NaN, NaN)."""
+    """(low, high) as two floats; None: automatic (NaN, NaN), as is a NaN
+    or None of the pair on its own."""
     if lim is None:
         return float("nan"), float("nan")
     try:
-        lo, hi = (float(v) for v in lim)
+        lo, hi = (float("nan") if v is None else float(v) for v in lim)
     except (TypeError, ValueError):
         raise ValueError("%s: expected (low, high), got %r" % (what, lim)) from None
     return lo, hi
@@ -69,10 +70,10 @@ def _pair(lim, what):
 def _check_limits(lim, log):
     for i, what in ((0, "xlim"), (2, "ylim")):
         lo, hi = lim[i], lim[i + 1]
-        if np.isnan(lo) and np.isnan(hi):
-            continue
-        if not (np.isfinite(lo) and np.isfinite(hi)):
-            raise ValueError("%s: limits must be finite, or both None (%r, %r)" % (what, lo, hi))
+        if np.isinf(lo) or np.isinf(hi):
+            raise ValueError(
+                "%s: limits must be finite, or NaN for automatic (%r, %r)" % (what, lo, hi)
+            )
         if lo == hi:
             raise ValueError("%s: limits are equal (%r and %r)" % (what, lo, hi))
         if log & (1 << (i // 2)) and (lo <= 0 or hi <= 0):
@@ -216,8 +217,9 @@ class Axes:
     # ---------------------------------------------------------------- the axes
 
     def set_limits(self, xlim=None, ylim=None, xlog=None, ylog=None):
-        """Fixes the limits of an axis ((low, high); low > high turns it),
-        or makes them automatic again with None; xlog, ylog: True or False
+        """Fixes the limits of an axis ((low, high); low > high turns it; a
+        None or NaN of the pair automatic), or makes them automatic again
+        with None; xlog, ylog: True or False
         to change the scale, None to keep it.  Takes the user's view back
         to these limits."""
         lim = _pair(xlim, "xlim") + _pair(ylim, "ylim")

@@ -156,7 +156,7 @@ def test_saved_page_in_points_at_the_dpi_and_in_inches(tmp_path, dpi):
 @pytest.mark.parametrize(
     "call, words",
     [
-        (lambda w, a: w.axes(xlim=(np.nan, 1)), "lim"),
+        (lambda w, a: w.axes(xlim=(np.inf, 1)), "lim"),
         (lambda w, a: w.axes(ylim=(2, 2)), "lim"),
         (lambda w, a: w.axes(ylim=(0, 1), ylog=True), "lim"),
         (lambda w, a: w.axes(box=(0.5, 0, 0.4, 1)), "box"),

@@ -42,7 +42,8 @@ int made(pv5c *h, int wnum, int rc, int32_t r, int32_t num, pv5c_axes **out) {
 
 int send_limits(pv5c_axes *ax, int log, const double lim[4]) {
   int32_t r = 0;
-  int rc = refused(ax->h, pv5c_ax_limits(ax->h, ax->wnum, ax->num, log, lim, &r), r);
+  int rc = pv5c_ax_limits(ax->h, ax->wnum, ax->num, log, lim, &r);
+  rc = refused(ax->h, rc, r);
   if (rc != PV5C_OK) return rc;
   ax->log = log;
   memcpy(ax->lim, lim, sizeof ax->lim);

@@ -62,8 +62,9 @@ PV5C_API int pv5c_axes_window(const pv5c_axes *ax);
 PV5C_API int pv5c_axes_number(const pv5c_axes *ax);
 
 /* Limits of one axis: lo at the left (bottom), hi at the right (top);
-   lo > hi reverses the axis; both NaN: automatic again.  Refused: one
-   non-finite, equal limits, limits at or below 0 on a logarithmic axis.
+   lo > hi reverses the axis; a NaN limit is automatic (both NaN: the axis
+   is automatic again).  Refused: an infinite limit, equal limits, limits
+   at or below 0 on a logarithmic axis.
    Also takes the user's view back to the client's limits. */
 PV5C_API int pv5c_axes_xlim(pv5c_axes *ax, double lo, double hi);
 PV5C_API int pv5c_axes_ylim(pv5c_axes *ax, double lo, double hi);

@@ -163,28 +163,33 @@ TEST_F(Axes, BadInputNamedAndNothingDrawn) {
     return d;
   };
   uint64_t before = digest();
-  static const double nx[3] = {1, 2, 3}, neg[3] = {-1, 0, -3};
+  static const double nx[3] = {1, 2, 3};
   struct Case {
     const char *name, *says;
     std::function<int(pv5c_axes *, int32_t *)> call;
     bool replied;  // refused by the server's reply rather than the status
   };
   const Case cases[] = {
-      {"x limits NaN", "lim", [](pv5c_axes *a, int32_t *) { return pv5c_axes_xlim(a, NAN, 1); }},
-      {"y limits equal", "lim", [](pv5c_axes *a, int32_t *) { return pv5c_axes_ylim(a, 2, 2); }},
-      {"log with data at or below 0", "log",
-       [](pv5c_axes *a, int32_t *q) {
-         pv5c_axes_plot(a, 3, nx, neg, 1, 1, kRed, nullptr, q);
+      {"x limit infinite", "lim",
+       [](pv5c_axes *a, int32_t *) { return pv5c_axes_xlim(a, INFINITY, 1); }, false},
+      {"y limits equal", "lim", [](pv5c_axes *a, int32_t *) { return pv5c_axes_ylim(a, 2, 2); },
+       false},
+      {"log with a limit at or below 0", "log axis",
+       [](pv5c_axes *a, int32_t *) {
+         if (pv5c_axes_ylim(a, -1, 1) != PV5C_OK) return PV5C_OK;
          return pv5c_axes_log(a, 0, 1);
-       }},
+       },
+       false},
       {"style 0", "style",
        [](pv5c_axes *a, int32_t *q) {
          return pv5c_axes_plot(a, 3, nx, nx, 1, 0, kRed, nullptr, q);
-       }},
+       },
+       false},
       {"no y", "x, y",
        [](pv5c_axes *a, int32_t *q) {
          return pv5c_axes_plot(a, 3, nx, nullptr, 1, 1, kRed, nullptr, q);
-       }},
+       },
+       false},
       {"unknown marker", "style",
        [](pv5c_axes *a, int32_t *q) {
          return pv5c_axes_marks(a, 3, nx, nx, 9, 5, kRed, nullptr, q);
@@ -214,11 +219,8 @@ TEST_F(Axes, BadInputNamedAndNothingDrawn) {
     }
     EXPECT_NE(why.find(c.says), std::string::npos) << why;
   }
-  // The one series drawn by a case (all below 0) is the only change: it
-  // goes again by replacing its data with nothing, and the picture is the
-  // one from before.
-  ASSERT_EQ(pv5c_axes_set_data(ax, 1, 0, nullptr, nullptr, &r), PV5C_OK);
-  EXPECT_EQ(r, 0) << pv5c_reason(h);
+  // The y limits one case fixed are the only change: automatic again, the
+  // picture is the one from before.
   ASSERT_EQ(pv5c_axes_ylim(ax, NAN, NAN), PV5C_OK) << pv5c_error(h);
   EXPECT_EQ(digest(), before);
 }
@@ -258,10 +260,12 @@ TEST_F(Axes, TickLabelsReadBackFromASavedPdf) {
       char *end;
       double v = strtod(w.c_str(), &end);
       ASSERT_EQ(*end, 0) << "not a number: " << w;
-      if (v >= 2000 && v <= 3000)
+      if (v >= 2000 && v <= 3000) {
         nx++;
-      else
-        ny++, EXPECT_TRUE(v >= ylo - eps && v <= yhi + eps) << w;
+      } else {
+        ny++;
+        EXPECT_TRUE(v >= ylo - eps && v <= yhi + eps) << w;
+      }
     }
     EXPECT_GE(nx, 3);
     EXPECT_GE(ny, 2);
