@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -169,25 +170,17 @@ TEST(Pv5ctl, ErrorsAreOneLineAndExitOne) {
        "gd\n",
        "",
        "pv5ctl: unknown option '--bogus' (pv5ctl --help lists the options)\n"},
-      {{},
-       "cr 1 0 0 0.5 0.4\naxes 1 0 1 2 2\n",
-       "cr 0\n",
-       "pv5ctl: line 2: ylim: limits are equal (2 and 2)\n"},
+      {{}, "axes 1 0 1 two 2\n", "", "pv5ctl: line 1: bad number 'two'\n"},
       {{}, "plot 1 1 0 0 0 1 1\n", "", "pv5ctl: line 1: plot: no axes (use \"axes\" first)\n"},
       {{},
        "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nmark star 5 0 0.5 0.5\n",
        "cr 0\naxes 0\n",
        "pv5ctl: line 3: unknown marker 'star' ..."},
       {{},
-       "cr 1 0 0 0.5 0.4\naxes 1 1 10 1 10 ylog\nplot 1 1 0 1 -1 2 0\n",
+       "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nplot 1 1 3 0 0 1 1\n",
        "cr 0\naxes 0\n",
-       "pv5ctl: line 3: y: no value above 0 for a logarithmic axis\n"},
+       "pv5ctl: line 3: colour 3: the table loaded by \"st\" has 0 colours\n"},
       {{}, "label z what\n", "", "pv5ctl: line 1: usage: label x|y|title TEXT...\n"},
-      {{},
-       "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nlabel y late\n",
-       "cr 0\naxes 0\n",
-       "pv5ctl: line 3: ylabel: no room for it around the frame drawn already (give it before the "
-       "frame, or a box that leaves room)\n"},
   };
   for (const ErrorCase &c : cases) {
     SCOPED_TRACE(c.err);
@@ -207,8 +200,10 @@ TEST(Pv5ctl, ErrorsAreOneLineAndExitOne) {
   }
 }
 
-// The data-unit commands: a frame, labels, a curve and markers, each
-// answered by its reply line; the red curve lands inside the frame.
+// The data-unit commands: axes, labels (before and after), a curve and
+// markers, each answered by its reply line; the red curve lands inside the
+// axes' box and reaches across it (limits fixed at 0..10 cut it); what
+// the server refuses is a reply line with its reason, not a failed script.
 TEST(Pv5ctl, DataUnitCommands) {
   TempDir t;
   std::string snaps = t.path + "/snaps";
@@ -220,25 +215,29 @@ TEST(Pv5ctl, DataUnitCommands) {
       "label title late\n"
       "plot 3 1 1 -5 1 5 100 20 1000\n"
       "mark filled-square 9 1 5 100\n"
-      "fl\n";
+      "fl\n"
+      "plot 1 1 0 1 -1 2 0\n"
+      "axes 1 0 1 2 2\n";
   RunResult r = run_program(
       {PV5CTL_BIN, "--headless", "--display-size", "1000x800", "--snapshot-dir", snaps, "-"},
       script);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, "cr 0\nst 0\nlabel 0\naxes 0\nlabel 0\nplot 0\nmark 0\nfl 0\n");
+  EXPECT_EQ(r.out,
+            "cr 0\nst 0\nlabel 0\naxes 0\nlabel 0\nplot 0\nmark 0\nfl 0\n"
+            "plot -1  Record \"as\": the y axis is log and no data of axes is above 0\n"
+            "axes -1  Record \"al\" has lim[2] equal to lim[3] (2): the y axis would be empty\n");
   Image img;
   ASSERT_TRUE(load_png(snaps + "/window1.png", &img));
-  // Frame: x 100..900, rows 600 - 540 .. 600 - 60.  The point (5, 100) is
-  // the middle: x 500, y two thirds up.
-  int x = 500, row = 600 - int(60 + 480 * 2.0 / 3);
-  EXPECT_EQ(img.at(x, row), 0xff0000u);
+  // The box: x 100..900, rows 60..540.
+  int lo = img.w, hi = -1;
   for (int col = 0; col < img.w; col++) {
     for (int y = 0; y < img.h; y++) {
-      if (col < 99 || col > 901 || y < 59 || y > 541) {
-        ASSERT_NE(img.at(col, y), 0xff0000u) << col << "," << y;
-      }
+      if (img.at(col, y) != 0xff0000u) continue;
+      ASSERT_TRUE(col >= 99 && col <= 901 && y >= 59 && y <= 541) << col << "," << y;
+      lo = std::min(lo, col), hi = std::max(hi, col);
     }
   }
+  EXPECT_GT(hi - lo, 500);
 }
 
 // The commands of the axes pv5 keeps: each reply line with its number or
