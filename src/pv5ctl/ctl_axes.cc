@@ -108,6 +108,19 @@ int do_axes(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
       return ctl_fail(err, errlen, "%s", usage);
     }
   }
+  // Limits the server would refuse are refused here, before the axes is
+  // made: a refused line leaves no empty axes in the window.
+  const char *kAxis[2] = {"xlim", "ylim"};
+  for (int i = 0; i < 2; i++) {
+    double lo = lim[2 * i], hi = lim[2 * i + 1];
+    if (isinf(lo) || isinf(hi))
+      return ctl_fail(err, errlen, "%s: limits must be finite (%g, %g)", kAxis[i], lo, hi);
+    if (lo == hi)
+      return ctl_fail(err, errlen, "%s: limits are equal (%g and %g)", kAxis[i], lo, hi);
+    if ((i ? ylog : xlog) && (lo <= 0 || hi <= 0))
+      return ctl_fail(err, errlen, "%s: limits of a logarithmic axis must be above 0 (%g, %g)",
+                      kAxis[i], lo, hi);
+  }
   // One record after another; the first the server refuses ends the line
   // with its reply and reason, and the axes made so far stay current.
   pv5c_axes *ax = nullptr;

@@ -171,6 +171,10 @@ TEST(Pv5ctl, ErrorsAreOneLineAndExitOne) {
        "",
        "pv5ctl: unknown option '--bogus' (pv5ctl --help lists the options)\n"},
       {{}, "axes 1 0 1 two 2\n", "", "pv5ctl: line 1: bad number 'two'\n"},
+      {{},
+       "cr 1 0 0 0.5 0.4\naxes 1 0 1 2 2\n",
+       "cr 0\n",
+       "pv5ctl: line 2: ylim: limits are equal (2 and 2)\n"},
       {{}, "plot 1 1 0 0 0 1 1\n", "", "pv5ctl: line 1: plot: no axes (use \"axes\" first)\n"},
       {{},
        "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nmark star 5 0 0.5 0.5\n",
@@ -216,16 +220,17 @@ TEST(Pv5ctl, DataUnitCommands) {
       "plot 3 1 1 -5 1 5 100 20 1000\n"
       "mark filled-square 9 1 5 100\n"
       "fl\n"
+      "axes 1 auto auto auto auto ylog box 0 0 0.1 0.1\n"
       "plot 1 1 0 1 -1 2 0\n"
-      "axes 1 0 1 2 2\n";
+      "axlim 1 7 0 1 0 1\n";
   RunResult r = run_program(
       {PV5CTL_BIN, "--headless", "--display-size", "1000x800", "--snapshot-dir", snaps, "-"},
       script);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out,
-            "cr 0\nst 0\nlabel 0\naxes 0\nlabel 0\nplot 0\nmark 0\nfl 0\n"
+            "cr 0\nst 0\nlabel 0\naxes 0\nlabel 0\nplot 0\nmark 0\nfl 0\naxes 0\n"
             "plot -1  Record \"as\": the y axis is log and no data of axes is above 0\n"
-            "axes -1  Record \"al\" has lim[2] equal to lim[3] (2): the y axis would be empty\n");
+            "axlim -1  Record \"al\": axes 7 is not in window 1\n");
   Image img;
   ASSERT_TRUE(load_png(snaps + "/window1.png", &img));
   // The box: x 100..900, rows 60..540.
