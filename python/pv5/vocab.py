@@ -150,7 +150,7 @@ def width(v):
 
 
 def marker(name, what="marker"):
-    """The PV5C_MARK_* shape of a marker name."""
+    """The server's shape (PV5C_AX_*) of a marker name."""
     key = str(name).strip().lower()
     if key not in MARKERS:
         raise ValueError(
