@@ -452,6 +452,91 @@ int32_t do_ad(const pv5hdr &h, unsigned char *buf, size_t size) {
   return axes_series_data(h.wnum, r.axes, r.series, r.replace == 1, r.n, buf + sizeof(pv5ad));
 }
 
+// Image samples of an "ai" or "ae" record: n floats from off, all inside
+// the buffer.
+bool samples_ok(const char *op, int32_t n, size_t off, size_t size) {
+  if (n < 0) {
+    plat_diag("Record \"%s\" has n %d: it must be 0 or more", op, n);
+    return false;
+  }
+  size_t need = off + 4 * size_t(n);
+  if (need <= size) return true;
+  plat_diag(
+      "Record \"%s\" has n %d: its samples need %zu bytes, more than the %zu-byte "
+      "transmit buffer",
+      op, n, need, size);
+  return false;
+}
+
+int32_t do_ai(const pv5hdr &h, unsigned char *buf, size_t size) {
+  if (!fits("ai", sizeof(pv5ai), size)) return -1;
+  pv5ai r = decode<pv5ai>(buf);
+  if (r.iw < 2 || r.ih < 2) {
+    plat_diag("Record \"ai\" has iw x ih %d x %d: an image has 2 samples or more each way", r.iw,
+              r.ih);
+    return -1;
+  }
+  if (int64_t(r.iw) * int64_t(r.ih) > INT32_MAX) {
+    plat_diag("Record \"ai\" has iw x ih %d x %d: more than %d samples", r.iw, r.ih, INT32_MAX);
+    return -1;
+  }
+  if (r.ncolors < 2 || r.ncolors > PV5_AI_MAXCOLORS) {
+    plat_diag("Record \"ai\" has ncolors %d, outside 2..%d", r.ncolors, PV5_AI_MAXCOLORS);
+    return -1;
+  }
+  if (!index_ok("ai", "colorbar", r.colorbar, 2)) return -1;
+  for (int i = 0; i < 4; i++)
+    if (!(fabs(r.extent[i]) <= 1e300)) {
+      plat_diag("Record \"ai\" has extent[%d] %g: an extent is finite", i, r.extent[i]);
+      return -1;
+    }
+  for (int i = 0; i < 4; i += 2)
+    if (r.extent[i] == r.extent[i + 1]) {
+      plat_diag("Record \"ai\" has extent[%d] equal to extent[%d] (%g): the image would be empty",
+                i, i + 1, r.extent[i]);
+      return -1;
+    }
+  if (isinf(r.vmin) || isinf(r.vmax) || (!isnan(r.vmin) && !isnan(r.vmax) && r.vmin >= r.vmax)) {
+    plat_diag("Record \"ai\" has vmin %g, vmax %g: each finite or NaN, vmin below vmax", r.vmin,
+              r.vmax);
+    return -1;
+  }
+  size_t off = sizeof(pv5ai) + 12 * size_t(r.ncolors);
+  if (off > size) {
+    plat_diag(
+        "Record \"ai\" has ncolors %d: its colours need %zu bytes, more than the %zu-byte "
+        "transmit buffer",
+        r.ncolors, off, size);
+    return -1;
+  }
+  for (int32_t i = 0; i < 3 * r.ncolors; i++) {
+    float v;
+    memcpy(&v, buf + sizeof(pv5ai) + 4 * size_t(i), 4);
+    if (!(v >= 0 && v <= 1)) {
+      plat_diag("Record \"ai\" has rgb[%d] %g, outside 0..1", i, double(v));
+      return -1;
+    }
+  }
+  if (!samples_ok("ai", r.n, off, size)) return -1;
+  if (int64_t(r.n) > int64_t(r.iw) * int64_t(r.ih)) {
+    plat_diag("Record \"ai\" has n %d: the image has only %d x %d samples", r.n, r.iw, r.ih);
+    return -1;
+  }
+  int32_t num;
+  if (axes_add_image(h.wnum, r.axes, r.iw, r.ih, r.extent, r.ncolors, buf + sizeof(pv5ai), r.vmin,
+                     r.vmax, r.colorbar == 1, r.n, buf + off, &num) != 0)
+    return -1;
+  put_s32(buf + PV5_SLOT1_OFF, num);
+  return 0;
+}
+
+int32_t do_ae(const pv5hdr &h, unsigned char *buf, size_t size) {
+  if (!fits("ae", sizeof(pv5ae), size)) return -1;
+  pv5ae r = decode<pv5ae>(buf);
+  if (!samples_ok("ae", r.n, sizeof(pv5ae), size)) return -1;
+  return axes_image_data(h.wnum, r.axes, r.series, r.offset, r.n, buf + sizeof(pv5ae));
+}
+
 int32_t do_at(const pv5hdr &h, unsigned char *buf, size_t size) {
   ssize_t len = text_at("at", buf, offsetof(pv5at, text), size);
   if (len < 0) return -1;
@@ -518,6 +603,8 @@ const op_row ops[] = {
     {"ab", do_ab},
     {"as", do_as},
     {"ad", do_ad},
+    {"ai", do_ai},
+    {"ae", do_ae},
     {"at", do_at},
     {"aq", do_aq},
     {"sp", do_sp},

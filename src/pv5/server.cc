@@ -122,7 +122,8 @@ const option_row kOptions[] = {
      "move a line by under 1/16 pixel are dropped)"},
     {"dpi", "N",
      "dots per inch of the screen, for the sizes of axes' text\n"
-     "and lines, given in points (default 96)"},
+     "and lines, given in points (default: the X server's,\n"
+     "from Xft.dpi or the screen's size; 96 headless)"},
 };
 const int kNumOptions = int(sizeof kOptions / sizeof kOptions[0]);
 
@@ -314,7 +315,9 @@ void server_run(const server_args *args) {
   size_t keep = (args->keep_mib >= 0 ? size_t(args->keep_mib) : kFigKeepDefaultMiB) << 20;
   fig_configure(keep, args->save_dir ? args->save_dir : getenv("PV5_SAVE_DIR"));
   path_simplify(!args->no_simplify);
-  axes_configure(args->dpi > 0 ? args->dpi : kAxesDefaultDpi);
+  // --dpi, else what the display says, else the usual 96.
+  double dpi = args->dpi > 0 ? args->dpi : plat_display_dpi();
+  axes_configure(dpi > 0 ? dpi : kAxesDefaultDpi);
   logic_init();
   set_icon();
   dispatch_attach(shmbuf, shmsize, sem);

@@ -157,6 +157,13 @@ PV5C_API int pv5c_ax_series(pv5c *h, int wnum, int axes, int kind, int style, fl
 /* Replaces a series' data (its style kept): an animation's frame. */
 PV5C_API int pv5c_ax_set_data(pv5c *h, int wnum, int axes, int series, size_t n, const double *x,
                               const double *y, int32_t *reply);
+/* A false-colour image in axes: iw x ih samples z (row 0 at the bottom), sample (0, 0) at data
+   (extent[0], extent[2]) and the last at (extent[1], extent[3]), coloured through ncolors (2..256)
+   colours rgb (r, g, b triples, 0..1) spread from vmin to vmax (NaN: from the finite samples);
+   colorbar non-zero adds a colour bar right of the frame; *series its number. */
+PV5C_API int pv5c_ax_image(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
+                           const double extent[4], int ncolors, const float *rgb, double vmin,
+                           double vmax, int colorbar, int32_t *series, int32_t *reply);
 /* Text at data point (x, y): size points high, angle degrees, just 0
    (left) .. 1 (right) along its width, colour r, g, b; shown while its
    anchor lies in the frame. */

@@ -1,5 +1,5 @@
 // Axes that the server keeps (pv5axes.h, pv5c_ax_*): thin encoders of the
-// "ax", "al", "ab", "as", "ad" and "aq" records.  The server lays the axes
+// "ax", "al", "ab", "as", "ad", "ai", "ae" and "aq" records.  The server lays the axes
 // out and maps the data; the library only splits long series into pieces
 // that fit the buffer.
 #include <math.h>
@@ -139,6 +139,62 @@ int pv5c_ax_set_data(pv5c *h, int wnum, int axes, int series, size_t n, const do
                      const double *y, int32_t *reply) {
   if (n && (!x || !y)) return pv5c_fail(h, PV5C_EARG, "x, y: null with %zu points", n);
   return send_rest(h, wnum, axes, series, 1, n, x, y, reply);
+}
+
+int pv5c_ax_image(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
+                  const double extent[4], int ncolors, const float *rgb, double vmin, double vmax,
+                  int colorbar, int32_t *series, int32_t *reply) {
+  if (series) *series = -1;
+  if (iw < 0 || ih < 0) return pv5c_fail(h, PV5C_EARG, "iw x ih: %d x %d", iw, ih);
+  size_t total = size_t(iw) * size_t(ih);
+  if (total && !z) return pv5c_fail(h, PV5C_EARG, "z: null with %zu samples", total);
+  if (!extent) return pv5c_fail(h, PV5C_EARG, "extent: null");
+  if (!rgb || ncolors < 0 || ncolors > PV5_AI_MAXCOLORS)
+    return pv5c_fail(h, PV5C_EARG, "rgb: %d colours, 2..%d needed", ncolors, PV5_AI_MAXCOLORS);
+  // The server checks every field; the library only cuts the samples to
+  // the buffer: as many as fit after the colours, the rest in "ae" pieces.
+  size_t head = PV5_AI_SIZE(ncolors, 0);
+  size_t k = h->size > head ? (h->size - head) / 4 : 0;
+  if (k > total) k = total;
+  int rc = pv5c_begin_record(h, "ai", wnum, PV5_AI_SIZE(ncolors, k));
+  if (rc != PV5C_OK) return rc;
+  put(h, offsetof(pv5ai, axes), int32_t(axes));
+  put(h, offsetof(pv5ai, iw), int32_t(iw));
+  put(h, offsetof(pv5ai, ih), int32_t(ih));
+  put(h, offsetof(pv5ai, ncolors), int32_t(ncolors));
+  put(h, offsetof(pv5ai, colorbar), int32_t(colorbar != 0));
+  put(h, offsetof(pv5ai, n), int32_t(k));
+  for (int i = 0; i < 4; i++) put(h, offsetof(pv5ai, extent) + 8 * size_t(i), extent[i]);
+  put(h, offsetof(pv5ai, vmin), vmin);
+  put(h, offsetof(pv5ai, vmax), vmax);
+  if (ncolors) memcpy(bytes(h) + sizeof(pv5ai), rgb, 12 * size_t(ncolors));
+  if (k) memcpy(bytes(h) + head, z, 4 * k);
+  int32_t r;
+  rc = pv5c_command(h, PV5_AI_SIZE(ncolors, k), &r);
+  if (rc != PV5C_OK) return rc;
+  if (reply) *reply = r;
+  if (r != 0) return PV5C_OK;
+  int32_t s = slot_s32(h);
+  if (series) *series = s;
+  size_t per = h->size > sizeof(pv5ae) ? (h->size - sizeof(pv5ae)) / 4 : 0;
+  if (k < total && per == 0)
+    return pv5c_fail(h, PV5C_EARG, "the buffer holds no sample of an image");
+  for (size_t done = k; done < total;) {
+    size_t m = total - done < per ? total - done : per;
+    rc = pv5c_begin_record(h, "ae", wnum, PV5_AE_SIZE(m));
+    if (rc != PV5C_OK) return rc;
+    put(h, offsetof(pv5ae, axes), int32_t(axes));
+    put(h, offsetof(pv5ae, series), s);
+    put(h, offsetof(pv5ae, offset), int32_t(done));
+    put(h, offsetof(pv5ae, n), int32_t(m));
+    memcpy(bytes(h) + sizeof(pv5ae), z + done, 4 * m);
+    rc = pv5c_command(h, PV5_AE_SIZE(m), &r);
+    if (rc != PV5C_OK) return rc;
+    if (reply) *reply = r;
+    if (r != 0) return PV5C_OK;
+    done += m;
+  }
+  return PV5C_OK;
 }
 
 int pv5c_ax_text(pv5c *h, int wnum, int axes, double x, double y, float size, float angle,

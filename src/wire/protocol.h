@@ -126,6 +126,7 @@ typedef struct pv5sv {
 #define PV5_SERIES_CURVE 0 /* "as" kinds */
 #define PV5_SERIES_MARKERS 1
 #define PV5_SERIES_FILL 2
+#define PV5_SERIES_IMAGE 3  /* made by "ai", never by "as" */
 #define PV5_MARKER_CIRCLE 0 /* "as" marker shapes, in style */
 #define PV5_MARKER_SQUARE 1
 #define PV5_MARKER_PLUS 2
@@ -181,6 +182,40 @@ typedef struct pv5ad {
   int32_t n;
   /* double data[2 * n]; */
 } pv5ad;
+
+/* "ai": a new image series of axes: iw x ih samples (2 and up each, row 0
+   at the bottom), sample (0, 0) at data (extent[0], extent[2]) and the last
+   at (extent[1], extent[3]); ncolors (2..256) colours, r, g, b floats 0..1
+   each, follow the fixed part, then the first n samples (floats).  The
+   colours are spread over vmin .. vmax (NaN: from the finite samples);
+   colorbar 1 adds a colour bar right of the frame.  Answers the series'
+   number in slot 1. */
+#define PV5_AI_MAXCOLORS 256
+typedef struct pv5ai {
+  pv5hdr hdr;
+  int32_t axes;
+  int32_t iw, ih;
+  int32_t ncolors;
+  int32_t colorbar;
+  int32_t n;
+  double extent[4];
+  double vmin, vmax;
+  /* float rgb[3 * ncolors]; float z[n]; */
+} pv5ai;
+#define PV5_AI_SIZE(ncolors, n) (sizeof(pv5ai) + 12 * (size_t)(ncolors) + 4 * (size_t)(n))
+
+/* "ae": n more samples of image series of axes, written from sample offset
+   on (offset at most the number written so far: no gaps; offset 0 again
+   replaces the image in place); n floats follow. */
+typedef struct pv5ae {
+  pv5hdr hdr;
+  int32_t axes;
+  int32_t series;
+  int32_t offset;
+  int32_t n;
+  /* float z[n]; */
+} pv5ae;
+#define PV5_AE_SIZE(n) (sizeof(pv5ae) + 4 * (size_t)(n))
 
 /* "at": text at data point (x, y) of axes, size points high, turned angle
    degrees counter-clockwise about its anchor on the baseline, just 0 (left)
@@ -388,6 +423,23 @@ PV5_STATIC_ASSERT(offsetof(pv5ad, axes) == 8, "ad axes at 8");
 PV5_STATIC_ASSERT(offsetof(pv5ad, series) == 12, "ad series at 12");
 PV5_STATIC_ASSERT(offsetof(pv5ad, replace) == 16, "ad replace at 16");
 PV5_STATIC_ASSERT(offsetof(pv5ad, n) == 20, "ad n at 20");
+
+PV5_STATIC_ASSERT(sizeof(pv5ai) == 80, "pv5ai is 80 bytes");
+PV5_STATIC_ASSERT(offsetof(pv5ai, axes) == 8, "ai axes at 8");
+PV5_STATIC_ASSERT(offsetof(pv5ai, iw) == 12, "ai iw at 12");
+PV5_STATIC_ASSERT(offsetof(pv5ai, ih) == 16, "ai ih at 16");
+PV5_STATIC_ASSERT(offsetof(pv5ai, ncolors) == 20, "ai ncolors at 20");
+PV5_STATIC_ASSERT(offsetof(pv5ai, colorbar) == 24, "ai colorbar at 24");
+PV5_STATIC_ASSERT(offsetof(pv5ai, n) == 28, "ai n at 28");
+PV5_STATIC_ASSERT(offsetof(pv5ai, extent) == 32, "ai extent at 32");
+PV5_STATIC_ASSERT(offsetof(pv5ai, vmin) == 64, "ai vmin at 64");
+PV5_STATIC_ASSERT(offsetof(pv5ai, vmax) == 72, "ai vmax at 72");
+
+PV5_STATIC_ASSERT(sizeof(pv5ae) == 24, "pv5ae is 24 bytes");
+PV5_STATIC_ASSERT(offsetof(pv5ae, axes) == 8, "ae axes at 8");
+PV5_STATIC_ASSERT(offsetof(pv5ae, series) == 12, "ae series at 12");
+PV5_STATIC_ASSERT(offsetof(pv5ae, offset) == 16, "ae offset at 16");
+PV5_STATIC_ASSERT(offsetof(pv5ae, n) == 20, "ae n at 20");
 
 PV5_STATIC_ASSERT(offsetof(pv5at, axes) == 8, "at axes at 8");
 PV5_STATIC_ASSERT(offsetof(pv5at, size) == 12, "at size at 12");

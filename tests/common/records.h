@@ -163,6 +163,27 @@ inline Rec ad_rec(int16_t wnum, int32_t axes, int32_t series, int32_t replace,
   return r;
 }
 
+// "ai": an image of iw x ih samples (z holds the first n of them, n given
+// when it must differ), colours rgb (r, g, b triples).
+inline Rec ai_rec(int16_t wnum, int32_t axes, int32_t iw, int32_t ih, const double extent[4],
+                  const std::vector<float> &rgb, double vmin, double vmax, int32_t colorbar,
+                  const std::vector<float> &z, int32_t n = -1, int32_t ncolors = -1) {
+  Rec r("ai", wnum);
+  r.s32(axes).s32(iw).s32(ih).s32(ncolors == -1 ? int32_t(rgb.size() / 3) : ncolors);
+  r.s32(colorbar).s32(n == -1 ? int32_t(z.size()) : n);
+  for (int i = 0; i < 4; i++) r.f64(extent[i]);
+  r.f64(vmin).f64(vmax);
+  return r.floats(rgb).floats(z);
+}
+
+// "ae": samples of image series written from offset on.
+inline Rec ae_rec(int16_t wnum, int32_t axes, int32_t series, int32_t offset,
+                  const std::vector<float> &z, int32_t n = -1) {
+  Rec r("ae", wnum);
+  r.s32(axes).s32(series).s32(offset).s32(n == -1 ? int32_t(z.size()) : n);
+  return r.floats(z);
+}
+
 // "at": black text at data point (x, y).
 inline Rec at_rec(int16_t wnum, int32_t axes, double x, double y, float size,
                   const std::string &text) {

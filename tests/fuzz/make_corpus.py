@@ -99,6 +99,21 @@ def at(w, axes, x, y, size, text):
     return b + text + b"\0"
 
 
+def ai(w, axes, iw, ih, extent, rgb, vmin, vmax, colorbar, z):
+    b = hdr("ai", w) + struct.pack("=6i", axes, iw, ih, len(rgb), colorbar, len(z))
+    b += struct.pack("=6d", *extent, vmin, vmax)
+    b += struct.pack("=%df" % (3 * len(rgb)), *[c for e in rgb for c in e])
+    return b + struct.pack("=%df" % len(z), *z)
+
+
+def ae(w, axes, s, offset, z):
+    return (
+        hdr("ae", w)
+        + struct.pack("=4i", axes, s, offset, len(z))
+        + struct.pack("=%df" % len(z), *z)
+    )
+
+
 def aq(w, axes):
     return (hdr("aq", w) + struct.pack("=i", axes)).ljust(48, b"\0")
 
@@ -178,6 +193,22 @@ SEEDS = {
         series(1, 1, 2, 0, 0.0, (0.0, 0.6, 0.0), [0.0, 1.0, 0.5], [0.0, 0.0, 1.0]),
         ad(1, 0, 0, 0, [3.0], [30.0]),
         ad(1, 0, 0, 1, [0.0, 1.0], [2.0, 4.0]),
+        ai(
+            1,
+            1,
+            3,
+            2,
+            (0.0, 1.0, 0.0, 1.0),
+            [(0.0, 0.0, 0.5), (1.0, 1.0, 0.0)],
+            float("nan"),
+            float("nan"),
+            1,
+            [0.0, 1.0, 2.0, float("nan")],
+        ),
+        ae(1, 1, 2, 4, [5.0, 6.0]),
+        ae(1, 1, 2, 0, [6.0, 5.0, 4.0, 3.0, 2.0, 1.0]),
+        ae(1, 1, 2, 5, [1.0, 2.0]),
+        ai(1, 0, 2, 2, (1.0, 10.0, 1.0, 100.0), [(0.0, 0.0, 0.0)] * 2, 0.0, 1.0, 0, [1.0] * 4),
         at(1, 0, 1.0, 5.0, 12.0, "peak \u03b2".encode()),
         at(1, 0, 1.0, 5.0, 0.0, b"no size"),
         aq(1, 0),

@@ -308,4 +308,38 @@ TEST_F(AxesCursor, UserZoomsScrollsPansAndGoesHome) {
   for (int i = 0; i < 4; i++) EXPECT_EQ(v[i], lim[i]) << i;
 }
 
+// An image many buffers long, through pv5c_ax_image: it arrives whole (the
+// saved PDF holds it as one image of its samples, unsmoothed cells, and the
+// colour bar's labels read in the samples' range); a bad colour count
+// comes back as -1 with the server's reason.
+TEST_F(AxesCursor, ImageInPiecesSavedAsAnImage) {
+  Start();
+  Window1();
+  int32_t a = -9, ser = -9, r = -9;
+  ASSERT_EQ(pv5c_ax_grid(h, 1, 1, 1, 0, 0, &a, &r), PV5C_OK) << pv5c_error(h);
+  const int iw = 100, ih = 80;
+  std::vector<float> z(size_t(iw * ih));
+  for (int i = 0; i < iw * ih; i++) z[size_t(i)] = float(i);
+  const double ext[4] = {0, 99, 0, 79};
+  float rgb[3 * 16];
+  ASSERT_EQ(pv5c_cmap("viridis", 16, rgb), PV5C_OK);
+  ASSERT_EQ(pv5c_ax_image(h, 1, a, iw, ih, z.data(), ext, 16, rgb, NAN, NAN, 1, &ser, &r), PV5C_OK)
+      << pv5c_error(h);
+  ASSERT_EQ(r, 0) << pv5c_reason(h);
+  EXPECT_EQ(ser, 0);
+  ASSERT_EQ(pv5c_ax_image(h, 1, a, 2, 2, z.data(), ext, 1, rgb, NAN, NAN, 0, &ser, &r), PV5C_OK);
+  EXPECT_EQ(r, -1);
+  EXPECT_EQ(ser, -1);
+  EXPECT_NE(std::string(pv5c_reason(h)).find("ncolors 1"), std::string::npos) << pv5c_reason(h);
+  std::string pdf = dir + "/image.pdf";
+  ASSERT_EQ(pv5c_sv(h, 1, 1, pdf.c_str(), &r), PV5C_OK);
+  ASSERT_EQ(r, 0) << pv5c_reason(h);
+  RunResult li = run_program({"/usr/bin/pdfimages", "-list", pdf});
+  ASSERT_EQ(li.exit_code, 0) << li.err;
+  EXPECT_NE(li.out.find("   100    80  "), std::string::npos) << li.out;
+  RunResult tt = run_program({"/usr/bin/pdftotext", "-raw", pdf, "-"});
+  ASSERT_EQ(tt.exit_code, 0) << tt.err;
+  EXPECT_NE(tt.out.find("6000"), std::string::npos) << tt.out;
+}
+
 }  // namespace

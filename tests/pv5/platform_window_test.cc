@@ -226,3 +226,37 @@ TEST_F(Windows, OpenFailsWithAReasonForAMissingSnapshotDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screen's resolution: Xft.dpi wins when set and sane, else the width
+// in pixels over millimetres; nothing sane gives 0 (the caller's 96), and
+// headless knows none.
+TEST(PlatformDpi, FromResourcesThenTheScreensSize) {
+  const struct {
+    const char *res;
+    int px, mm;
+    double want;
+  } cases[] = {
+      {"Xft.antialias:\t1\nXft.dpi:\t144\nXft.hinting:\t1\n", 1920, 508, 144},
+      {"Xft.dpi: 120", 0, 0, 120},
+      {"Xcursor.size:\t24\n", 1920, 508, 96},
+      {nullptr, 3840, 508, 192},
+      {"Xft.dpi:\t0\n", 1920, 508, 96},  // not sane: the screen's size
+      {"NotXft.dpi:\t300\n", 0, 0, 0},
+      {nullptr, 1920, 0, 0},  // no size known
+      {nullptr, 1920, 1, 0},  // a made-up size past 2400
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.res ? c.res : "(no resources)");
+    EXPECT_NEAR(plat_dpi_from(c.res, c.px, c.mm), c.want, 1e-9);
+  }
+  plat_options opt{};
+  opt.backend = PLAT_HEADLESS;
+  char err[256] = "";
+  ASSERT_EQ(plat_open(&opt, err, sizeof err), 0) << err;
+  EXPECT_EQ(plat_display_dpi(), 0);
+  plat_close();
+}
+
+}  // namespace

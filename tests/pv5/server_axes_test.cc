@@ -132,8 +132,9 @@ bool overlap(const double *a, const double *b) {
   return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
 }
 
-// Grids of 1 x 1 to 3 x 3 at several window sizes: no two texts of all the
-// panels overlap, and every one lies inside the window.
+// Grids of 1 x 1 to 3 x 3 at several window sizes, half the cells with a
+// colour bar: no two texts of all the panels overlap, and every one lies
+// inside the window.
 TEST_F(Axes, PanelTextsNeverOverlapNorLeaveTheWindow) {
   const int sizes[][2] = {{300, 220}, {640, 480}, {900, 700}};
   for (const auto &sz : sizes)
@@ -153,6 +154,14 @@ TEST_F(Axes, PanelTextsNeverOverlapNorLeaveTheWindow) {
             ASSERT_EQ(run(ab_rec(1, a, PV5_AX_TITLE, "Panel title")), 0);
             ASSERT_EQ(run(ab_rec(1, a, PV5_AX_XLABEL, "x label")), 0);
             ASSERT_EQ(run(ab_rec(1, a, PV5_AX_YLABEL, "y label")), 0);
+            // Every other cell has an image with a colour bar and its labels.
+            if ((r + c) % 2) {
+              const double ext[4] = {-12345.6, 98765.4, 0.000123, 0.00456};
+              ASSERT_EQ(run(ai_rec(1, a, 2, 2, ext, {0, 0, 0, 1, 1, 1}, NAN, NAN, 1,
+                                   {-0.00123, 12.5, 400.25, 98765.4})),
+                        0)
+                  << plat_diag_reason();
+            }
             double boxes[128][4], frame[4];
             int n = axes_text_boxes(1, a, boxes, 128, frame);
             ASSERT_GT(n, 0);
@@ -196,6 +205,98 @@ TEST_F(Axes, ViewSetAndHome) {
   for (int i = 0; i < 4; i++) EXPECT_EQ(lim[i], home[i]);
 }
 
+const std::vector<float> kFour = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 0};  // red, green, blue, yellow
+const uint32_t kFourRGB[4] = {0xff0000, 0x00ff00, 0x0000ff, 0xffff00};
+
+// The colour at the centre of cell (c, r) of an iw x ih image whose cells'
+// edges are the frame of axes a in window k (h pixels high).
+uint32_t cell_colour(int k, int a, int h, int iw, int ih, int c, int r) {
+  double frame[4], lim[4];
+  bool xl, yl;
+  if (!axes_geometry(k, a, frame, lim, &xl, &yl)) return 0xdeadbeef;
+  double X = frame[0] + (c + 0.5) / iw * (frame[2] - frame[0]);
+  double Y = frame[3] - (r + 0.5) / ih * (frame[3] - frame[1]);
+  return pixel(k, int(X), h - 1 - int(Y));
+}
+
+uint64_t window_digest(int k) { return surface_digest(cairo_get_target(window_context(k))); }
+
+// An image in axes: row 0 at the bottom, sample (0, 0) at (extent[0],
+// extent[2]); the colours in equal bands from the finite samples' range,
+// NaN in the lowest; limits reach its cells' outer edges.  Sent in pieces
+// it is drawn once whole, the same as sent at once, and "ae" from offset 0
+// replaces it in place.
+TEST_F(Axes, ImageCellsBandsAndPieces) {
+  Window(400, 300);
+  Window(400, 300, 2);
+  std::vector<float> z(12);
+  for (int i = 0; i < 12; i++) z[size_t(i)] = float(i);
+  z[5] = NAN;  // band 1 by value, the lowest colour as NaN
+  const double ext[4] = {0, 3, 0, 2};
+  int32_t a = NewAxes();
+  std::vector<unsigned char> out;
+  ASSERT_EQ(run(ai_rec(1, a, 4, 3, ext, kFour, NAN, NAN, 0, z), 0, &out), 0) << plat_diag_reason();
+  EXPECT_EQ(slot_s32(out, PV5_SLOT1_OFF), 0);
+  double lim[4];
+  Limits(a, lim);
+  EXPECT_LE(lim[0], -0.5);
+  EXPECT_GE(lim[1], 3.5);
+  EXPECT_LE(lim[2], -0.5);
+  EXPECT_GE(lim[3], 2.5);
+  const double edges[4] = {-0.5, 3.5, -0.5, 2.5};
+  ASSERT_EQ(run(al_rec(1, a, 0, edges)), 0);
+  // Samples 0..11 over 4 bands: 0-2, 3-5, 6-8, 9-11.
+  const int want[12] = {0, 0, 0, 1, 1, 0, 2, 2, 2, 3, 3, 3};
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 4; c++)
+      EXPECT_EQ(cell_colour(1, a, 300, 4, 3, c, r), kFourRGB[want[4 * r + c]])
+          << "cell " << c << ", " << r;
+  // The same image in three pieces, in window 2: nothing of it until the
+  // last piece, then the very same pixels.
+  int32_t b = NewAxes(1, 1, 0, 0, 2);
+  ASSERT_EQ(run(al_rec(2, b, 0, edges)), 0);
+  uint64_t bare = window_digest(2);
+  ASSERT_EQ(run(ai_rec(2, b, 4, 3, ext, kFour, NAN, NAN, 0, {z.begin(), z.begin() + 5})), 0);
+  ASSERT_EQ(run(ae_rec(2, b, 0, 5, {z.begin() + 5, z.begin() + 9})), 0);
+  EXPECT_EQ(window_digest(2), bare);
+  ASSERT_EQ(run(ae_rec(2, b, 0, 9, {z.begin() + 9, z.end()})), 0);
+  EXPECT_EQ(window_digest(2), window_digest(1));
+  // Replaced in place, with fixed vmin, vmax: everything at or above vmax
+  // in the top colour, below vmin in the lowest.
+  ASSERT_EQ(run(ai_rec(2, b, 4, 3, ext, kFour, 0, 1, 0, std::vector<float>(12, 5))), 0);
+  for (int i = 0; i < 12; i++) z[size_t(i)] = i < 6 ? -1.0f : 0.6f;
+  ASSERT_EQ(run(ae_rec(2, b, 1, 0, z)), 0);
+  EXPECT_EQ(cell_colour(2, b, 300, 4, 3, 0, 0), kFourRGB[0]);
+  EXPECT_EQ(cell_colour(2, b, 300, 4, 3, 3, 2), kFourRGB[2]);
+}
+
+// A colour bar right of the frame: the image's colours bottom to top, its
+// tick labels right of it and inside the window, all in the range of the
+// samples.
+TEST_F(Axes, ColourBarRightOfTheFrame) {
+  Window(400, 300);
+  int32_t a = NewAxes();
+  const double ext[4] = {0, 1, 0, 1};
+  ASSERT_EQ(run(ai_rec(1, a, 2, 2, ext, kFour, NAN, NAN, 1, {10, 20, 30, 50})), 0)
+      << plat_diag_reason();
+  double boxes[64][4], frame[4];
+  int n = axes_text_boxes(1, a, boxes, 64, frame);
+  int right = 0;
+  for (int i = 0; i < n; i++)
+    if (boxes[i][0] > frame[2]) {
+      right++;
+      EXPECT_LE(boxes[i][2], 400);
+      EXPECT_GE(boxes[i][1], frame[1] - 10);
+      EXPECT_LE(boxes[i][3], frame[3] + 10);
+    }
+  EXPECT_GE(right, 3);
+  // The bar starts a gap (8 points) right of the frame and is 10 points wide.
+  double pt = axes_dpi() / 72;
+  int x = int(frame[2] + 13 * pt);
+  EXPECT_EQ(pixel(1, x, 300 - 1 - int(frame[3] - 3)), kFourRGB[0]);
+  EXPECT_EQ(pixel(1, x, 300 - 1 - int(frame[1] + 3)), kFourRGB[3]);
+}
+
 // Bad records: each refused with -1 and a reason naming the field or thing,
 // nothing changed (the limits and the picture stay), and the server answers
 // the next record.
@@ -208,6 +309,12 @@ TEST_F(Axes, BadRecordsAreRefusedWithAReason) {
   const double badbox[4] = {0.5, 0.2, 0.4, 0.9};
   Rec huge = as_rec(1, a, PV5_SERIES_CURVE, 0, 1, {0, 1}, {0, 1}, 100000000);
   Rec past = ad_rec(1, a, 0, 0, {0, 1}, {0, 1}, 3);
+  // An image with its first 2 of 4 samples.
+  const double ext[4] = {-10, 0, -1, 1}, flat[4] = {0, 1, 2, 2}, infext[4] = {0, INFINITY, 0, 1};
+  const std::vector<float> grey = {0, 0, 0, 1, 1, 1};
+  std::vector<unsigned char> out;
+  ASSERT_EQ(run(ai_rec(1, a, 2, 2, ext, grey, NAN, NAN, 0, {1, 2}), 0, &out), 0);
+  int32_t img = slot_s32(out, PV5_SLOT1_OFF);
   const struct {
     const char *what;
     Rec rec;
@@ -235,6 +342,29 @@ TEST_F(Axes, BadRecordsAreRefusedWithAReason) {
       {"text of no size", at_rec(1, a, 0, 0, 0, "x"), "size"},
       {"text at a point not finite", at_rec(1, a, NAN, 0, 10, "x"), "x or y"},
       {"text on unknown axes", at_rec(1, 4, 0, 0, 10, "x"), "axes 4"},
+      {"image one sample wide", ai_rec(1, a, 1, 4, ext, grey, NAN, NAN, 0, {}), "iw x ih 1 x 4"},
+      {"image too many samples", ai_rec(1, a, 65536, 65536, ext, grey, NAN, NAN, 0, {}),
+       "iw x ih 65536 x 65536"},
+      {"one colour", ai_rec(1, a, 2, 2, ext, {0, 0, 0}, NAN, NAN, 0, {}), "ncolors 1"},
+      {"too many colours", ai_rec(1, a, 2, 2, ext, grey, NAN, NAN, 0, {}, -1, 300), "ncolors 300"},
+      {"colours past the buffer", ai_rec(1, a, 2, 2, ext, grey, NAN, NAN, 0, {}, -1, 200),
+       "ncolors 200"},
+      {"colour out of range", ai_rec(1, a, 2, 2, ext, {0, 0, 0, 1, 2, 1}, NAN, NAN, 0, {}),
+       "rgb[4]"},
+      {"colour bar flag", ai_rec(1, a, 2, 2, ext, grey, NAN, NAN, 5, {}), "colorbar"},
+      {"empty extent", ai_rec(1, a, 2, 2, flat, grey, NAN, NAN, 0, {}), "extent[2]"},
+      {"extent not finite", ai_rec(1, a, 2, 2, infext, grey, NAN, NAN, 0, {}), "extent[1]"},
+      {"vmin above vmax", ai_rec(1, a, 2, 2, ext, grey, 2, 1, 0, {}), "vmin 2"},
+      {"infinite vmax", ai_rec(1, a, 2, 2, ext, grey, NAN, INFINITY, 0, {}), "vmax inf"},
+      {"samples past the buffer", ai_rec(1, a, 2, 2, ext, grey, NAN, NAN, 0, {1}, 3), "n 3"},
+      {"more samples than the image", ai_rec(1, a, 2, 2, ext, grey, NAN, NAN, 0, {1, 2, 3, 4, 5}),
+       "n 5"},
+      {"image on unknown axes", ai_rec(1, 9, 2, 2, ext, grey, NAN, NAN, 0, {}), "axes 9"},
+      {"image data for a curve", ae_rec(1, a, 0, 0, {1}), "not an image"},
+      {"image data for no series", ae_rec(1, a, 8, 0, {1}), "series 8"},
+      {"image data past a gap", ae_rec(1, a, img, 3, {1}), "offset 3"},
+      {"image data past its end", ae_rec(1, a, img, 2, {1, 2, 3}), "n 3 from offset 2"},
+      {"image data past the buffer", ae_rec(1, a, img, 0, {1}, 2), "n 2"},
   };
   double before[4];
   Limits(a, before);

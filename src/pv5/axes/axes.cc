@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,28 @@ struct ax_lay {
   bool log[2];
   std::vector<double> ticks[2];
   std::vector<ax_textbox> texts;
+  // The colour bar, when an image asks for one: its box (l, t, r, b), the
+  // series whose colours it shows, their range and its ticks.
+  int bar = -1;
+  double barbox[4], barlim[2];
+  std::vector<double> barticks;
+};
+
+// An image's samples and colours (kind PV5_SERIES_IMAGE).
+struct ax_image {
+  int32_t iw = 0, ih = 0;
+  size_t filled = 0;       // samples written from the first on; drawn when all are
+  std::vector<float> z;    // iw x ih, row 0 (the bottom) first
+  double extent[4];        // the first and last samples' centres: x0, x1, y0, y1
+  std::vector<float> rgb;  // 3 x ncolors
+  double vmin, vmax;       // NaN: from the finite samples
+  bool colorbar;
+  // The cells coloured, top row first, and the range they were coloured
+  // for: made again only after the samples change, so a redraw of an axes
+  // with a large image costs its drawing, not its colouring.
+  bool stale = true;
+  double lo = 0, hi = 1;
+  std::vector<uint32_t> cells;
 };
 
 struct ax_series {
@@ -44,6 +67,7 @@ struct ax_series {
   float width;  // points: a curve's width, a marker's size
   float rgb[3];
   std::vector<double> x, y;
+  std::shared_ptr<ax_image> image;  // kind PV5_SERIES_IMAGE
 };
 
 struct ax_note {
@@ -63,12 +87,13 @@ struct ax_axes {
   double view[4];  // x0, x1, y0, y1
   std::string label[3];
   std::vector<ax_series> series;
+
   std::vector<ax_note> notes;  // text at data points
   // The last layout and what it was made for: text is measured again only
   // when the content's size, the limits, the labels or the dpi change, so
   // an animation's frames cost their data, not the frame's text.
   bool laid;
-  double laid_for[8];  // cw, ch, dpi, lim[4], labels' generation
+  double laid_for[11];  // cw, ch, dpi, lim[4], labels' generation, colour bar
   ax_lay lay;
   double gen;  // labels' generation
 };
@@ -80,6 +105,7 @@ double dpi = kAxesDefaultDpi;
 // Sizes in points.
 const double kTickFont = 10, kLabelFont = 10, kTitleFont = 12;
 const double kTickLen = 3.5, kPad = 4, kGap = 3, kFrameWidth = 0.8;
+const double kBarWidth = 10, kBarGap = 8;  // a colour bar and its room from the frame
 
 // The a-th axes of window wix, or null.
 ax_axes *find(int32_t wix, int32_t a) {
@@ -133,11 +159,33 @@ void content_size(plat_window *w, double *cw, double *ch) {
 // Whether v counts toward limits on an axis (log: only above 0).
 inline bool usable(double v, bool log) { return isfinite(v) && (!log || v > 0); }
 
+double fwd(double v, bool log) { return log ? (v > 0 ? log10(v) : NAN) : v; }
+double back(double v, bool log) { return log ? pow(10.0, v) : v; }
+
+// The outer edges of image m's cells along axis i (0 x, 1 y) in the axis's
+// own scale (log10 on a log axis, where the samples are evenly spaced):
+// half a cell beyond the first and last samples' centres.  False when the
+// extent has no place on a log axis.
+bool image_edges(const ax_image &m, int i, bool log, double *e0, double *e1) {
+  double c0 = fwd(m.extent[2 * i], log), c1 = fwd(m.extent[2 * i + 1], log);
+  if (!isfinite(c0) || !isfinite(c1)) return false;
+  double half = (c1 - c0) / ((i ? m.ih : m.iw) - 1) / 2;
+  *e0 = c0 - half, *e1 = c1 + half;
+  return true;
+}
+
 // The range of every series' data on axis i (0 x, 1 y); false when none.
+// An image counts with its cells' edges, so the whole of it shows.
 bool data_range(const ax_axes &a, int i, double *lo, double *hi) {
   bool any = false;
   double l = INFINITY, h = -INFINITY;
   for (const ax_series &s : a.series) {
+    double e0, e1;
+    if (s.image && image_edges(*s.image, i, a.log[i], &e0, &e1)) {
+      e0 = back(e0, a.log[i]), e1 = back(e1, a.log[i]);
+      any = true;
+      l = fmin(l, fmin(e0, e1)), h = fmax(h, fmax(e0, e1));
+    }
     const std::vector<double> &v = i ? s.y : s.x;
     for (double d : v)
       if (usable(d, a.log[i])) {
@@ -174,6 +222,73 @@ void view_limits(const ax_axes &a, double lim[4]) {
     auto_limits(a, lim);
 }
 
+// ------------------------------------------------ images
+
+// The range image m's colours spread over: vmin and vmax, each NaN one from
+// the finite samples written; a single value gets a range around it.
+void colour_range(const ax_image &m, double *lo, double *hi) {
+  double l = 0, h = 1;
+  if (isnan(m.vmin) || isnan(m.vmax)) {
+    double dl = INFINITY, dh = -INFINITY;
+    for (size_t i = 0; i < m.filled; i++) {
+      float v = m.z[i];
+      if (isfinite(v)) dl = fmin(dl, v), dh = fmax(dh, v);
+    }
+    if (dl <= dh) l = dl, h = dh;
+  }
+  if (!isnan(m.vmin)) l = m.vmin;
+  if (!isnan(m.vmax)) h = m.vmax;
+  if (l >= h) {  // one value, or a given end beyond the data: a range by it
+    double d = l == 0 ? 1 : fabs(l) * 0.1;
+    if (!isnan(m.vmin))
+      h = l + 2 * d;
+    else if (!isnan(m.vmax))
+      l = h - 2 * d;
+    else
+      l -= d, h += d;
+  }
+  *lo = l, *hi = h;
+}
+
+uint32_t argb(const float *rgb) {
+  uint32_t c = 0xff000000u;
+  for (int k = 0; k < 3; k++) c |= uint32_t(lroundf(rgb[k] * 255)) << (16 - 8 * k);
+  return c;
+}
+
+// The colour of value v: ncolors equal bands from lo to hi, the ends
+// taking what lies beyond them and NaN the lowest.
+inline int band(double v, double lo, double hi, int n) {
+  if (!(v > lo)) return 0;
+  double k = floor((v - lo) / (hi - lo) * n);
+  return k >= n ? n - 1 : int(k);
+}
+
+// Image m's cells coloured and its colour range, made again when stale.
+void colour_image(const ax_image &cm) {
+  ax_image &m = const_cast<ax_image &>(cm);  // the cache only
+  if (!m.stale) return;
+  colour_range(m, &m.lo, &m.hi);
+  int n = int(m.rgb.size() / 3);
+  std::vector<uint32_t> table(static_cast<size_t>(n));
+  for (int k = 0; k < n; k++) table[size_t(k)] = argb(&m.rgb[3 * size_t(k)]);
+  m.cells.resize(m.z.size());
+  for (int32_t r = 0; r < m.ih; r++) {
+    const float *row = m.z.data() + size_t(r) * size_t(m.iw);
+    uint32_t *out = m.cells.data() + size_t(m.ih - 1 - r) * size_t(m.iw);
+    for (int32_t c = 0; c < m.iw; c++) out[c] = table[size_t(band(row[c], m.lo, m.hi, n))];
+  }
+  m.stale = false;
+}
+
+// The image whose colours the axes' colour bar shows (the last that asks
+// for one), or -1.
+int bar_series(const ax_axes &a) {
+  for (size_t i = a.series.size(); i-- > 0;)
+    if (a.series[i].image && a.series[i].image->colorbar) return int(i);
+  return -1;
+}
+
 // ------------------------------------------------ layout
 
 // Text metrics at size px (pixels): width, ascent, descent.
@@ -182,8 +297,6 @@ void measure(const std::string &s, double px, double *w, double *asc, double *de
   fig_text_measure(1.0f, s.c_str(), &fw, &fh, &fd);
   *w = fw * px, *asc = (fh - fd) * px, *desc = fd * px;
 }
-
-double fwd(double v, bool log) { return log ? (v > 0 ? log10(v) : NAN) : v; }
 
 // Major ticks of [lo, hi] with at most maxn of them (none when there is no
 // such step).
@@ -240,6 +353,15 @@ void lay_out_anew(const ax_axes &a, double cw, double ch, ax_lay *L) {
   measure("Ag", hpx, &w, &hasc, &hdesc);
   double th = tasc + tdesc, pad = kPad * pt, gap = kGap * pt, tick = kTickLen * pt;
   const std::string *lab = a.label;
+  // A colour bar takes its room right of the frame: a gap, the bar, its
+  // ticks and their labels.
+  L->bar = bar_series(a);
+  if (L->bar >= 0) {
+    const ax_image &m = *a.series[size_t(L->bar)].image;
+    colour_image(m);
+    L->barlim[0] = m.lo, L->barlim[1] = m.hi;
+  }
+  std::vector<double> bt;
   // The frame's edges depend on the widest labels, which depend on how many
   // ticks fit the frame: a few rounds settle it.
   double l = cl, t = ct, r = cr, b = cb;
@@ -257,6 +379,11 @@ void lay_out_anew(const ax_axes &a, double cw, double ch, ax_lay *L) {
     double left = pad + (lab[PV5_AX_YLABEL].empty() ? 0 : lasc + ldesc + gap) + wy + gap + tick;
     l = cl + fmax(left, pad + wx / 2);
     r = cr - pad - wx / 2;
+    if (L->bar >= 0) {
+      bt = ticks_of(L->barlim[0], L->barlim[1], false, ny);
+      double room = (kBarGap + kBarWidth) * pt + tick + gap + widest(bt, tpx);
+      r = fmin(r, cr - pad - room);
+    }
     b = cb - pad - (lab[PV5_AX_XLABEL].empty() ? 0 : lasc + ldesc + gap) - th - gap - tick;
     t = ct + pad + (lab[PV5_AX_TITLE].empty() ? th / 2 : hasc + hdesc + gap);
   }
@@ -264,6 +391,11 @@ void lay_out_anew(const ax_axes &a, double cw, double ch, ax_lay *L) {
   if (b < t + 1) b = t + 1;
   L->frame[0] = l, L->frame[1] = t, L->frame[2] = r, L->frame[3] = b;
   L->ticks[0] = xt, L->ticks[1] = yt;
+  L->barticks = bt;
+  if (L->bar >= 0) {
+    L->barbox[0] = r + kBarGap * pt, L->barbox[2] = L->barbox[0] + kBarWidth * pt;
+    L->barbox[1] = t, L->barbox[3] = b;
+  }
   // The labels first, then the tick labels; a text that would overlap one
   // already placed or leave the cell is left out (the ticks thinned), so
   // nothing of one axes runs into another's cell or off the window.
@@ -295,6 +427,10 @@ void lay_out_anew(const ax_axes &a, double cw, double ch, ax_lay *L) {
     double Y = b - (fwd(v, a.log[1]) - y0) / (y1 - y0) * (b - t);
     cand.push_back(text_at(ax_tick_label(v), tpx, l - tick - gap, Y + tasc / 2, 0, 1));
   }
+  for (double v : bt) {
+    double Y = b - (v - L->barlim[0]) / (L->barlim[1] - L->barlim[0]) * (b - t);
+    cand.push_back(text_at(ax_tick_label(v), tpx, L->barbox[2] + tick + gap, Y + tasc / 2, 0, 0));
+  }
   L->texts.clear();
   double sep = gap / 2;  // the least room between two texts
   for (const ax_textbox &c : cand) {
@@ -314,7 +450,15 @@ void lay_out_anew(const ax_axes &a, double cw, double ch, ax_lay *L) {
 void lay_out(const ax_axes &a, double cw, double ch, ax_lay *L) {
   double lim[4];
   view_limits(a, lim);
-  double key[8] = {cw, ch, dpi, lim[0], lim[1], lim[2], lim[3], a.gen};
+  // The colour bar's image and range: its colours are made here if stale.
+  int bar = bar_series(a);
+  double blo = 0, bhi = 0;
+  if (bar >= 0) {
+    const ax_image &m = *a.series[size_t(bar)].image;
+    colour_image(m);
+    blo = m.lo, bhi = m.hi;
+  }
+  double key[11] = {cw, ch, dpi, lim[0], lim[1], lim[2], lim[3], a.gen, double(bar), blo, bhi};
   ax_axes &m = const_cast<ax_axes &>(a);  // the cache only; what is drawn stays
   if (!(a.laid && memcmp(key, a.laid_for, sizeof key) == 0 && a.lay.log[0] == a.log[0] &&
         a.lay.log[1] == a.log[1])) {
@@ -441,6 +585,19 @@ void draw_fill(const ax_place &p, const ax_map &m, const double box[4], const ax
   p.c->dev->fill(*p.c, pen, int32_t(fx.size()), fx.data(), fy.data());
 }
 
+// Image m, once all its samples are in, under the frame's clip.
+void draw_image(const ax_place &p, const ax_map &m, const double box[4], const ax_image &im) {
+  if (im.filled < im.z.size()) return;
+  double e[4];
+  if (!image_edges(im, 0, m.lx, &e[0], &e[1]) || !image_edges(im, 1, m.ly, &e[2], &e[3])) return;
+  colour_image(im);
+  // Edges in the axis's scale, straight to window pixels, then the canvas.
+  double place[4] = {p.px(m.ax + m.bx * e[0]), p.py(m.ay + m.by * e[2]), p.px(m.ax + m.bx * e[1]),
+                     p.py(m.ay + m.by * e[3])};
+  double clip[4] = {p.px(box[0]), p.py(box[3]), p.px(box[2]), p.py(box[1])};
+  fig_draw_cells(*p.c, im.cells.data(), im.iw, im.ih, place, clip);
+}
+
 void draw_text(const ax_place &p, const ax_textbox &t, const float *rgb = nullptr) {
   line_pen pen{&linestyles[0], 0, rgb ? rgb[0] : 0, rgb ? rgb[1] : 0, rgb ? rgb[2] : 0};
   fig_text ft{p.px(t.x),
@@ -508,7 +665,9 @@ void axes_draw(const fig_canvas &c, const ax_axes &a) {
   const double *f = L.frame;
   double box[4] = {f[0], f[1], f[2], f[3]};
   for (const ax_series &s : a.series) {
-    if (s.kind == PV5_SERIES_CURVE)
+    if (s.image)
+      draw_image(p, m, box, *s.image);
+    else if (s.kind == PV5_SERIES_CURVE)
       draw_curve(p, m, box, s);
     else if (s.kind == PV5_SERIES_MARKERS)
       draw_markers(p, m, box, s);
@@ -539,6 +698,25 @@ void axes_draw(const fig_canvas &c, const ax_axes &a) {
     y.insert(y.end(), {NAN, p.py(Y), p.py(Y)});
   }
   put_line(p, pen, x, y);
+  // The colour bar: the image's colours bottom to top, framed, ticked on
+  // its right.
+  if (L.bar >= 0) {
+    const ax_image &im = *a.series[size_t(L.bar)].image;
+    int n = int(im.rgb.size() / 3);
+    std::vector<uint32_t> bands(static_cast<size_t>(n));
+    for (int k = 0; k < n; k++) bands[size_t(n - 1 - k)] = argb(&im.rgb[3 * size_t(k)]);
+    const double *q = L.barbox;
+    double place[4] = {p.px(q[0]), p.py(q[3]), p.px(q[2]), p.py(q[1])};
+    fig_draw_cells(c, bands.data(), 1, n, place, place);
+    x = {p.px(q[0]), p.px(q[2]), p.px(q[2]), p.px(q[0]), p.px(q[0])};
+    y = {p.py(q[3]), p.py(q[3]), p.py(q[1]), p.py(q[1]), p.py(q[3])};
+    for (double v : L.barticks) {
+      double Y = q[3] - (v - L.barlim[0]) / (L.barlim[1] - L.barlim[0]) * (q[3] - q[1]);
+      x.insert(x.end(), {NAN, p.px(q[2]), p.px(q[2] + tick)});
+      y.insert(y.end(), {NAN, p.py(Y), p.py(Y)});
+    }
+    put_line(p, pen, x, y);
+  }
   for (const ax_textbox &t : L.texts) draw_text(p, t);
 }
 
@@ -622,7 +800,7 @@ int32_t axes_add_series(int32_t wix, int32_t an, int32_t kind, int32_t style, fl
     plat_diag("Record \"as\": %d points are past window %d's memory budget (--keep)", n, wix);
     return -1;
   }
-  ax_series s{kind, style, width, {rgb[0], rgb[1], rgb[2]}, {}, {}};
+  ax_series s{kind, style, width, {rgb[0], rgb[1], rgb[2]}, {}, {}, nullptr};
   decode_xy(n, xy, &s.x, &s.y);
   a->series.push_back(std::move(s));
   if (!log_has_data("as", *a)) {
@@ -668,6 +846,79 @@ int32_t axes_series_data(int32_t wix, int32_t an, int32_t sn, bool replace, int3
   }
   if (after < before) fig_unreserve(wix, 16 * (before - after));
   redraw(wix);
+  return 0;
+}
+
+int32_t axes_add_image(int32_t wix, int32_t an, int32_t iw, int32_t ih, const double extent[4],
+                       int32_t ncolors, const unsigned char *rgb, double vmin, double vmax,
+                       bool colorbar, int32_t n, const unsigned char *z, int32_t *num) {
+  ax_axes *a = axes_ok("ai", wix, an);
+  if (!a) return -1;
+  if (a->series.size() >= PV5_AX_MAXSERIES) {
+    plat_diag("Record \"ai\": axes %d has %d series already, the most it takes", an,
+              PV5_AX_MAXSERIES);
+    return -1;
+  }
+  size_t total = size_t(iw) * size_t(ih);
+  // The samples and their coloured cells, 4 bytes each.
+  size_t bytes = sizeof(ax_series) + sizeof(ax_image) + 8 * total + 12 * size_t(ncolors);
+  if (!fig_reserve(wix, bytes)) {
+    plat_diag(
+        "Record \"ai\": an image of %d x %d samples is past window %d's memory budget "
+        "(--keep)",
+        iw, ih, wix);
+    return -1;
+  }
+  auto m = std::make_shared<ax_image>();
+  m->iw = iw, m->ih = ih;
+  memcpy(m->extent, extent, sizeof m->extent);
+  m->rgb.resize(3 * size_t(ncolors));
+  memcpy(m->rgb.data(), rgb, m->rgb.size() * 4);
+  m->vmin = vmin, m->vmax = vmax;
+  m->colorbar = colorbar;
+  m->z.assign(total, 0.0f);
+  if (n) memcpy(m->z.data(), z, size_t(n) * 4);
+  m->filled = size_t(n);
+  ax_series s{PV5_SERIES_IMAGE, 0, 0, {0, 0, 0}, {}, {}, m};
+  a->series.push_back(std::move(s));
+  if (!log_has_data("ai", *a)) {
+    a->series.pop_back();
+    fig_unreserve(wix, bytes);
+    return -1;
+  }
+  *num = int32_t(a->series.size()) - 1;
+  // An image that comes in pieces is drawn when its last piece is in.
+  if (m->filled == total) redraw(wix);
+  return 0;
+}
+
+int32_t axes_image_data(int32_t wix, int32_t an, int32_t sn, int32_t offset, int32_t n,
+                        const unsigned char *z) {
+  ax_axes *a = axes_ok("ae", wix, an);
+  if (!a) return -1;
+  if (sn < 0 || size_t(sn) >= a->series.size()) {
+    plat_diag("Record \"ae\": series %d is not in axes %d", sn, an);
+    return -1;
+  }
+  ax_image *m = a->series[size_t(sn)].image.get();
+  if (!m) {
+    plat_diag("Record \"ae\": series %d of axes %d is not an image", sn, an);
+    return -1;
+  }
+  if (offset < 0 || size_t(offset) > m->filled) {
+    plat_diag("Record \"ae\" has offset %d: it must be 0..%zu, the samples written so far", offset,
+              m->filled);
+    return -1;
+  }
+  if (size_t(offset) + size_t(n) > m->z.size()) {
+    plat_diag("Record \"ae\" has n %d from offset %d: the image has %zu samples", n, offset,
+              m->z.size());
+    return -1;
+  }
+  if (n) memcpy(m->z.data() + offset, z, size_t(n) * 4);
+  m->filled = std::max(m->filled, size_t(offset) + size_t(n));
+  m->stale = true;
+  if (m->filled == m->z.size()) redraw(wix);
   return 0;
 }
 

@@ -38,6 +38,18 @@ int32_t axes_add_series(int32_t wix, int32_t a, int32_t kind, int32_t style, flo
 // More data for series s (appended), or its data replaced.
 int32_t axes_series_data(int32_t wix, int32_t a, int32_t s, bool replace, int32_t n,
                          const unsigned char *xy);
+// A new image series: iw x ih samples (2 and up each), sample (0, 0) at
+// data (extent[0], extent[2]) and the last at (extent[1], extent[3]);
+// ncolors colours rgb (r, g, b triples) spread over vmin .. vmax (NaN: from
+// the finite samples); a colour bar when colorbar.  The first n samples
+// are at z (unaligned floats); the rest follow through axes_image_data.
+int32_t axes_add_image(int32_t wix, int32_t a, int32_t iw, int32_t ih, const double extent[4],
+                       int32_t ncolors, const unsigned char *rgb, double vmin, double vmax,
+                       bool colorbar, int32_t n, const unsigned char *z, int32_t *num);
+// n samples of image series s written from sample offset on (at most the
+// number written so far).
+int32_t axes_image_data(int32_t wix, int32_t a, int32_t s, int32_t offset, int32_t n,
+                        const unsigned char *z);
 // Text of len bytes at s, at data point (x, y): size points, angle
 // degrees, just 0..1, colour rgb.
 int32_t axes_add_text(int32_t wix, int32_t a, double x, double y, float size, float angle,

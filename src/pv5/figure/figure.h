@@ -136,6 +136,14 @@ void fig_draw_text(const fig_canvas &c, const fig_text &t);
 void raster_draw(cairo_t *ctx, uint32_t *pixels, int32_t w, int32_t h, float x0, float y0, float x1,
                  float y1);
 
+// A w x h block of cells (ARGB32, top row first), one colour each, stretched
+// over the rectangle (x0, y0) .. (x1, y1) in plot coordinates (y up; x1 <
+// x0 or y1 < y0 mirrors it) and cut to the rectangle clip (x0, y0, x1, y1,
+// the same units): unsmoothed on either device, an image in PDF and SVG
+// (image.cc).  Axes draw their images with it.
+void fig_draw_cells(const fig_canvas &c, const uint32_t *cells, int32_t w, int32_t h,
+                    const double place[4], const double clip[4]);
+
 // ------------------------------------------------ replay (draw.cc)
 
 // The canvas of window wix's backing store, on the pixel device; false when

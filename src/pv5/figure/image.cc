@@ -159,3 +159,56 @@ void fig_draw_raster(const fig_canvas &c, const fig_raster &r) {
   if (build(g, px)) raster_draw(c.t.ctx, px, g.bw, g.bh, g.xpmn, g.ypmn, g.xpmx, g.ypmx);
   free(px);
 }
+
+namespace {
+
+// The cells [*k0, *k1) of n, each step units long from origin, that meet
+// lo .. hi.
+void cells_meeting(double origin, double step, int32_t n, double lo, double hi, int32_t *k0,
+                   int32_t *k1) {
+  double a = (lo - origin) / step, b = (hi - origin) / step;
+  double f = floor(fmin(a, b)), c = ceil(fmax(a, b));
+  *k0 = int32_t(fmax(0.0, fmin(double(n), f)));
+  *k1 = int32_t(fmax(0.0, fmin(double(n), c)));
+}
+
+}  // namespace
+
+void fig_draw_cells(const fig_canvas &c, const uint32_t *cells, int32_t w, int32_t h,
+                    const double place[4], const double clip[4]) {
+  if (w < 1 || h < 1) return;
+  // Plot coordinates to the context's user units.
+  const double kx = c.t.sx, ky = c.t.sy;
+  const double place_u[4] = {place[0] * kx, place[1] * ky, place[2] * kx, place[3] * ky};
+  place = place_u;
+  double cl = fmin(clip[0], clip[2]) * kx, cr = fmax(clip[0], clip[2]) * kx;
+  double cb = fmin(clip[1], clip[3]) * ky, ct = fmax(clip[1], clip[3]) * ky;
+  // Only the cells that meet the clip go to cairo: a view zoomed far into
+  // a large image stays a small bitmap at coordinates near the window.
+  double sx = (place[2] - place[0]) / w, sy = (place[1] - place[3]) / h;
+  if (!(sx != 0 && sy != 0 && isfinite(sx) && isfinite(sy))) return;
+  int32_t c0, c1, r0, r1;
+  cells_meeting(place[0], sx, w, cl, cr, &c0, &c1);
+  cells_meeting(place[3], sy, h, cb, ct, &r0, &r1);  // row 0 at place[3]
+  if (c0 >= c1 || r0 >= r1) return;
+  int32_t bw = c1 - c0, bh = r1 - r0;
+  cairo_t *ctx = c.t.ctx;
+  // cairo reads the block without writing it.
+  unsigned char *first = (unsigned char *)(cells + size_t(r0) * size_t(w) + c0);
+  cairo_surface_t *img =
+      cairo_image_surface_create_for_data(first, CAIRO_FORMAT_ARGB32, bw, bh, w * 4);
+  cairo_pattern_t *pat = cairo_pattern_create_for_surface(img);
+  cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+  cairo_save(ctx);
+  cairo_rectangle(ctx, cl, cb, cr - cl, ct - cb);
+  cairo_clip(ctx);
+  cairo_translate(ctx, place[0] + c0 * sx, place[3] + r0 * sy);
+  cairo_scale(ctx, sx, sy);
+  cairo_set_source(ctx, pat);
+  cairo_rectangle(ctx, 0, 0, bw, bh);
+  cairo_fill(ctx);
+  cairo_restore(ctx);
+  cairo_pattern_destroy(pat);
+  cairo_surface_finish(img);
+  cairo_surface_destroy(img);
+}

@@ -15,6 +15,7 @@ static int hl_open(const plat_options *opt, char *err, size_t errlen) {
   }
   plat.display_w = w;
   plat.display_h = h;
+  plat.dpi = 0;  // no monitor: the default resolution
   return 0;
 }
 

@@ -68,6 +68,7 @@ struct plat_state {
   const plat_ops *ops;
   bool opened;
   int display_w, display_h;
+  double dpi;            // the display's dots per inch; 0 unknown
   plat_window *windows;  // live, topmost first
   plat_window *doomed;   // disposed, waiting for the dispatch to end
   int depth;             // handlers running (nested)

@@ -3,6 +3,7 @@
 // never opened does nothing.
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "internal.h"
@@ -73,6 +74,26 @@ void plat_close() {
 void plat_display_size(int *w, int *h) {
   *w = plat.display_w;
   *h = plat.display_h;
+}
+
+double plat_display_dpi() { return plat.opened ? plat.dpi : 0; }
+
+double plat_dpi_from(const char *resources, int px, int mm) {
+  // Desktops set Xft.dpi to the resolution they scale text for; it wins
+  // over the monitor's own size, which is often made up.
+  for (const char *p = resources; p && *p;) {
+    const char *end = strchr(p, '\n');
+    if (strncmp(p, "Xft.dpi:", 8) == 0) {
+      double d = strtod(p + 8, nullptr);
+      if (d >= 10 && d <= 2400) return d;
+    }
+    p = end ? end + 1 : nullptr;
+  }
+  if (px > 0 && mm > 0) {
+    double d = px * 25.4 / mm;
+    if (d >= 10 && d <= 2400) return d;
+  }
+  return 0;
 }
 
 int plat_set_icon(const char *png_path) {

@@ -145,6 +145,14 @@ void plat_close();
 
 // Main display size in pixels.
 void plat_display_size(int *w, int *h);
+// The display's dots per inch as its server tells them (X11: the Xft.dpi
+// resource when set, else the screen's width in pixels over its width in
+// millimetres); 0 when unknown, as headless.
+double plat_display_dpi();
+// The dots per inch of a screen from its resource string (null or without
+// Xft.dpi: none) and its width in pixels and millimetres (mm 0: unknown);
+// 0 when neither gives a value in 10..2400.
+double plat_dpi_from(const char *resources, int px, int mm);
 
 // Loads the application icon; answers 0 when found and usable, -1 otherwise.
 // Icons larger than 128 pixels are scaled down (X11: _NET_WM_ICON).

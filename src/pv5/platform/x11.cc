@@ -86,6 +86,7 @@ static int x_open(const plat_options *opt, char *err, size_t errlen) {
   visual = DefaultVisual(dpy, scr);
   plat.display_w = DisplayWidth(dpy, scr);
   plat.display_h = DisplayHeight(dpy, scr);
+  plat.dpi = plat_dpi_from(XResourceManagerString(dpy), plat.display_w, DisplayWidthMM(dpy, scr));
   XInternAtoms(dpy, const_cast<char **>(atom_names), A_COUNT, False, atoms);
   Bool supported = False;
   XkbSetDetectableAutoRepeat(dpy, True, &supported);
