@@ -133,13 +133,12 @@ if __name__ == "__main__":
     os.mkfifo(FIFO)
     with pv5.Server(headless=True, snapshot_dir=OUT, input=FIFO, display_size=(1280, 1024)) as s:
         for name, step in STEPS:
-            if name == "image" and not hasattr(s._lib, "pv5c_ax_image"):
-                print("docs/tutorial/image.png kept: this library has no images in axes")
-                continue
             w = s.window(1, left=0.05, top=0.05, right=0.55, bottom=0.42)
             w.erase()
             step(w)
             w.flush()
             shutil.copyfile(Path(OUT) / "window1.png", here / (name + ".png"))
+            with open(FIFO, "w") as f:  # the pointer leaves: no readout in the next picture
+                f.write("pointer 0 0\n")
             print("docs/tutorial/%s.png" % name)
     shutil.rmtree(OUT)

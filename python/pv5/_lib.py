@@ -136,10 +136,6 @@ _SIGNATURES = {
     "pv5c_ax_view": (_I, [_H, _I, _I, c_double_p, c_int32_p]),
     "pv5c_save_page": (_I, [_H, _I, _I, _D, _D, _S, c_int32_p]),
     "pv5c_cc_where": (_I, [_H, c_int32_p, c_double_p, c_double_p]),
-}
-
-# Calls a library may lack (an older one): the package says so when used.
-_OPTIONAL = {
     "pv5c_ax_image": (
         _I,
         [
@@ -325,11 +321,6 @@ def load():
                 fn = getattr(lib, name)
                 fn.restype = res
                 fn.argtypes = args
-            for name, (res, args) in _OPTIONAL.items():
-                fn = getattr(lib, name, None)
-                if fn is not None:
-                    fn.restype = res
-                    fn.argtypes = args
             _lib, _lib_path = lib, str(c)
             return lib
     raise FileNotFoundError(

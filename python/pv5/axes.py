@@ -293,9 +293,6 @@ class Axes:
         (None: the data's); colorbar: a bar with its own ticks beside the
         frame.  Row 0 is the bottom row (origin="upper": the top row).  NaN
         samples take the lowest colour.  Answers the Series."""
-        fn = getattr(self._lib, "pv5c_ax_image", None)
-        if fn is None:
-            raise Pv5Error("image", "this client library keeps no images in axes")
         zz = real(z, "z", ndim=2)
         if origin not in ("lower", "upper"):
             raise ValueError('origin: "lower" or "upper", not %r' % (origin,))
@@ -325,7 +322,7 @@ class Axes:
         num = ctypes.c_int32(-1)
         self._record(
             "image",
-            fn,
+            self._lib.pv5c_ax_image,
             self.number,
             iw,
             ih,

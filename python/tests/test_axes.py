@@ -197,11 +197,10 @@ def test_style_and_colour_names_resolve():
 def test_image_in_axes(win):
     w, out = win
     ax = w.axes()
-    if not hasattr(ax._lib, "pv5c_ax_image"):
-        pytest.skip("this build's client library has no images in axes")
     z = np.outer(np.ones(20), np.linspace(0, 1, 30))
     ax.image(z, extent=(0, 3, 0, 2), cmap="grey", vmin=0, vmax=1, colorbar=False)
-    assert ax.limits()[:2] == pytest.approx((0, 3), abs=0.2)
+    x0, x1, y0, y1 = ax.limits()  # the cells' edges, a margin, nice ends
+    assert -0.5 < x0 <= -0.05 and 3.05 <= x1 < 3.5 and y0 <= -0.05 and y1 >= 2.05
     img = snapshot(w, out)
     dark, light = mask_of(img, (0, 0, 0), 20), mask_of(img, (255, 255, 255), 20)
     # Dark on the left of the image, light on its right.

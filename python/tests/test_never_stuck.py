@@ -178,8 +178,6 @@ def axes_image(**kw):
     (the server lays the frame out inside the box)."""
 
     def draw(w, z):
-        if not hasattr(w.server._lib, "pv5c_ax_image"):
-            pytest.skip("this build's client library has no images in axes")
         ax = w.axes(xlim=(0, 4), ylim=(0, 4), box=(0.0, 0.0, 0.6, 1.0))
         ax.image(z, extent=(0, 4, 0, 4), cmap=RED_BLUE, colorbar=False, **kw)
 

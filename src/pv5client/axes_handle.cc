@@ -135,6 +135,14 @@ int pv5c_axes_fill(pv5c_axes *ax, size_t n, const double *x, const double *y, co
   return pv5c_ax_series(ax->h, ax->wnum, ax->num, PV5C_AX_FILL, 0, 0, rgb, n, x, y, series, reply);
 }
 
+int pv5c_axes_image(pv5c_axes *ax, int iw, int ih, const float *z, const double extent[4],
+                    int ncolors, const float *rgb, double vmin, double vmax, int colorbar,
+                    int32_t *series, int32_t *reply) {
+  if (!ax) return PV5C_EARG;
+  return pv5c_ax_image(ax->h, ax->wnum, ax->num, iw, ih, z, extent, ncolors, rgb, vmin, vmax,
+                       colorbar, series, reply);
+}
+
 int pv5c_axes_set_data(pv5c_axes *ax, int series, size_t n, const double *x, const double *y,
                        int32_t *reply) {
   if (!ax) return PV5C_EARG;

@@ -84,6 +84,13 @@ PV5C_API int pv5c_axes_marks(pv5c_axes *ax, size_t n, const double *x, const dou
                              float size, const float rgb[3], int32_t *series, int32_t *reply);
 PV5C_API int pv5c_axes_fill(pv5c_axes *ax, size_t n, const double *x, const double *y,
                             const float rgb[3], int32_t *series, int32_t *reply);
+/* A false-colour image, as pv5c_ax_image below: iw x ih samples (row 0 at
+   the bottom) from data (extent[0], extent[2]) to (extent[1], extent[3]),
+   ncolors (2..256) r, g, b colours (pv5c_cmap fills them from a named map)
+   from vmin to vmax (NaN: the samples'), a colour bar if colorbar. */
+PV5C_API int pv5c_axes_image(pv5c_axes *ax, int iw, int ih, const float *z, const double extent[4],
+                             int ncolors, const float *rgb, double vmin, double vmax, int colorbar,
+                             int32_t *series, int32_t *reply);
 /* Replaces the data of a series (its style kept): an animation's frame. */
 PV5C_API int pv5c_axes_set_data(pv5c_axes *ax, int series, size_t n, const double *x,
                                 const double *y, int32_t *reply);
