@@ -207,6 +207,58 @@ int do_mark(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   return 0;
 }
 
+int do_image(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  const char *usage = "usage: image IW IH CMAP VMIN|auto VMAX|auto COLORBAR X0 X1 Y0 Y1 Z...";
+  int iw, ih, bar;
+  double v[2], ext[4];
+  if (w.size() < 11 || !ctl_int(w[1], &iw) || !ctl_int(w[2], &ih) || !ctl_int(w[6], &bar))
+    return ctl_fail(err, errlen, "%s", usage);
+  for (int i = 0; i < 2; i++) {
+    const std::string &s = w[size_t(4 + i)];
+    if (s == "auto")
+      v[i] = NAN;
+    else if (!ctl_double(s, &v[i]))
+      return ctl_fail(err, errlen, "bad number '%s'", s.c_str());
+  }
+  for (int i = 0; i < 4; i++)
+    if (!ctl_double(w[size_t(7 + i)], &ext[i]))
+      return ctl_fail(err, errlen, "bad number '%s'", w[size_t(7 + i)].c_str());
+  std::vector<float> rgb(3 * 256);
+  if (pv5c_cmap(w[3].c_str(), 256, rgb.data()) != PV5C_OK)
+    return ctl_fail(err, errlen, "unknown colour map '%s'", w[3].c_str());
+  if (iw < 1 || ih < 1 || w.size() - 11 != size_t(iw) * size_t(ih))
+    return ctl_fail(err, errlen, "image: IW x IH samples expected, %zu given", w.size() - 11);
+  std::vector<float> z;
+  for (size_t i = 11; i < w.size(); i++) {
+    double d;
+    if (!ctl_double(w[i], &d)) return ctl_fail(err, errlen, "bad number '%s'", w[i].c_str());
+    z.push_back(float(d));
+  }
+  if (!cur_axes) return ctl_fail(err, errlen, "image: no axes (use \"axes\" first)");
+  int32_t r = 0;
+  if (pv5c_axes_image(cur_axes, iw, ih, z.data(), ext, 256, rgb.data(), v[0], v[1], bar, nullptr,
+                      &r) != PV5C_OK)
+    return ctl_fail(err, errlen, "%s", pv5c_error(h));
+  reply_line(out, h, "image", r);
+  return 0;
+}
+
+int do_text(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  double x, y, size;
+  float rgb[3];
+  if (w.size() < 6 || !ctl_double(w[1], &x) || !ctl_double(w[2], &y) || !ctl_double(w[3], &size))
+    return ctl_fail(err, errlen, "usage: text X Y SIZE COLOR TEXT...");
+  if (colour_of(w[4], rgb, err, errlen)) return -1;
+  std::string text;
+  for (size_t i = 5; i < w.size(); i++) text += (i > 5 ? " " : "") + w[i];
+  if (!cur_axes) return ctl_fail(err, errlen, "text: no axes (use \"axes\" first)");
+  int32_t r = 0;
+  if (pv5c_axes_text(cur_axes, x, y, float(size), 0, 0, rgb, text.c_str(), &r) != PV5C_OK)
+    return ctl_fail(err, errlen, "%s", pv5c_error(h));
+  reply_line(out, h, "text", r);
+  return 0;
+}
+
 // ---- axes that the server keeps (pv5c_ax_*) ----
 
 // Integers from words[first] on into v, n of them.
@@ -337,7 +389,7 @@ int do_savepage(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
 }  // namespace
 
 const char kCtlAxesHelp[] =
-    "axes that pv5 keeps and lays out itself (sizes in points); the first four work\n"
+    "axes that pv5 keeps and lays out itself (sizes in points); the first six work\n"
     "on the axes of the latest \"axes\", COLOR an index of the table \"st\" loaded:\n"
     "  axes W XMIN XMAX YMIN YMAX [xlog] [ylog] [box LEFT BOTTOM RIGHT TOP]\n"
     "                                  new axes in window W (limits or auto); box: its\n"
@@ -346,6 +398,10 @@ const char kCtlAxesHelp[] =
     "  plot WIDTH STYLE COLOR X Y X Y...  a curve (WIDTH points, STYLE 1..6 as st)\n"
     "  mark MARKER SIZE COLOR X Y...   markers (circle square plus cross; dot\n"
     "                                  filled-circle filled-square), SIZE points across\n"
+    "  image IW IH CMAP VMIN VMAX COLORBAR X0 X1 Y0 Y1 Z...  IW x IH samples (row 0 at the\n"
+    "                                  bottom) from (X0, Y0) to (X1, Y1) through colour map\n"
+    "                                  CMAP (VMIN, VMAX or auto; COLORBAR 0 or 1)\n"
+    "  text X Y SIZE COLOR TEXT...     text at a data point, SIZE points high\n"
     "  subplot W ROWS COLS ROW COL     new axes in a grid cell of window W; prints its number\n"
     "  axlim W AXES X0 X1 Y0 Y1 [xlog] [ylog]  limits (auto: from all the data)\n"
     "  axlabel W AXES x|y|title TEXT...  an axis label or the title\n"
@@ -365,6 +421,8 @@ int ctl_axes_line(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) 
   if (w[0] == "label") return do_label(w, h, out, err, errlen);
   if (w[0] == "plot") return do_plot(w, h, out, err, errlen);
   if (w[0] == "mark") return do_mark(w, h, out, err, errlen);
+  if (w[0] == "image") return do_image(w, h, out, err, errlen);
+  if (w[0] == "text") return do_text(w, h, out, err, errlen);
   if (w[0] == "subplot") return do_subplot(w, h, out, err, errlen);
   if (w[0] == "axlim") return do_axlim(w, h, out, err, errlen);
   if (w[0] == "axlabel") return do_axlabel(w, h, out, err, errlen);

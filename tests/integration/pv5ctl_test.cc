@@ -219,18 +219,24 @@ TEST(Pv5ctl, DataUnitCommands) {
       "label title late\n"
       "plot 3 1 1 -5 1 5 100 20 1000\n"
       "mark filled-square 9 1 5 100\n"
+      "text 5 100 12 0 a note\n"
       "fl\n"
       "axes 1 auto auto auto auto ylog box 0 0 0.1 0.1\n"
       "plot 1 1 0 1 -1 2 0\n"
-      "axlim 1 7 0 1 0 1\n";
+      "axlim 1 7 0 1 0 1\n"
+      "axes 1 auto auto auto auto box 0.5 0 1 0.5\n"
+      "image 2 2 viridis auto auto 1 0 1 0 1 1 2 3 4\n"
+      "image 2 2 viridis 3 1 0 0 1 0 1 1 2 3 4\n";
   RunResult r = run_program(
       {PV5CTL_BIN, "--headless", "--display-size", "1000x800", "--snapshot-dir", snaps, "-"},
       script);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out,
-            "cr 0\nst 0\nlabel 0\naxes 0\nlabel 0\nplot 0\nmark 0\nfl 0\naxes 0\n"
+            "cr 0\nst 0\nlabel 0\naxes 0\nlabel 0\nplot 0\nmark 0\ntext 0\nfl 0\naxes 0\n"
             "plot -1  Record \"as\": the y axis is log and no data of axes is above 0\n"
-            "axlim -1  Record \"al\": axes 7 is not in window 1\n");
+            "axlim -1  Record \"al\": axes 7 is not in window 1\n"
+            "axes 0\nimage 0\n"
+            "image -1  Record \"ai\" has vmin 3, vmax 1: each finite or NaN, vmin below vmax\n");
   Image img;
   ASSERT_TRUE(load_png(snaps + "/window1.png", &img));
   // The box: x 100..900, rows 60..540.
