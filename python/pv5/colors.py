@@ -28,10 +28,27 @@ class Palette:
         self._send_table = send
         self.reset()
 
-    def reset(self):
-        """Forgets the table: the server's now holds colours loaded by hand."""
-        self.table = [(0.0, 0.0, 0.0)]
-        self.sent = 0
+    def reset(self, loaded=None):
+        """Forgets the table: the server's now holds colours loaded by hand
+        (loaded: those (r, g, b), so their indices still mean them here)."""
+        if loaded is None:
+            self.table, self.sent = [(0.0, 0.0, 0.0)], 0
+        else:
+            self.table = [tuple(round(float(v), 6) for v in c) for c in loaded]
+            self.sent = len(self.table)
+
+    def rgb(self, color, what="color"):
+        """The (r, g, b) of a colour, 0..1: an index is the colour this
+        table holds there (so a number means the same to axes, which take
+        r, g, b, as to Window.plot); anything else as pv5.vocab reads it."""
+        i = _index(color)
+        if i is None:
+            return rgb(color, what)
+        if not 0 <= i < len(self.table):
+            raise ValueError(
+                "%s: index %d is not in the colour table (%d colours)" % (what, i, len(self.table))
+            )
+        return self.table[i]
 
     def index(self, color, what="color"):
         """The table index of a colour, entering it (and sending the table)

@@ -48,7 +48,10 @@ class Server:
     reply (cursors wait for the user without limit).  persist: close() and
     the script's end detach instead of stopping the server, so the shown
     windows stay until the user closes them (headless only an input FIFO
-    can: without one the server stops).
+    can: without one the server stops).  dpi: the screen's resolution
+    that sizes of axes (points) are drawn at (pv5 --dpi; None: the X
+    server's, 96 headless).  save_dir: where Ctrl+S in a window saves it
+    (pv5 --save-dir).
     """
 
     def __init__(
@@ -62,6 +65,8 @@ class Server:
         name=None,
         timeout=None,
         persist=False,
+        dpi=None,
+        save_dir=None,
     ):
         lib = _lib.load()
         self._lib = lib
@@ -96,6 +101,14 @@ class Server:
             o.size = int(size)
         if display_size is not None:
             o.display_w, o.display_h = (int(v) for v in display_size)
+        extra = []
+        if dpi is not None:
+            extra += [b"--dpi", str(int(dpi)).encode()]
+        if save_dir is not None:
+            extra += [b"--save-dir", text(save_dir)]
+        if extra:
+            self._argv = (ctypes.c_char_p * (len(extra) + 1))(*extra, None)
+            o.extra_args = self._argv
         if timeout is not None:
             o.reply_timeout_ms = max(1, int(timeout * 1000))
         # Ctrl-C in the terminal then reaches the script only: its windows

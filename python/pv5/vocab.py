@@ -85,18 +85,19 @@ _ALL_STYLES = dict(
 )
 _STYLE_WORDS = ", ".join('"%s"' % n for n in STYLES) + " or a number 1 to 6"
 
-# Markers of Axes.scatter: name -> PV5C_MARK_* shape (pv5axes.h).
+# Markers of Axes.scatter: name -> the server's shape (PV5C_AX_* in
+# pv5axes.h, as pv5ctl's "mark" names them); a dot is a circle.
 MARKERS = {
+    "o": 0,
+    "circle": 0,
     ".": 0,
     "dot": 0,
-    "+": 1,
-    "plus": 1,
-    "x": 2,
-    "cross": 2,
-    "o": 3,
-    "circle": 3,
-    "s": 4,
-    "square": 4,
+    "s": 1,
+    "square": 1,
+    "+": 2,
+    "plus": 2,
+    "x": 3,
+    "cross": 3,
 }
 
 
@@ -149,7 +150,7 @@ def width(v):
 
 
 def marker(name, what="marker"):
-    """The PV5C_MARK_* shape of a marker name."""
+    """The server's shape (PV5C_AX_*) of a marker name."""
     key = str(name).strip().lower()
     if key not in MARKERS:
         raise ValueError(

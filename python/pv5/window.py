@@ -1,8 +1,8 @@
 """A plot window of a Server, in plot coordinates: the window's content
 width is 1 on both axes, the origin its lower-left corner and y grows
 upward (to height / width at the top edge, see Window.ratio).  Every
-drawing call makes the window current first; the axes made in it are its
-own (Window.axes), and it draws their frames before it flushes.
+drawing call makes the window current first.  Axes in data units
+(Window.axes, Window.subplots) are kept and laid out by the server.
 """
 
 import ctypes
@@ -35,7 +35,6 @@ class Window:
         self.server = server
         self.k = k
         self.edges = edges
-        self._axes = []  # the axes made in this window, in order
 
     def _call(self, command, fn, *args):
         self.server._select(self, command)
@@ -60,20 +59,32 @@ class Window:
         self._drew()
 
     def flush(self):
-        """Shows what was drawn (headless: writes the snapshot); axes whose
-        frame is still to come draw it first."""
-        for ax in self._axes:
-            ax._frame_if_ready()
+        """Shows what was drawn (headless: writes the snapshot)."""
         self._call("fl", self._lib.pv5c_fl)
         self.server._flushed(self.k)
 
     def axes(
         self, xlim=None, ylim=None, xlabel="", ylabel="", title="", xlog=False, ylog=False, box=None
     ):
-        """Axes in this window for drawing in data units: see pv5.axes.Axes."""
-        ax = Axes(self, xlim, ylim, xlabel, ylabel, title, xlog, ylog, box)
-        self._axes.append(ax)
-        return ax
+        """Axes in this window, kept by the server (see pv5.axes.Axes): in
+        box = (left, bottom, right, top), fractions of the window's content
+        (None: all of it), with room for the labels taken inside it.
+        xlim, ylim: (low, high), or None for limits from all the data;
+        xlog, ylog: logarithmic axes."""
+        return Axes(self, xlim, ylim, xlabel, ylabel, title, xlog, ylog, box=box)
+
+    def subplots(self, rows, cols, **kw):
+        """A rows x cols grid of axes filling the window, as a list of rows
+        (row 0 at the top), each a list of Axes; the server lays the cells
+        out together, so no labels of neighbours overlap.  kw (xlim, ylim,
+        xlabel, ylabel, title, xlog, ylog) is given to every one."""
+        rows, cols = int(rows), int(cols)
+        for n, what in ((rows, "rows"), (cols, "cols")):
+            if not 1 <= n <= 16:
+                raise ValueError("%s: %d is not 1..16" % (what, n))
+        return [
+            [Axes(self, cell=(rows, cols, r, c), **kw) for c in range(cols)] for r in range(rows)
+        ]
 
     def close(self):
         """Destroys the window."""
@@ -98,7 +109,7 @@ class Window:
         planar = np.ascontiguousarray(table.T)
         # The server's table is this one now: the palette of named colours,
         # which every Window and Axes of the server asks, starts afresh.
-        self.server._palette.reset()
+        self.server._palette.reset(table)
         self._call(
             "st",
             self._lib.pv5c_st,
@@ -312,11 +323,24 @@ class Window:
         )
         return w.value, h.value
 
-    def save(self, path, scale=1):
-        """Saves the window to path: .png (scale 1 to 4 pixels a window
-        pixel, the picture drawn anew at that size), .svg or .pdf (vectors,
-        text as text); written whole or not at all."""
-        self.server._call("sv", self._lib.pv5c_sv, self.k, int(scale), os.fsencode(path))
+    def save(self, path, scale=1, size=None):
+        """Saves the window to path as it is shown (zoomed axes zoomed):
+        .png (scale 1 to 4 pixels a window pixel, the picture drawn anew at
+        that size), .svg or .pdf (vectors, text as text, a page of the
+        window's size in points at the server's dpi); written whole or not
+        at all.  size=(width_in, height_in) asks for a page of that many
+        inches instead (a PNG: inches x dpi x scale pixels), the axes laid
+        out anew for it."""
+        if size is None:
+            self.server._call("sv", self._lib.pv5c_sv, self.k, int(scale), os.fsencode(path))
+            return
+        try:
+            wi, hi = (float(v) for v in size)
+        except (TypeError, ValueError):
+            raise ValueError("size: expected (width_in, height_in), got %r" % (size,)) from None
+        self.server._call(
+            "sp", self._lib.pv5c_save_page, self.k, int(scale), wi, hi, os.fsencode(path)
+        )
 
     def _cursor(self, command, send, wait, band, anchor, beep, timeout, *results):
         """Sends a cursor command and waits for the user in short slices, so

@@ -1,20 +1,29 @@
-"""Axes in data units from Python against a real pv5, headless: markers
-where to_plot says, colours and styles by name, the cursor in data units,
-bad arguments refused by name with nothing drawn, and the quick look.
+"""Axes that pv5 keeps, from Python against a real pv5, headless: limits
+from every series (and fixed ones kept), set_data in place, colours by
+name, subplots, the cursor and the view in data units after the user's
+zoom, saves at a page size and at a dpi, bad arguments refused with
+nothing drawn, the quick look, and a persistent server's window zoomed
+and saved after the script has let go of it.
 
-The display is 1000 x 800 and window 1 is 1000 x 600 at (0, 0): plot
-(x, y) is picture pixel (1000 x, 600 - 1000 y).
+The display is 1000 x 800 and window 1 is 1000 x 600 at (0, 0), so a
+picture pixel is a display pixel.
 """
 
+import glob
 import os
+import re
 import signal
+import subprocess
+import sys
+import time
 
 import numpy as np
 import pytest
 
 import pv5
-from pv5 import colors
+from conftest import wait_for
 from pngread import read_png
+from pv5 import colors
 
 W, H = 1000, 600
 
@@ -33,166 +42,148 @@ def snapshot(w, out):
     return read_png(str(out / "window1.png")).astype(int)
 
 
-def centre_of(img, rgb):
-    """Mean pixel centre of the pixels of colour rgb (0..255), or None."""
-    mask = np.all(np.abs(img - np.asarray(rgb)) <= 2, axis=2)
+def mask_of(img, rgb, tol=2):
+    return np.all(np.abs(img - np.asarray(rgb)) <= tol, axis=2)
+
+
+def bbox(mask):
     ys, xs = np.nonzero(mask)
-    if not len(xs):
-        return None
-    return xs.mean() + 0.5, ys.mean() + 0.5
+    assert len(xs), "colour not found"
+    return xs.min(), ys.min(), xs.max(), ys.max()
 
 
-@pytest.mark.parametrize(
-    "kw, point",
-    [
-        (dict(xlim=(0, 10), ylim=(-1, 1)), (3.3, 0.25)),
-        (dict(xlim=(1, 1e4), ylim=(1e-3, 1e3), xlog=True, ylog=True), (42.0, 0.07)),
-        (dict(xlim=(10, -10), ylim=(5, 1)), (-2.5, 4.2)),
-    ],
-)
-def test_marker_lands_where_to_plot_says(win, kw, point):
+def red_frame(w, out, ax):
+    """The frame of axes with fixed limits in picture pixels (left, top,
+    right, bottom), found by filling all of it red."""
+    x0, x1, y0, y1 = ax.limits()
+    s = ax.fill([x0, x1, x1, x0], [y0, y0, y1, y1], color="red")
+    box = bbox(mask_of(snapshot(w, out), (255, 0, 0)))
+    s.set_data([], [])
+    return box
+
+
+def test_limits_cover_every_series_and_fixed_ones_stay(win):
     w, out = win
-    ax = w.axes(**kw)
-    ax.scatter([point[0]], [point[1]], marker="s", size=14, color="red")
-    px, py = ax.to_plot(*point)
-    cx, cy = centre_of(snapshot(w, out), (255, 0, 0))
-    assert cx == pytest.approx(px * W, abs=0.5)
-    assert cy == pytest.approx(H - py * W, abs=0.5)
-    assert ax.from_plot(px, py) == (pytest.approx(point[0]), pytest.approx(point[1]))
+    ax = w.axes(xlabel="t", ylabel="v", title="two curves")
+    t = np.linspace(0, 2, 50)
+    ax.plot(t, 0.95 * np.sin(t), color="red")
+    first = ax.limits()
+    ax.plot(t, 0.966 * np.ones_like(t) + 0.5, color="blue")  # reaches higher
+    lim = ax.limits()
+    assert lim[3] >= 1.466 > first[3]
+    assert lim[0] <= 0 and lim[1] >= 2
+    ax.set_limits(xlim=(0, 1), ylim=(2, -2))
+    ax.plot([0, 50], [-90, 90], color="green")
+    assert ax.limits() == (0, 1, 2, -2)
+    # Automatic again: the limits follow the data set_data puts in.
+    ax.set_limits()
+    line = ax.plot([0, 1], [0, 1])
+    line.set_data([0, 1000], [0, 1])
+    assert ax.limits()[1] >= 1000
 
 
-def test_colours_by_name_hex_triple_and_cycle(win):
+def test_set_data_replaces_in_place_and_flushes(win):
     w, out = win
-    ax = w.axes(xlim=(0, 5), ylim=(0, 1))
+    ax = w.axes(xlim=(0, 10), ylim=(0, 10))
+    line = ax.plot([1, 9], [5, 5], color="red", width=3)
+    first = mask_of(snapshot(w, out), (255, 0, 0))
+    line.set_data([1, 9], [2, 2])  # one record and a flush: the snapshot is new
+    second = mask_of(read_png(str(out / "window1.png")).astype(int), (255, 0, 0))
+    assert second.any() and not (first & second).any()
+    assert bbox(second)[1] > bbox(first)[3]  # lower on the picture
+
+
+def test_colours_by_name_hex_triple_index_and_cycle(win):
+    w, out = win
+    ax = w.axes(xlim=(0, 6), ylim=(0, 1))
+    w.colors([(0, 0, 0), (0.0, 0.8, 0.0)])  # index 1 green, loaded by hand
     cases = [
         ("red", (255, 0, 0)),
         ("#1f77b4", (0x1F, 0x77, 0xB4)),
-        ((0.0, 0.5, 0.0), (0, 128, 0)),
+        ((0.5, 0.0, 0.5), (128, 0, 128)),
         ("C1", (0xFF, 0x7F, 0x0E)),
-        (None, (0x1F, 0x77, 0xB4)),
-    ]  # None: the cycle starts at C0
+        (1, (0, 204, 0)),
+        (None, (0x1F, 0x77, 0xB4)),  # the cycle starts at C0
+    ]
     for i, (c, _) in enumerate(cases):
-        ax.scatter([i + 0.5], [0.5], marker="s", size=30, color=c)
+        ax.scatter([i + 0.5], [0.5], marker="s", size=20, color=c)
     img = snapshot(w, out)
     for i, (c, want) in enumerate(cases):
-        px, py = ax.to_plot(i + 0.5, 0.5)
-        assert tuple(img[int(H - py * W), int(px * W)]) == want, c
+        x0, _, x1, _ = bbox(mask_of(img, want))
+        assert x1 - x0 >= 10, c
+    # Window.plot by name after the table was loaded: red is still red.
+    w.plot([0.1, 0.2], [0.05, 0.05], color="red", width=3)
+    assert mask_of(snapshot(w, out), (255, 0, 0)).sum() > mask_of(img, (255, 0, 0)).sum()
 
 
-def test_curve_autoscales_and_stays_in_the_box(win):
+def test_subplots_are_numbered_cells_that_never_overlap(win):
     w, out = win
-    ax = w.axes(xlabel="t", ylabel="v", title="t")
-    t = np.linspace(0, 10, 2000)
-    ax.plot(t, np.sin(t) * 1e6, color="red", width=1)
-    lim = ax.limits()
-    assert lim[0] <= 0 and lim[1] >= 10 and lim[1] - lim[0] < 12
-    assert lim[2] <= -1e6 and lim[3] >= 1e6
-    # A second curve far outside the limits inks nothing outside the box.
-    ax.plot(t, np.cos(t) * 1e9, color="blue")
+    grid = w.subplots(2, 3, title="panel", xlabel="x")
+    assert [[a.number for a in row] for row in grid] == [[0, 1, 2], [3, 4, 5]]
+    colours = ["red", "blue", "green", "orange", "purple", "cyan"]
+    rgbs = [tuple(round(v * 255) for v in colors.rgb(c)) for c in colours]
+    for a, c in zip([a for row in grid for a in row], colours):
+        a.fill([0, 1, 1, 0], [0, 0, 1, 1], color=c)
     img = snapshot(w, out)
-    l, b, r, t_ = ax.box()
-    blue = (img[:, :, 2] - img[:, :, 0] > 60) & (img[:, :, 1] < 200)
-    ys, xs = np.nonzero(blue)
-    assert len(xs) > 0
-    assert xs.min() >= int(l * W) - 1 and xs.max() <= int(r * W) + 1
-    assert ys.min() >= int(H - t_ * W) - 1 and ys.max() <= int(H - b * W) + 1
+    boxes = [bbox(mask_of(img, rgb)) for rgb in rgbs]
+    for i, a in enumerate(boxes):
+        assert 0 <= a[0] and a[2] < W and 0 <= a[1] and a[3] < H
+        for b in boxes[:i]:
+            assert a[2] < b[0] or b[2] < a[0] or a[3] < b[1] or b[3] < a[1]
+    assert boxes[1][0] > boxes[0][2] and boxes[3][1] > boxes[0][3]  # columns, then rows
 
 
-def test_image_with_colour_bar(win):
-    w, out = win
-    ax = w.axes()
-    z = np.outer(np.ones(20), np.linspace(0, 1, 30))
-    ax.image(z, extent=(0, 3, 0, 2), cmap="grey", vmin=0, vmax=1)
-    img = snapshot(w, out)
-    l, b, r, t = ax.box()
-    row = int(H - (b + t) / 2 * W)
-    left, right = img[row, int(l * W) + 3], img[row, int(r * W) - 3]
-    assert left[0] < 30 and right[0] > 225  # dark to light across
-    # The bar, right of the box, runs from black at the bottom to white at the top.
-    assert np.any(np.all(img[:, int(r * W) + 5 :] != 255, axis=2))
+def page_points(pdf):
+    info = subprocess.run(["pdfinfo", str(pdf)], capture_output=True, text=True, check=True)
+    m = re.search(r"Page size:\s+([\d.]+) x ([\d.]+) pts", info.stdout)
+    return float(m.group(1)), float(m.group(2))
 
 
-def test_a_colour_table_loaded_by_hand_leaves_names_meaning_their_colour(win):
-    """After w.colors() loads a table by hand (index 1 green), "red" is
-    still red through an Axes made before it, one made after it, and the
-    Window itself: the server's one palette starts afresh and every caller
-    asks it, so red is entered and sent again."""
-    w, out = win
-    before = w.axes(xlim=(0, 4), ylim=(0, 1))
-    before.scatter([0.5], [0.5], marker="s", size=30, color="red")
-    w.colors([(0, 0, 0), (0, 0.8, 0)])
-    before.scatter([1.5], [0.5], marker="s", size=30, color="red")
-    after = w.axes(xlim=(0, 4), ylim=(0, 1))  # the same frame: nothing differs in the layout
-    after.scatter([2.5], [0.5], marker="s", size=30, color="red")
-    px, py = before.to_plot(3.5, 0.5)
-    w.fill(
-        [px - 0.01, px + 0.01, px + 0.01, px - 0.01],
-        [py - 0.01, py - 0.01, py + 0.01, py + 0.01],
-        color="red",
-    )
-    img = snapshot(w, out)
-    for x in (0.5, 1.5, 2.5, 3.5):
-        px, py = before.to_plot(x, 0.5)
-        assert tuple(img[int(H - py * W), int(px * W)]) == (255, 0, 0), x
+@pytest.mark.parametrize("dpi", [96, 144])
+def test_saved_page_in_points_at_the_dpi_and_in_inches(tmp_path, dpi):
+    with pv5.Server(headless=True, display_size=(W, 800), dpi=dpi) as s:
+        w = s.window(1, left=0, top=0, right=1, bottom=0.6)
+        ax = w.axes(title="a page")
+        ax.plot([0, 1], [0, 1])
+        w.save(tmp_path / "win.pdf")
+        w.save(tmp_path / "page.pdf", size=(4, 3))
+        w.save(tmp_path / "page.png", size=(2, 1.5))
+    assert page_points(tmp_path / "win.pdf") == pytest.approx((W * 72 / dpi, H * 72 / dpi), abs=1)
+    assert page_points(tmp_path / "page.pdf") == pytest.approx((288, 216), abs=1)
+    assert read_png(str(tmp_path / "page.png")).shape[:2] == (round(1.5 * dpi), 2 * dpi)
 
 
 @pytest.mark.parametrize(
-    "call, names",
+    "call, words",
     [
-        (lambda w, a: w.axes(xlim=(np.nan, 1)), "xlim"),
-        (lambda w, a: w.axes(ylim=(2, 2)), "ylim"),
-        (lambda w, a: w.axes(ylim=(0, 1), ylog=True), "ylim"),
+        (lambda w, a: w.axes(xlim=(np.inf, 1)), "lim"),
+        (lambda w, a: w.axes(ylim=(2, 2)), "lim"),
+        (lambda w, a: w.axes(ylim=(0, 1), ylog=True), "lim"),
         (lambda w, a: w.axes(box=(0.5, 0, 0.4, 1)), "box"),
-        (lambda w, a: w.axes(ylog=True).plot([1, 2, 3], [-1, 0, -2]), "y"),
-        (lambda w, a: a.plot([1, 2], [-1, 0]), "y"),
-        (lambda w, a: a.scatter([-1, -2], [2, 3]), "x"),
-        (lambda w, a: w.axes().plot([], []), "x, y"),
-        (lambda w, a: w.axes().plot([1, 2, 3], [1, 2]), "x, y"),
-        (lambda w, a: w.axes().plot([1, 2], [1, 2], color="reed"), "color"),
-        (lambda w, a: w.axes().plot([1, 2], [1, 2], color="#12345"), "color"),
-        (lambda w, a: w.axes().plot([1, 2], [1, 2], color=(2, 0, 0)), "color"),
-        (lambda w, a: w.axes().plot([1, 2], [1, 2], style="wavy"), "style"),
-        (lambda w, a: w.axes().scatter([1, 2], [1, 2], marker="star"), "marker"),
-        (lambda w, a: w.axes().image(np.ones((4, 4)), cmap="jet"), "cmap"),
-        (lambda w, a: w.axes().image(np.ones((1, 4))), "z"),
-        (lambda w, a: w.axes().image(np.ones((4, 4)), vmin=2, vmax=1), "vmin, vmax"),
-        (lambda w, a: w.axes().text(0, 0, "x", ha="middle"), "ha"),
-        # The frame left no room for labels it was not given: refused, not drawn off the window.
-        (lambda w, a: a.labels(xlabel="late"), "xlabel"),
-        (lambda w, a: a.labels(ylabel="late"), "ylabel"),
-        (lambda w, a: a.labels(title="late"), "title"),
+        (lambda w, a: a.set_limits(ylog=True), "log"),
+        (lambda w, a: a.plot([1, 2], [1, 2], width=-1), "width"),
+        (lambda w, a: a.plot([1, 2, 3], [1, 2]), "x, y"),
+        (lambda w, a: a.plot([1, 2], [1, 2], color="reed"), "color"),
+        (lambda w, a: a.plot([1, 2], [1, 2], color=(2, 0, 0)), "color"),
+        (lambda w, a: a.plot([1, 2], [1, 2], color=7), "color"),
+        (lambda w, a: a.plot([1, 2], [1, 2], style="wavy"), "style"),
+        (lambda w, a: a.scatter([1, 2], [1, 2], marker="star"), "marker"),
+        (lambda w, a: a.text(0, 0, "x", ha="middle"), "ha"),
+        (lambda w, a: a.text(0, 0, "x", size=0), "size"),
+        (lambda w, a: w.subplots(0, 2), "rows"),
+        (lambda w, a: w.subplots(17, 1), "rows"),
+        (lambda w, a: w.save("/nonexistent/x.pdf", size=(0, 3)), "size"),
     ],
 )
-def test_bad_input_named_and_nothing_drawn(win, call, names):
+def test_bad_input_named_and_nothing_drawn(win, call, words):
     w, out = win
-    framed = w.axes(xlim=(1, 10), ylim=(1, 10), xlog=True, ylog=True)
-    framed.frame()
+    ax = w.axes()
+    ax.plot([1, 2, 3], [-1, 0, -4], color="red")
     before = snapshot(w, out)
-    with pytest.raises(ValueError) as e:
-        call(w, framed)
-    assert str(e.value).startswith(names + ":"), str(e.value)
+    with pytest.raises((ValueError, pv5.Pv5Error)) as e:
+        call(w, ax)
+    assert words in str(e.value), str(e.value)
     assert np.array_equal(snapshot(w, out), before)
-
-
-def test_labels_given_after_the_frame_draw_as_those_given_before(tmp_path):
-    """Labels that read alike (x label and title both "v") given after the
-    frame are each drawn once, where they go when given before it."""
-    pictures = []
-    for late in (False, True):
-        out = tmp_path / ("late" if late else "early")
-        with pv5.Server(headless=True, snapshot_dir=str(out), display_size=(W, 800)) as s:
-            w = s.window(1, left=0, top=0, right=1, bottom=0.6)
-            w.erase()
-            names = dict(xlabel="v", title="v")
-            ax = w.axes(
-                xlim=(0, 1), ylim=(0, 1), box=(0.2, 0.2, 0.8, 0.8), **({} if late else names)
-            )
-            ax.frame()
-            if late:
-                ax.labels(**names)
-            pictures.append(snapshot(w, out))
-    assert (pictures[0] != 255).any()
-    assert np.array_equal(pictures[0], pictures[1])
 
 
 def test_style_and_colour_names_resolve():
@@ -203,25 +194,129 @@ def test_style_and_colour_names_resolve():
         colors.rgb("C10")
 
 
-def test_cursor_answers_in_data_units(user):
+def test_image_in_axes(win):
+    w, out = win
+    ax = w.axes()
+    z = np.outer(np.ones(20), np.linspace(0, 1, 30))
+    ax.image(z, extent=(0, 3, 0, 2), cmap="grey", vmin=0, vmax=1, colorbar=False)
+    x0, x1, y0, y1 = ax.limits()  # the cells' edges, a margin, nice ends
+    assert -0.5 < x0 <= -0.05 and 3.05 <= x1 < 3.5 and y0 <= -0.05 and y1 >= 2.05
+    img = snapshot(w, out)
+    dark, light = mask_of(img, (0, 0, 0), 20), mask_of(img, (255, 255, 255), 20)
+    # Dark on the left of the image, light on its right.
+    row = (bbox(~light)[1] + bbox(~light)[3]) // 2
+    xs_dark = np.nonzero(dark[row])[0]
+    assert len(xs_dark) and xs_dark.mean() < W / 2
+
+
+def zoom_in(user, box, frac):
+    """Drags the left button over the part frac = (x0, x1, y0, y1) of the
+    frame box (left, top, right, bottom, pixels; y counted up the frame)."""
+    l, t, r, b = box
+    x0, x1 = l + frac[0] * (r - l), l + frac[1] * (r - l)
+    y0, y1 = b - frac[2] * (b - t), b - frac[3] * (b - t)
+    os.write(user.fd, ("drag %d %d %d %d\n" % (x0, y0, x1, y1)).encode())
+
+
+def test_cursor_and_view_follow_the_users_zoom(user):
     with pv5.Server(
         headless=True, snapshot_dir=str(user.out), input=user.path, display_size=(W, 800)
     ) as s:
         user.connect()
         w = s.window(1, left=0, top=0, right=1, bottom=0.6)
-        for kw, point in [
-            (dict(xlim=(0, 10), ylim=(0, 1)), (3.0, 0.5)),
-            (dict(xlim=(1, 1e6), ylim=(1, 100), xlog=True, ylog=True), (300.0, 7.0)),
-        ]:
-            w.erase()
-            ax = w.axes(**kw)
-            px, py = ax.to_plot(*point)
-            user.answer("click %d %d\n" % (round(px * W), round(H - py * W)))
-            x, y, key = ax.cursor(timeout=30)
-            assert key == "A"
-            ex, ey = ax.from_plot(px + 1 / W, py + 1 / W)
-            assert x == pytest.approx(point[0], abs=abs(ex - point[0]))
-            assert y == pytest.approx(point[1], abs=abs(ey - point[1]))
+        ax = w.axes(xlim=(0, 100), ylim=(0, 100), title="zoom")
+        box = red_frame(w, user.out, ax)
+        ax.scatter([70], [30], marker="s", size=10, color="blue")
+        zoom_in(user, box, (0.5, 1.0, 0.0, 0.5))
+        wait_for(lambda: ax.limits()[0] > 40, "the zoom")
+        # Two pixels' worth of data units each way, before the zoom.
+        px, py = 200 / (box[2] - box[0]), 200 / (box[3] - box[1])
+        lim = ax.limits()
+        assert lim[:2] == pytest.approx((50, 100), abs=px)
+        assert lim[2:] == pytest.approx((0, 50), abs=py)
+        # The marker's pixel now, clicked: the cursor answers its data point.
+        w.flush()
+        mid = bbox(mask_of(read_png(str(user.out / "window1.png")).astype(int), (0, 0, 255)))
+        cx, cy = (mid[0] + mid[2]) / 2, (mid[1] + mid[3]) / 2
+        user.answer("click %d %d\n" % (round(cx), round(cy)))
+        x, y, key = ax.cursor(timeout=30)
+        assert key == "A"
+        assert x == pytest.approx(70, abs=px) and y == pytest.approx(30, abs=py)
+        os.write(user.fd, b"key home\n")
+        wait_for(lambda: ax.limits() == (0, 100, 0, 100), "home")
+
+
+PERSISTENT_CLIENT = """
+import shutil, sys
+import numpy as np, pv5
+fifo, out, saves = sys.argv[1:4]
+s = pv5.Server(headless=True, snapshot_dir=out, input=fifo, display_size=(1000, 800),
+               persist=True, save_dir=saves)
+w = s.window(1, left=0, top=0, right=1, bottom=0.6)
+ax = w.axes(xlim=(0, 1000), ylim=(0, 1000))
+frame = ax.fill([0, 1000, 1000, 0], [0, 0, 1000, 1000], color="red")
+w.flush()
+shutil.copyfile(out + "/window1.png", out + "/frame.png")
+frame.set_data([], [])
+ax.plot(np.linspace(0, 1000, 101), np.linspace(0, 1000, 101))
+print(s.pid, flush=True)
+"""
+
+
+def test_zoom_after_the_client_has_ended(user, tmp_path):
+    """A persistent server's window, zoomed by the user after its client
+    (a script that let go of it and ended) and saved by Ctrl+S: the PDF's
+    tick labels lie in the zoomed range; Home and another save show the
+    client's range again; closing the window ends the server."""
+    saves = tmp_path / "saves"
+    saves.mkdir()
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(pv5.__file__)))
+    # Into files: the server inherits them and holds them open after the script.
+    out, err = tmp_path / "client.out", tmp_path / "client.err"
+    with open(out, "w") as o, open(err, "w") as e:
+        r = subprocess.run(
+            [sys.executable, "-c", PERSISTENT_CLIENT, user.path, str(user.out), str(saves)],
+            env=env,
+            stdout=o,
+            stderr=e,
+            timeout=60,
+        )
+    assert r.returncode == 0, err.read_text()
+    pid = int(out.read_text().split()[0])
+    try:
+        user.connect()
+        assert os.kill(pid, 0) is None  # there after its client ended
+        box = bbox(mask_of(read_png(str(user.out / "frame.png")).astype(int), (255, 0, 0)))
+
+        def saved(n):
+            wait_for(lambda: len(glob.glob(str(saves / "*.pdf"))) >= n, "the save")
+            pdf = sorted(glob.glob(str(saves / "*.pdf")), key=os.path.getmtime)[-1]
+            text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True).stdout
+            return [float(v.replace("\u2212", "-")) for v in text.split()]
+
+        zoom_in(user, box, (0.25, 0.5, 0.25, 0.5))
+        os.write(user.fd, b"key ctrl+s\n")
+        ticks = saved(1)
+        assert len(ticks) >= 4 and all(240 <= v <= 510 for v in ticks), ticks
+        time.sleep(1.1)  # the next save's name has another second
+        os.write(user.fd, b"key home\nkey ctrl+s\n")
+        ticks = saved(2)
+        assert min(ticks) <= 200 and max(ticks) >= 800, ticks
+        os.write(user.fd, b"close 1\n")
+        wait_for(lambda: _ended(pid), "the server's end")
+    finally:
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+
+
+def _ended(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().split(")")[1].split()[0] == "Z"
+    except OSError:
+        return True
 
 
 def test_quick_look(tmp_path, monkeypatch):
@@ -242,10 +337,6 @@ def test_quick_look(tmp_path, monkeypatch):
 def test_quick_look_stays_up_after_the_script_on_x(on_x, tmp_path):
     """A script that ends without show(): its window stays on the display,
     and its server with it, until the user closes it (here: SIGTERM)."""
-    import subprocess
-    import sys
-    import time
-
     code = (
         "import pv5; ax = pv5.plot([1, 4, 2, 3], title='stays'); print(ax.server.pid, flush=True)"
     )

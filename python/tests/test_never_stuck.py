@@ -174,11 +174,11 @@ RED_BLUE = [(1, 0, 0), (0, 0, 1)]
 
 
 def axes_image(**kw):
-    """ax.image over data 0..4 x 0..4 on axes whose box is plot square
-    (0.1, 0.1)-(0.5, 0.5), where Window.image puts the same picture."""
+    """ax.image over data 0..4 x 0..4 on axes of the window's lower left
+    (the server lays the frame out inside the box)."""
 
     def draw(w, z):
-        ax = w.axes(xlim=(0, 4), ylim=(0, 4), box=(0.1, 0.1 / w.ratio(), 0.5, 0.5 / w.ratio()))
+        ax = w.axes(xlim=(0, 4), ylim=(0, 4), box=(0.0, 0.0, 0.6, 1.0))
         ax.image(z, extent=(0, 4, 0, 4), cmap=RED_BLUE, colorbar=False, **kw)
 
     return draw
@@ -208,15 +208,25 @@ def test_nan_samples_are_drawn_in_the_lowest_colour_with_a_warning(tmp_path, dra
         ]
         assert caught[0].category is RuntimeWarning
         w.flush()
-    img = read_png(out / "window1.png")
-    # Red as level 0 in the middle of the NaN quarter, blue at level 1.
-    assert tuple(img[int(H - 0.4 * 640), int(0.2 * 640)]) == (255, 0, 0)
-    assert tuple(img[int(H - 0.4 * 640), int(0.4 * 640)]) == (0, 0, 255)
+    img = read_png(out / "window1.png").astype(int)
+    red = np.all(img == (255, 0, 0), axis=2)
+    blue = np.all(img == (0, 0, 255), axis=2)
+    # Red (level 0) in the NaN quarter and the bottom-right one: half the
+    # image, on its left at the top; blue (level 1) the other half.
+    assert red.sum() == pytest.approx(blue.sum(), rel=0.1)
+    ys, xs = np.nonzero(red)
+    top = ys < np.median(ys)
+    assert xs[top].mean() < np.nonzero(blue)[1].mean()
 
 
 def square_axes(w):
-    """Axes whose data units are the plot units of w's lower-left square."""
-    return w.axes(xlim=(0, 1), ylim=(0, 1), box=(0, 0, 1, 1 / w.ratio()))
+    """Axes of 0..1 x 0..1 filling w."""
+    return w.axes(xlim=(0, 1), ylim=(0, 1))
+
+
+def inked(path):
+    """Whether the picture at path has a black patch (a fill)."""
+    return (read_png(path).astype(int).sum(axis=2) == 0).sum() > 400
 
 
 @pytest.mark.parametrize("through", ["window", "axes"])
@@ -235,12 +245,12 @@ def test_drawn_windows_are_flushed_at_close_and_before_a_cursor(tmp_path, throug
             a.fill([0, 0.5, 0.5, 0], [0, 0, 0.5, 0.5])
         assert not (out / "window1.png").exists()
         b.cursor(timeout=30)  # window 1 was shown before the cursor waited
-        assert (read_png(out / "window1.png")[-10, 10] == 0).all()
+        assert inked(out / "window1.png")
         if through == "axes":
             b.fill([0, 0.5, 0.5, 0], [0, 0, 0.5, 0.5], color="black")
         else:
             b.fill([0, 0.5, 0.5, 0], [0, 0, 0.5, 0.5])
-    assert (read_png(out / "window2.png")[-10, 10] == 0).all()  # flushed at close
+    assert inked(out / "window2.png")  # flushed at close
 
 
 # ------------------------------------------------------------ scripts run as users run them

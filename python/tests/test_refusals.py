@@ -161,6 +161,8 @@ CLOSED_CALLS = [
     ("ct", lambda s, w: w.text()),
     ("axes", lambda s, w: w.axes()),
     ("plot", lambda s, w: w.axes_before_close.plot([0, 1], [0, 1])),
+    ("limits", lambda s, w: w.axes_before_close.limits()),
+    ("sp", lambda s, w: w.save("x.pdf", size=(4, 3))),
 ]
 
 
@@ -205,7 +207,7 @@ def test_a_window_the_user_closed_reads_the_same_from_every_call(tmp_path, monke
         assert len(got) == 2 + len(calls)
         for line, call in zip(got[2:], calls):
             assert line.endswith(" -1  " + words) or line.endswith('""  ' + words), (call, line)
-        # Axes in pv5ctl fail as a line of the script, in the same words.
+        # Axes in pv5ctl answer in the same words.
         script = "cr 1 %s\ncc 0 0 0\naxes 1 0 1 0 1\n" % EDGES
         got, err = run_ctl(tmp_path / "ctl-axes", script, close_after_show=True)
-        assert words in err.splitlines()[-1]
+        assert got[-1] == "axes -1  " + words, got

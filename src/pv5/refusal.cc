@@ -23,7 +23,9 @@ bool is(const pv5hdr &h, const char *op) { return h.op[0] == op[0] && h.op[1] ==
 // is aimed at none (or, for "cr", makes it).
 bool aimed_at(const pv5hdr &h, int32_t *wix, bool *current) {
   *current = false;
-  if (is(h, "de") || is(h, "er") || is(h, "gr") || is(h, "sv")) {
+  // The axes records and "sp" name their window in wnum, as "sv" does.
+  if (is(h, "de") || is(h, "er") || is(h, "gr") || is(h, "sv") || is(h, "sp") || is(h, "ax") ||
+      is(h, "al") || is(h, "ab") || is(h, "as") || is(h, "ad") || is(h, "at") || is(h, "aq")) {
     *wix = h.wnum;
     return true;
   }

@@ -1,23 +1,33 @@
-/* pv5axes: plots in data coordinates on top of pv5client.
+/* pv5axes: plots in data units, kept and laid out by pv5.
  *
- * An axes is a rectangle of one window (the viewport) mapped to data
- * limits, linear or logarithmic on each axis, framed by a box with ticks at
- * nice numbers (1, 2 or 5 x 10^k), numeric labels, axis labels and a title.
- * Curves, fills, markers, images and text are then given in data units: the
- * library maps them to plot coordinates and clips them to the viewport
- * before sending the ordinary records ("dr", "fi", "rh"/"rd", "tx"), so
- * the figure scales with the window, survives a resize and saves like any
- * other drawing.  The cursor answers in data units too.
+ * An axes is part of a window's picture in the server: its place (a box of
+ * the window, or a cell of a grid), its limits (fixed, or automatic from
+ * all its data), linear or logarithmic axes, labels and title, and its
+ * series in data units (double precision).  pv5 lays the axes out every
+ * time it draws the window (on every addition, resize, save and zoom):
+ * ticks at nice numbers, text and line widths in points at the screen's
+ * dpi, panels of a grid that never overlap.  The user may zoom and pan it,
+ * also after the client has ended.  The library only encodes records; it
+ * computes no tick, layout or mapping.
  *
- * The axes draws into the server's current window: keep its window current
- * (pv5c_cr of a shown window, or pv5c_er) while drawing.  Colours are
- * indices into the line colour table (pv5c_st), as for "dr".
+ * Two ways in: a handle (pv5c_axes_*) that remembers the window and the
+ * axes' number, or the records one by one (pv5c_ax_*, further below).
  *
- * Every call answers PV5C_OK or a negative status; on PV5C_EARG the reason
- * in pv5c_error(h) names the argument ("xlim: limits are equal (2 and 2)").
- * A call refused for its arguments has drawn nothing.  Non-finite data
- * break curves; values at or below 0 on a logarithmic axis are left out,
- * as gaps.
+ * Every call answers PV5C_OK or a negative status.  Calls with a reply
+ * argument give the server's word there (0, or -1 with pv5c_reason); calls
+ * without one turn the server's -1 into PV5C_EARG with its reason in
+ * pv5c_error(h).  A refused record changes nothing and draws nothing.
+ * Non-finite data break curves; values at or below 0 on a logarithmic axis
+ * are gaps.
+ *
+ * Gone with the client-side layout (pv5 lays out and maps, so the library
+ * cannot): pv5c_axes_to_plot and pv5c_axes_from_plot (plot-unit mapping),
+ * pv5c_axes_viewport (give the box to pv5c_axes_new_box), pv5c_axes_get
+ * (pv5c_axes_view answers the limits shown), pv5c_axes_autoscale and
+ * pv5c_axes_frame (limits and frame follow the data by themselves),
+ * pv5c_axes_style and pv5c_axes_colorbar_room (sizes are in points; a
+ * colour bar takes its own room), and the PV5C_MARK_* shapes (PV5C_AX_*).
+ * Colours are r, g, b triples 0..1, widths and text sizes points.
  */
 #ifndef PV5AXES_H
 #define PV5AXES_H
@@ -33,106 +43,77 @@ extern "C" {
 
 typedef struct pv5c_axes pv5c_axes;
 
-/* Markers of pv5c_axes_marks; add PV5C_MARK_FILLED for filled circles and
-   squares (a dot is always filled, a plus or cross never). */
-#define PV5C_MARK_DOT 0
-#define PV5C_MARK_PLUS 1
-#define PV5C_MARK_CROSS 2
-#define PV5C_MARK_CIRCLE 3
-#define PV5C_MARK_SQUARE 4
-#define PV5C_MARK_FILLED 16
-
-/* A new axes on window wnum of h's server, *out set on success.  Asks the
-   server for the display width and the window's aspect ("gd", "gr"), so
-   the window must exist.  Limits start unset (see pv5c_axes_autoscale),
-   both axes linear, the viewport by default (room for the labels), frame
-   colour 0, text 0.022 plot units high. */
+/* New axes filling window wnum (a 1 x 1 grid), in a box (fractions 0..1
+   of the window's content), or in cell (row, col) of a rows x cols grid
+   (row 0 at the top); *out set on success.  Limits start automatic and
+   both axes linear. */
 PV5C_API int pv5c_axes_new(pv5c *h, int wnum, pv5c_axes **out);
-/* Frees ax; null is a no-op.  What it drew stays. */
+PV5C_API int pv5c_axes_new_box(pv5c *h, int wnum, double left, double bottom, double right,
+                               double top, pv5c_axes **out);
+PV5C_API int pv5c_axes_new_grid(pv5c *h, int wnum, int rows, int cols, int row, int col,
+                                pv5c_axes **out);
+/* A handle for axes number num of window wnum made otherwise (pv5c_ax_*);
+   nothing is sent. */
+PV5C_API int pv5c_axes_attach(pv5c *h, int wnum, int num, pv5c_axes **out);
+/* Frees the handle; null is a no-op.  The axes stays in the window. */
 PV5C_API void pv5c_axes_free(pv5c_axes *ax);
+/* The window and the server's number of the axes (for pv5c_ax_*). */
+PV5C_API int pv5c_axes_window(const pv5c_axes *ax);
+PV5C_API int pv5c_axes_number(const pv5c_axes *ax);
 
-/* Data limits of one axis: lo at the left (bottom), hi at the right (top);
-   lo > hi reverses the axis.  Refused: non-finite or equal limits, and
-   limits at or below 0 on a logarithmic axis. */
+/* Limits of one axis: lo at the left (bottom), hi at the right (top);
+   lo > hi reverses the axis; a NaN limit is automatic (both NaN: the axis
+   is automatic again).  Refused: an infinite limit, equal limits, limits
+   at or below 0 on a logarithmic axis.
+   Also takes the user's view back to the client's limits. */
 PV5C_API int pv5c_axes_xlim(pv5c_axes *ax, double lo, double hi);
 PV5C_API int pv5c_axes_ylim(pv5c_axes *ax, double lo, double hi);
 /* Logarithmic (1) or linear (0) axes; limits already set must suit. */
 PV5C_API int pv5c_axes_log(pv5c_axes *ax, int xlog, int ylog);
-/* Sets the limits still unset from n data points: their range with a
-   small margin, widened to the next major ticks; data all of one value
-   get a range around it.  Refused: no finite point (no positive one on a
-   logarithmic axis).  x may be null: then the x values are 0 .. n-1. */
-PV5C_API int pv5c_axes_autoscale(pv5c_axes *ax, size_t n, const double *x, const double *y);
-/* The viewport as fractions of the window's width (left, right) and
-   height (bottom, top); left >= right (or bottom >= top) goes back to the
-   default, which leaves room for the labels and the title. */
-PV5C_API int pv5c_axes_viewport(pv5c_axes *ax, float left, float bottom, float right, float top);
-/* Axis labels and title, UTF-8 (null leaves one as it is, "" removes it).
-   Before the frame is drawn they take their room in the default
-   viewport; after, they are drawn at once in the room the frame left
-   (a box of the viewport's, or the default's room for the labels it
-   knew of): one that would fall off the window is refused (PV5C_EARG,
-   naming xlabel, ylabel or title) and nothing is drawn. */
+/* Axis labels and title, UTF-8 (null leaves one as it is, "" removes it). */
 PV5C_API int pv5c_axes_labels(pv5c_axes *ax, const char *xlabel, const char *ylabel,
                               const char *title, int32_t *reply);
-/* Colour index of box, ticks and texts, and the height of the texts in
-   plot units (0 keeps it). */
-PV5C_API int pv5c_axes_style(pv5c_axes *ax, int color, float textheight);
-/* Leaves room on the right of the default viewport for a colour bar. */
-PV5C_API int pv5c_axes_colorbar_room(pv5c_axes *ax, int on);
-/* Lays out and draws the box, major and minor ticks, tick labels, axis
-   labels and title.  Tick labels are the shortest text that reads back as
-   the tick's value ("0.5", "-2", "1e-06"); a logarithmic axis is labelled
-   at its decades.  Ticks are thinned until no two labels touch.  Limits
-   still unset are refused. */
-PV5C_API int pv5c_axes_frame(pv5c_axes *ax, int32_t *reply);
 
-/* One polyline of n data points, clipped to the viewport. */
-PV5C_API int pv5c_axes_plot(pv5c_axes *ax, size_t n, const double *x, const double *y, int width,
-                            int style, int color, int32_t *reply);
-/* One filled polygon of n data points, clipped to the viewport; points
-   that cannot be mapped (non-finite, or at or below 0 on a logarithmic
-   axis) are left out. */
-PV5C_API int pv5c_axes_fill(pv5c_axes *ax, size_t n, const double *x, const double *y, int color,
-                            int32_t *reply);
-/* A marker at each of n data points (PV5C_MARK_*), size user units across,
-   outlines width user units wide; markers are clipped to the viewport. */
+/* Series of n data points, *series set to its number (may be null):
+   a curve (style 1..6 as for "dr": 1 solid; width in points, 0 the
+   thinnest line), markers (PV5C_AX_CIRCLE ..., size in points across) or
+   a filled polygon.  Long series go in pieces. */
+PV5C_API int pv5c_axes_plot(pv5c_axes *ax, size_t n, const double *x, const double *y, float width,
+                            int style, const float rgb[3], int32_t *series, int32_t *reply);
 PV5C_API int pv5c_axes_marks(pv5c_axes *ax, size_t n, const double *x, const double *y, int marker,
-                             float size, int width, int color, int32_t *reply);
-/* A false-colour image: iw x ih samples, row 0 at the bottom, sample (0, 0)
-   at data (extent[0], extent[2]) and the last at (extent[1], extent[3]),
-   coloured through ncolors colours (rgb: ncolors (r, g, b) triples, 0..1,
-   2..256 of them) spread evenly from vmin to vmax; NaN vmin or vmax comes
-   from the finite samples.  Samples beyond vmin..vmax take the end
-   colours; NaN samples take the lowest (vmin's) colour.  On a logarithmic axis the samples are
-   taken as evenly spaced in the logarithm.  colorbar: also a colour bar right of the viewport with
-   its own ticks and labels. */
+                             float size, const float rgb[3], int32_t *series, int32_t *reply);
+PV5C_API int pv5c_axes_fill(pv5c_axes *ax, size_t n, const double *x, const double *y,
+                            const float rgb[3], int32_t *series, int32_t *reply);
+/* A false-colour image, as pv5c_ax_image below: iw x ih samples (row 0 at
+   the bottom) from data (extent[0], extent[2]) to (extent[1], extent[3]),
+   ncolors (2..256) r, g, b colours (pv5c_cmap fills them from a named map)
+   from vmin to vmax (NaN: the samples'), a colour bar if colorbar. */
 PV5C_API int pv5c_axes_image(pv5c_axes *ax, int iw, int ih, const float *z, const double extent[4],
                              int ncolors, const float *rgb, double vmin, double vmax, int colorbar,
-                             int32_t *reply);
-/* Text anchored at data point (x, y), as pv5c_tx draws it (angle in
-   degrees, height in plot units, just 0 left .. 1 right). */
-PV5C_API int pv5c_axes_text(pv5c_axes *ax, double x, double y, float angle, float height,
-                            float just, int color, const char *text, int32_t *reply);
-/* The graphic cursor ("cc") with its anchor and its answer in data units:
-   the inverse of the mapping, logarithmic axes included. */
-PV5C_API int pv5c_axes_cursor(pv5c_axes *ax, int opts, double ax_x, double ax_y, int timeout_ms,
-                              double *x, double *y, int32_t *ch, int32_t *reply);
-
-/* Data point to plot coordinates and back; PV5C_EARG when the point cannot
-   be mapped (unset limits, non-finite, or not positive on a log axis). */
-PV5C_API int pv5c_axes_to_plot(const pv5c_axes *ax, double x, double y, double *px, double *py);
-PV5C_API int pv5c_axes_from_plot(const pv5c_axes *ax, double px, double py, double *x, double *y);
-/* What the axes holds now: lim (xlo, xhi, ylo, yhi; NaN while unset) and
-   the viewport in plot coordinates (left, bottom, right, top), laid out
-   as pv5c_axes_frame would lay it out.  Either may be null. */
-PV5C_API int pv5c_axes_get(pv5c_axes *ax, double lim[4], double viewport[4]);
+                             int32_t *series, int32_t *reply);
+/* Replaces the data of a series (its style kept): an animation's frame. */
+PV5C_API int pv5c_axes_set_data(pv5c_axes *ax, int series, size_t n, const double *x,
+                                const double *y, int32_t *reply);
+/* Text anchored at data point (x, y): size points high, angle degrees,
+   just 0 (left) .. 1 (right), shown while the anchor lies in the frame. */
+PV5C_API int pv5c_axes_text(pv5c_axes *ax, double x, double y, float size, float angle, float just,
+                            const float rgb[3], const char *text, int32_t *reply);
+/* The limits the user sees now (zoomed or not): x0, x1, y0, y1. */
+PV5C_API int pv5c_axes_view(pv5c_axes *ax, double lim[4], int32_t *reply);
+/* The graphic cursor ("cc") on the server's current window (make the
+   axes' window current first), answered in ax's data units as pv5
+   computes them (after a zoom too); NaN when the answer lies outside ax's
+   frame.  opts 1: the bell.  *ch the key, as pv5c_cc answers. */
+PV5C_API int pv5c_axes_cursor(pv5c_axes *ax, int opts, int timeout_ms, double *x, double *y,
+                              int32_t *ch, int32_t *reply);
+/* After pv5c_cc_wait (or pv5c_cc) answered 0: the axes under the answer
+   (-1 for none) and the data point there in its units (NaN for none). */
+PV5C_API int pv5c_cc_where(pv5c *h, int32_t *axes, double *x, double *y);
 
 /* n colours of a named colour map ("grey", "gray", "viridis", "heat",
    "rainbow": the table pixmill colours by) as 3 n floats 0..1, red, green
-   and blue of each in turn, for pv5c_axes_image: entry i is the map at
-   i / (n - 1).  PV5C_EARG for an unknown name, n outside 1..256 or a null
-   rgb. */
+   and blue of each in turn: entry i is the map at i / (n - 1).  PV5C_EARG
+   for an unknown name, n outside 1..256 or a null rgb. */
 PV5C_API int pv5c_cmap(const char *name, int n, float *rgb);
 /* The k-th colour map name from 0; null after the last. */
 PV5C_API const char *pv5c_cmap_name(int k);

@@ -1,6 +1,9 @@
-// pv5ctl's commands in data units: "axes" frames a window, "label" names
-// its axes and title, "plot" and "mark" draw in its data units.  One axes
-// at a time: the latest "axes" replaces the one before.
+// pv5ctl's commands in data units, all on axes that pv5 keeps and lays out
+// itself: "axes" makes axes in a window (its limits, scales and box),
+// "label" names its axes and title, "plot" and "mark" add series; the
+// lower-level "subplot", "axlim", "axlabel", "series", "setdata", "view"
+// and "savepage" send one record each.  The latest "axes" is the one that
+// "label", "plot" and "mark" go to.
 #include "ctl_axes.h"
 
 #include <math.h>
@@ -8,6 +11,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "pv5axes.h"
 
@@ -15,6 +19,9 @@ namespace {
 
 pv5c_axes *cur_axes = nullptr;
 std::string pending[3];  // x label, y label, title for the next "axes"
+// The line colour table the script loaded last ("st"), planar as sent:
+// "plot" and "mark" name their colour by its index, as "dr" does.
+std::vector<float> table;
 
 void reply_line(FILE *out, pv5c *h, const char *name, int32_t r) {
   fprintf(out, "%s %d", name, int(r));
@@ -37,27 +44,55 @@ int pairs(const Words &w, size_t first, std::vector<double> *x, std::vector<doub
   return 0;
 }
 
-const char *const kMarkers[] = {"dot", "plus", "cross", "circle", "square"};
+// The r, g, b of colour index k of the table "st" loaded (0 is black before
+// any table).
+int colour_of(const std::string &word, float rgb[3], char *err, size_t errlen) {
+  int k;
+  if (!ctl_int(word, &k)) return ctl_fail(err, errlen, "bad integer '%s'", word.c_str());
+  size_t n = table.size() / 3;
+  if (k == 0 && n == 0) {
+    rgb[0] = rgb[1] = rgb[2] = 0;
+    return 0;
+  }
+  if (k < 0 || size_t(k) >= n)
+    return ctl_fail(err, errlen, "colour %d: the table loaded by \"st\" has %zu colours", k, n);
+  for (int i = 0; i < 3; i++) rgb[i] = table[size_t(i) * n + size_t(k)];
+  return 0;
+}
+
+// Marker names: the server's four shapes, and the older names that fall
+// on them (a dot is a circle; every circle and square is filled).
+const struct {
+  const char *name;
+  int shape;
+} kMarkers[] = {{"circle", PV5C_AX_CIRCLE},       {"square", PV5C_AX_SQUARE},
+                {"plus", PV5C_AX_PLUS},           {"cross", PV5C_AX_CROSS},
+                {"dot", PV5C_AX_CIRCLE},          {"filled-circle", PV5C_AX_CIRCLE},
+                {"filled-square", PV5C_AX_SQUARE}};
 
 int marker_of(const std::string &name) {
-  std::string s = name;
-  int filled = 0;
-  if (s.rfind("filled-", 0) == 0) s.erase(0, 7), filled = PV5C_MARK_FILLED;
-  for (int i = 0; i < 5; i++)
-    if (s == kMarkers[i]) return i | filled;
+  for (const auto &m : kMarkers)
+    if (name == m.name) return m.shape;
   return -1;
 }
 
 int do_axes(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
-  const char *usage = "usage: axes W XMIN XMAX YMIN YMAX [xlog] [ylog] [box LEFT BOTTOM RIGHT TOP]";
+  const char *usage =
+      "usage: axes W XMIN|auto XMAX|auto YMIN|auto YMAX|auto [xlog] [ylog] [box LEFT BOTTOM RIGHT "
+      "TOP]";
   int wnum;
   double lim[4];
   if (w.size() < 6 || !ctl_int(w[1], &wnum)) return ctl_fail(err, errlen, "%s", usage);
-  for (int i = 0; i < 4; i++)
-    if (!ctl_double(w[size_t(2 + i)], &lim[i]))
-      return ctl_fail(err, errlen, "bad number '%s'", w[size_t(2 + i)].c_str());
+  for (int i = 0; i < 4; i++) {
+    const std::string &v = w[size_t(2 + i)];
+    if (v == "auto")
+      lim[i] = NAN;
+    else if (!ctl_double(v, &lim[i]))
+      return ctl_fail(err, errlen, "bad number '%s'", v.c_str());
+  }
   int xlog = 0, ylog = 0;
-  double box[4] = {0, 0, 0, 0};
+  bool boxed = false;
+  double box[4] = {0, 0, 1, 1};
   for (size_t i = 6; i < w.size(); i++) {
     if (w[i] == "xlog")
       xlog = 1;
@@ -67,28 +102,45 @@ int do_axes(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
       for (int k = 0; k < 4; k++)
         if (!ctl_double(w[i + 1 + size_t(k)], &box[k]))
           return ctl_fail(err, errlen, "bad number '%s'", w[i + 1 + size_t(k)].c_str());
+      boxed = true;
       i += 4;
     } else {
       return ctl_fail(err, errlen, "%s", usage);
     }
   }
-  pv5c_axes *ax = nullptr;
-  int rc = pv5c_axes_new(h, wnum, &ax);
-  int32_t r = 0;
-  if (rc == PV5C_OK) rc = pv5c_axes_log(ax, xlog, ylog);
-  if (rc == PV5C_OK) rc = pv5c_axes_xlim(ax, lim[0], lim[1]);
-  if (rc == PV5C_OK) rc = pv5c_axes_ylim(ax, lim[2], lim[3]);
-  if (rc == PV5C_OK)
-    rc = pv5c_axes_viewport(ax, float(box[0]), float(box[1]), float(box[2]), float(box[3]));
-  if (rc == PV5C_OK)
-    rc = pv5c_axes_labels(ax, pending[0].c_str(), pending[1].c_str(), pending[2].c_str(), &r);
-  if (rc == PV5C_OK) rc = pv5c_axes_frame(ax, &r);
-  if (rc != PV5C_OK) {
-    pv5c_axes_free(ax);
-    return ctl_fail(err, errlen, "%s", pv5c_error(h));
+  // Limits the server would refuse are refused here, before the axes is
+  // made: a refused line leaves no empty axes in the window.
+  const char *kAxis[2] = {"xlim", "ylim"};
+  for (int i = 0; i < 2; i++) {
+    double lo = lim[2 * i], hi = lim[2 * i + 1];
+    if (isinf(lo) || isinf(hi))
+      return ctl_fail(err, errlen, "%s: limits must be finite (%g, %g)", kAxis[i], lo, hi);
+    if (lo == hi)
+      return ctl_fail(err, errlen, "%s: limits are equal (%g and %g)", kAxis[i], lo, hi);
+    if ((i ? ylog : xlog) && (lo <= 0 || hi <= 0))
+      return ctl_fail(err, errlen, "%s: limits of a logarithmic axis must be above 0 (%g, %g)",
+                      kAxis[i], lo, hi);
   }
-  pv5c_axes_free(cur_axes);
-  cur_axes = ax;
+  // One record after another; the first the server refuses ends the line
+  // with its reply and reason, and the axes made so far stay current.
+  pv5c_axes *ax = nullptr;
+  int32_t r = 0, num = -1;
+  int rc = boxed ? pv5c_ax_box(h, wnum, box[0], box[1], box[2], box[3], &num, &r)
+                 : pv5c_ax_grid(h, wnum, 1, 1, 0, 0, &num, &r);
+  if (rc != PV5C_OK) return ctl_fail(err, errlen, "%s", pv5c_error(h));
+  if (r == 0) {
+    // A handle for the axes just made (its refusal is this line's reply,
+    // which pv5c_axes_new_* would turn into a failure of pv5ctl).
+    rc = pv5c_axes_attach(h, wnum, num, &ax);
+    if (rc != PV5C_OK) return ctl_fail(err, errlen, "%s", pv5c_error(h));
+    pv5c_axes_free(cur_axes);
+    cur_axes = ax;
+    const int log = (xlog ? PV5C_AX_XLOG : 0) | (ylog ? PV5C_AX_YLOG : 0);
+    rc = pv5c_ax_limits(h, wnum, num, log, lim, &r);
+    for (int role = 0; rc == PV5C_OK && r == 0 && role < 3; role++)
+      if (!pending[role].empty()) rc = pv5c_ax_label(h, wnum, num, role, pending[role].c_str(), &r);
+    if (rc != PV5C_OK) return ctl_fail(err, errlen, "%s", pv5c_error(h));
+  }
   reply_line(out, h, "axes", r);
   return 0;
 }
@@ -114,16 +166,19 @@ int do_label(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
 }
 
 int do_plot(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
-  int v[3];
+  double width;
+  int style;
+  float rgb[3];
   if (w.size() < 4) return ctl_fail(err, errlen, "usage: plot WIDTH STYLE COLOR X Y X Y...");
-  for (int i = 0; i < 3; i++)
-    if (!ctl_int(w[size_t(1 + i)], &v[i]))
-      return ctl_fail(err, errlen, "bad integer '%s'", w[size_t(1 + i)].c_str());
+  if (!ctl_double(w[1], &width)) return ctl_fail(err, errlen, "bad number '%s'", w[1].c_str());
+  if (!ctl_int(w[2], &style)) return ctl_fail(err, errlen, "bad integer '%s'", w[2].c_str());
+  if (colour_of(w[3], rgb, err, errlen)) return -1;
   std::vector<double> x, y;
   if (pairs(w, 4, &x, &y, err, errlen)) return -1;
   if (!cur_axes) return ctl_fail(err, errlen, "plot: no axes (use \"axes\" first)");
   int32_t r = 0;
-  if (pv5c_axes_plot(cur_axes, x.size(), x.data(), y.data(), v[0], v[1], v[2], &r) != PV5C_OK)
+  if (pv5c_axes_plot(cur_axes, x.size(), x.data(), y.data(), float(width), style, rgb, nullptr,
+                     &r) != PV5C_OK)
     return ctl_fail(err, errlen, "%s", pv5c_error(h));
   reply_line(out, h, "plot", r);
   return 0;
@@ -131,23 +186,76 @@ int do_plot(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
 
 int do_mark(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   if (w.size() < 4) return ctl_fail(err, errlen, "usage: mark MARKER SIZE COLOR X Y X Y...");
-  int m = marker_of(w[1]), color;
+  int m = marker_of(w[1]);
   double size;
+  float rgb[3];
   if (m < 0)
-    return ctl_fail(
-        err, errlen,
-        "unknown marker '%s' (dot, plus, cross, circle, square, filled-circle, filled-square)",
-        w[1].c_str());
+    return ctl_fail(err, errlen,
+                    "unknown marker '%s' (circle, square, plus, cross; dot, filled-circle, "
+                    "filled-square)",
+                    w[1].c_str());
   if (!ctl_double(w[2], &size)) return ctl_fail(err, errlen, "bad number '%s'", w[2].c_str());
-  if (!ctl_int(w[3], &color)) return ctl_fail(err, errlen, "bad integer '%s'", w[3].c_str());
+  if (colour_of(w[3], rgb, err, errlen)) return -1;
   std::vector<double> x, y;
   if (pairs(w, 4, &x, &y, err, errlen)) return -1;
   if (!cur_axes) return ctl_fail(err, errlen, "mark: no axes (use \"axes\" first)");
   int32_t r = 0;
-  if (pv5c_axes_marks(cur_axes, x.size(), x.data(), y.data(), m, float(size), 1, color, &r) !=
+  if (pv5c_axes_marks(cur_axes, x.size(), x.data(), y.data(), m, float(size), rgb, nullptr, &r) !=
       PV5C_OK)
     return ctl_fail(err, errlen, "%s", pv5c_error(h));
   reply_line(out, h, "mark", r);
+  return 0;
+}
+
+int do_image(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  const char *usage = "usage: image IW IH CMAP VMIN|auto VMAX|auto COLORBAR X0 X1 Y0 Y1 Z...";
+  int iw, ih, bar;
+  double v[2], ext[4];
+  if (w.size() < 11 || !ctl_int(w[1], &iw) || !ctl_int(w[2], &ih) || !ctl_int(w[6], &bar))
+    return ctl_fail(err, errlen, "%s", usage);
+  for (int i = 0; i < 2; i++) {
+    const std::string &s = w[size_t(4 + i)];
+    if (s == "auto")
+      v[i] = NAN;
+    else if (!ctl_double(s, &v[i]))
+      return ctl_fail(err, errlen, "bad number '%s'", s.c_str());
+  }
+  for (int i = 0; i < 4; i++)
+    if (!ctl_double(w[size_t(7 + i)], &ext[i]))
+      return ctl_fail(err, errlen, "bad number '%s'", w[size_t(7 + i)].c_str());
+  std::vector<float> rgb(3 * 256);
+  if (pv5c_cmap(w[3].c_str(), 256, rgb.data()) != PV5C_OK)
+    return ctl_fail(err, errlen, "unknown colour map '%s'", w[3].c_str());
+  if (iw < 1 || ih < 1 || w.size() - 11 != size_t(iw) * size_t(ih))
+    return ctl_fail(err, errlen, "image: IW x IH samples expected, %zu given", w.size() - 11);
+  std::vector<float> z;
+  for (size_t i = 11; i < w.size(); i++) {
+    double d;
+    if (!ctl_double(w[i], &d)) return ctl_fail(err, errlen, "bad number '%s'", w[i].c_str());
+    z.push_back(float(d));
+  }
+  if (!cur_axes) return ctl_fail(err, errlen, "image: no axes (use \"axes\" first)");
+  int32_t r = 0;
+  if (pv5c_axes_image(cur_axes, iw, ih, z.data(), ext, 256, rgb.data(), v[0], v[1], bar, nullptr,
+                      &r) != PV5C_OK)
+    return ctl_fail(err, errlen, "%s", pv5c_error(h));
+  reply_line(out, h, "image", r);
+  return 0;
+}
+
+int do_text(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  double x, y, size;
+  float rgb[3];
+  if (w.size() < 6 || !ctl_double(w[1], &x) || !ctl_double(w[2], &y) || !ctl_double(w[3], &size))
+    return ctl_fail(err, errlen, "usage: text X Y SIZE COLOR TEXT...");
+  if (colour_of(w[4], rgb, err, errlen)) return -1;
+  std::string text;
+  for (size_t i = 5; i < w.size(); i++) text += (i > 5 ? " " : "") + w[i];
+  if (!cur_axes) return ctl_fail(err, errlen, "text: no axes (use \"axes\" first)");
+  int32_t r = 0;
+  if (pv5c_axes_text(cur_axes, x, y, float(size), 0, 0, rgb, text.c_str(), &r) != PV5C_OK)
+    return ctl_fail(err, errlen, "%s", pv5c_error(h));
+  reply_line(out, h, "text", r);
   return 0;
 }
 
@@ -281,15 +389,19 @@ int do_savepage(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
 }  // namespace
 
 const char kCtlAxesHelp[] =
-    "in data units, on the axes of the latest \"axes\":\n"
+    "axes that pv5 keeps and lays out itself (sizes in points); the first six work\n"
+    "on the axes of the latest \"axes\", COLOR an index of the table \"st\" loaded:\n"
     "  axes W XMIN XMAX YMIN YMAX [xlog] [ylog] [box LEFT BOTTOM RIGHT TOP]\n"
-    "                                  frame window W (current) with ticks and labels;\n"
-    "                                  box: the plot's edges as fractions of the window\n"
-    "  label x|y|title TEXT...         axis label or title (before \"axes\", or drawn at once)\n"
-    "  plot WIDTH STYLE COLOR X Y X Y...  a polyline in data units, clipped to the box\n"
-    "  mark MARKER SIZE COLOR X Y...   markers (dot plus cross circle square filled-circle\n"
-    "                                  filled-square), SIZE user units across\n"
-    "axes that pv5 keeps and lays out itself (sizes in points):\n"
+    "                                  new axes in window W (limits or auto); box: its\n"
+    "                                  edges as fractions of the window (else all of it)\n"
+    "  label x|y|title TEXT...         axis label or title (for the next \"axes\" too)\n"
+    "  plot WIDTH STYLE COLOR X Y X Y...  a curve (WIDTH points, STYLE 1..6 as st)\n"
+    "  mark MARKER SIZE COLOR X Y...   markers (circle square plus cross; dot\n"
+    "                                  filled-circle filled-square), SIZE points across\n"
+    "  image IW IH CMAP VMIN VMAX COLORBAR X0 X1 Y0 Y1 Z...  IW x IH samples (row 0 at the\n"
+    "                                  bottom) from (X0, Y0) to (X1, Y1) through colour map\n"
+    "                                  CMAP (VMIN, VMAX or auto; COLORBAR 0 or 1)\n"
+    "  text X Y SIZE COLOR TEXT...     text at a data point, SIZE points high\n"
     "  subplot W ROWS COLS ROW COL     new axes in a grid cell of window W; prints its number\n"
     "  axlim W AXES X0 X1 Y0 Y1 [xlog] [ylog]  limits (auto: from all the data)\n"
     "  axlabel W AXES x|y|title TEXT...  an axis label or the title\n"
@@ -300,11 +412,17 @@ const char kCtlAxesHelp[] =
     "  view W AXES                     prints the limits shown: X0 X1 Y0 Y1\n"
     "  savepage W PATH WIDTH_IN HEIGHT_IN [SCALE]  saves on a page of that size in inches\n";
 
+void ctl_axes_table(const float *planar, int n) {
+  table.assign(planar, planar + 3 * (n > 0 ? n : 0));
+}
+
 int ctl_axes_line(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   if (w[0] == "axes") return do_axes(w, h, out, err, errlen);
   if (w[0] == "label") return do_label(w, h, out, err, errlen);
   if (w[0] == "plot") return do_plot(w, h, out, err, errlen);
   if (w[0] == "mark") return do_mark(w, h, out, err, errlen);
+  if (w[0] == "image") return do_image(w, h, out, err, errlen);
+  if (w[0] == "text") return do_text(w, h, out, err, errlen);
   if (w[0] == "subplot") return do_subplot(w, h, out, err, errlen);
   if (w[0] == "axlim") return do_axlim(w, h, out, err, errlen);
   if (w[0] == "axlabel") return do_axlabel(w, h, out, err, errlen);

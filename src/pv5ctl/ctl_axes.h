@@ -11,6 +11,10 @@
 // line printed), -1 failed (reason in err); 1 when it is none of them.
 int ctl_axes_line(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen);
 
+// The line colour table (planar r, g, b planes of n colours) that "st"
+// loaded: "plot" and "mark" take their colours from it by index.
+void ctl_axes_table(const float *planar, int n);
+
 // Their part of the usage text.
 extern const char kCtlAxesHelp[];
 

@@ -139,6 +139,7 @@ int do_st(Line &l, pv5c *h, FILE *out) {
   if (ints(l, 1, 3, v) || colour_triples(l, 4, &rgb, &n)) return -1;
   int32_t r;
   if (lib(l, h, pv5c_st(h, v[0], v[1], v[2], n, rgb.data(), &r))) return -1;
+  if (r == 0 && n > 0) ctl_axes_table(rgb.data(), n);
   fprintf(out, "st %d", r);
   ctl_end_reply(out, h, r);
   return 0;

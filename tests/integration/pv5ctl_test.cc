@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,7 @@ TEST(Pv5ctl, ErrorsAreOneLineAndExitOne) {
        "gd\n",
        "",
        "pv5ctl: unknown option '--bogus' (pv5ctl --help lists the options)\n"},
+      {{}, "axes 1 0 1 two 2\n", "", "pv5ctl: line 1: bad number 'two'\n"},
       {{},
        "cr 1 0 0 0.5 0.4\naxes 1 0 1 2 2\n",
        "cr 0\n",
@@ -179,15 +181,10 @@ TEST(Pv5ctl, ErrorsAreOneLineAndExitOne) {
        "cr 0\naxes 0\n",
        "pv5ctl: line 3: unknown marker 'star' ..."},
       {{},
-       "cr 1 0 0 0.5 0.4\naxes 1 1 10 1 10 ylog\nplot 1 1 0 1 -1 2 0\n",
+       "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nplot 1 1 3 0 0 1 1\n",
        "cr 0\naxes 0\n",
-       "pv5ctl: line 3: y: no value above 0 for a logarithmic axis\n"},
+       "pv5ctl: line 3: colour 3: the table loaded by \"st\" has 0 colours\n"},
       {{}, "label z what\n", "", "pv5ctl: line 1: usage: label x|y|title TEXT...\n"},
-      {{},
-       "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nlabel y late\n",
-       "cr 0\naxes 0\n",
-       "pv5ctl: line 3: ylabel: no room for it around the frame drawn already (give it before the "
-       "frame, or a box that leaves room)\n"},
   };
   for (const ErrorCase &c : cases) {
     SCOPED_TRACE(c.err);
@@ -207,8 +204,10 @@ TEST(Pv5ctl, ErrorsAreOneLineAndExitOne) {
   }
 }
 
-// The data-unit commands: a frame, labels, a curve and markers, each
-// answered by its reply line; the red curve lands inside the frame.
+// The data-unit commands: axes, labels (before and after), a curve and
+// markers, each answered by its reply line; the red curve lands inside the
+// axes' box and reaches across it (limits fixed at 0..10 cut it); what
+// the server refuses is a reply line with its reason, not a failed script.
 TEST(Pv5ctl, DataUnitCommands) {
   TempDir t;
   std::string snaps = t.path + "/snaps";
@@ -220,25 +219,36 @@ TEST(Pv5ctl, DataUnitCommands) {
       "label title late\n"
       "plot 3 1 1 -5 1 5 100 20 1000\n"
       "mark filled-square 9 1 5 100\n"
-      "fl\n";
+      "text 5 100 12 0 a note\n"
+      "fl\n"
+      "axes 1 auto auto auto auto ylog box 0 0 0.1 0.1\n"
+      "plot 1 1 0 1 -1 2 0\n"
+      "axlim 1 7 0 1 0 1\n"
+      "axes 1 auto auto auto auto box 0.5 0 1 0.5\n"
+      "image 2 2 viridis auto auto 1 0 1 0 1 1 2 3 4\n"
+      "image 2 2 viridis 3 1 0 0 1 0 1 1 2 3 4\n";
   RunResult r = run_program(
       {PV5CTL_BIN, "--headless", "--display-size", "1000x800", "--snapshot-dir", snaps, "-"},
       script);
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(r.out, "cr 0\nst 0\nlabel 0\naxes 0\nlabel 0\nplot 0\nmark 0\nfl 0\n");
+  EXPECT_EQ(r.out,
+            "cr 0\nst 0\nlabel 0\naxes 0\nlabel 0\nplot 0\nmark 0\ntext 0\nfl 0\naxes 0\n"
+            "plot -1  Record \"as\": the y axis is log and no data of axes is above 0\n"
+            "axlim -1  Record \"al\": axes 7 is not in window 1\n"
+            "axes 0\nimage 0\n"
+            "image -1  Record \"ai\" has vmin 3, vmax 1: each finite or NaN, vmin below vmax\n");
   Image img;
   ASSERT_TRUE(load_png(snaps + "/window1.png", &img));
-  // Frame: x 100..900, rows 600 - 540 .. 600 - 60.  The point (5, 100) is
-  // the middle: x 500, y two thirds up.
-  int x = 500, row = 600 - int(60 + 480 * 2.0 / 3);
-  EXPECT_EQ(img.at(x, row), 0xff0000u);
+  // The box: x 100..900, rows 60..540.
+  int lo = img.w, hi = -1;
   for (int col = 0; col < img.w; col++) {
     for (int y = 0; y < img.h; y++) {
-      if (col < 99 || col > 901 || y < 59 || y > 541) {
-        ASSERT_NE(img.at(col, y), 0xff0000u) << col << "," << y;
-      }
+      if (img.at(col, y) != 0xff0000u) continue;
+      ASSERT_TRUE(col >= 99 && col <= 901 && y >= 59 && y <= 541) << col << "," << y;
+      lo = std::min(lo, col), hi = std::max(hi, col);
     }
   }
+  EXPECT_GT(hi - lo, 500);
 }
 
 // The commands of the axes pv5 keeps: each reply line with its number or
