@@ -62,10 +62,14 @@ bool cell(const ct_grid &g, int i, int j, double c[4], double *centre) {
 size_t edge_id(const ct_grid &g, int i, int j, int e) {
   size_t base = (size_t)j * g.nx + i;
   switch (e) {
-    case 0: return 2 * base;
-    case 1: return 2 * (base + 1) + 1;
-    case 2: return 2 * (base + g.nx);
-    default: return 2 * base + 1;
+    case 0:
+      return 2 * base;
+    case 1:
+      return 2 * (base + 1) + 1;
+    case 2:
+      return 2 * (base + g.nx);
+    default:
+      return 2 * base + 1;
   }
 }
 
@@ -89,13 +93,17 @@ struct seg {
 
 const char *ct_status_text(ct_status s) {
   switch (s) {
-    case CT_OK: return "ok";
+    case CT_OK:
+      return "ok";
     case CT_BAD_GRID:
       return "the grid needs samples, nx and ny of at least 2 and a finite extent with x0 != x1 "
              "and y0 != y1";
-    case CT_BAD_LEVEL: return "levels must be finite and increasing";
-    case CT_BAD_COUNT: return "the number of levels must be at least 1";
-    case CT_NO_DATA: return "no finite sample to choose levels from";
+    case CT_BAD_LEVEL:
+      return "levels must be finite and increasing";
+    case CT_BAD_COUNT:
+      return "the number of levels must be at least 1";
+    case CT_NO_DATA:
+      return "no finite sample to choose levels from";
   }
   return "unknown status";
 }
@@ -322,8 +330,7 @@ ct_status ct_auto_levels(const double *z, size_t n, int count, std::vector<doubl
   // Rounding in lo / step may leave the first level just above lo.
   while (decimal(i0 * mant, k) > lo) i0--;
   while (decimal(i1 * mant, k) <= hi) i1++;
-  if (i1 - i0 > count + 2.0 || !isfinite(decimal(i1 * mant, k)) ||
-      !isfinite(decimal(i0 * mant, k)))
+  if (i1 - i0 > count + 2.0 || !isfinite(decimal(i1 * mant, k)) || !isfinite(decimal(i0 * mant, k)))
     return CT_NO_DATA;
   for (double i = i0; i <= i1; i++) levels->push_back(decimal(i * mant, k));
   return CT_OK;

@@ -27,10 +27,10 @@
 
 enum ct_status {
   CT_OK = 0,
-  CT_BAD_GRID,    // z missing, nx or ny < 2, extent not finite or empty
-  CT_BAD_LEVEL,   // a level NaN or infinite, levels not increasing, lo >= hi
-  CT_BAD_COUNT,   // a count of levels below 1
-  CT_NO_DATA,     // no finite sample to choose levels from
+  CT_BAD_GRID,   // z missing, nx or ny < 2, extent not finite or empty
+  CT_BAD_LEVEL,  // a level NaN or infinite, levels not increasing, lo >= hi
+  CT_BAD_COUNT,  // a count of levels below 1
+  CT_NO_DATA,    // no finite sample to choose levels from
 };
 
 // Words for a status ("nx and ny must be at least 2 ..."), for the edge

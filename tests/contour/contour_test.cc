@@ -176,7 +176,8 @@ namespace {
 
 // Pieces in a form that does not depend on where a walk began or which way
 // it ran, with points rounded to 1e-6 (the dice grid puts none near a tie).
-std::vector<std::vector<std::pair<long, long>>> canonical(const std::vector<poly> &ps, double sign) {
+std::vector<std::vector<std::pair<long, long>>> canonical(const std::vector<poly> &ps,
+                                                          double sign) {
   std::vector<std::vector<std::pair<long, long>>> out;
   for (const poly &p : ps) {
     std::vector<std::pair<long, long>> q;
@@ -425,7 +426,8 @@ TEST(ContourInput, RefusedWithAStatus) {
   }
   ct_grid g = grids[0].g;
   std::vector<double> x, y;
-  for (double level : {NAN, INFINITY, -INFINITY}) EXPECT_EQ(ct_lines(g, level, &x, &y), CT_BAD_LEVEL);
+  for (double level : {NAN, INFINITY, -INFINITY})
+    EXPECT_EQ(ct_lines(g, level, &x, &y), CT_BAD_LEVEL);
   struct {
     double lo, hi;
   } bad_bands[] = {{1, 1}, {2, 1}, {NAN, 1}, {0, NAN}, {INFINITY, INFINITY}};
@@ -436,8 +438,12 @@ TEST(ContourInput, RefusedWithAStatus) {
     std::vector<double> levels;
     ct_status want;
   } lists[] = {
-      {{0.5}, CT_OK},          {{-1, 0, 2.5}, CT_OK},      {{}, CT_BAD_COUNT},
-      {{1, 0}, CT_BAD_LEVEL},  {{0, 1, 1}, CT_BAD_LEVEL},  {{0, NAN}, CT_BAD_LEVEL},
+      {{0.5}, CT_OK},
+      {{-1, 0, 2.5}, CT_OK},
+      {{}, CT_BAD_COUNT},
+      {{1, 0}, CT_BAD_LEVEL},
+      {{0, 1, 1}, CT_BAD_LEVEL},
+      {{0, NAN}, CT_BAD_LEVEL},
       {{INFINITY}, CT_BAD_LEVEL},
   };
   for (const auto &l : lists)
