@@ -268,6 +268,10 @@ ct_status ct_bands(const ct_grid &g, double lo, double hi, std::vector<double> *
         whole_from = -1;
       }
       if (!ok) continue;
+      // Most cells of a band's grid lie wholly below or above it.
+      if ((c[0] < lo && c[1] < lo && c[2] < lo && c[3] < lo) ||
+          (c[0] >= hi && c[1] >= hi && c[2] >= hi && c[3] >= hi))
+        continue;
       std::vector<vtx> square = {{double(i), double(j), c[0]},
                                  {double(i + 1), double(j), c[1]},
                                  {double(i + 1), double(j + 1), c[2]},
