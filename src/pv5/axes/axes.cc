@@ -299,8 +299,6 @@ void measure(const std::string &s, double px, double *w, double *asc, double *de
   *w = fw * px, *asc = (fh - fd) * px, *desc = fd * px;
 }
 
-double fwd(double v, bool log) { return log ? (v > 0 ? log10(v) : NAN) : v; }
-
 // One axis's ticks with room for maxn labels (ticks.h: 4 to 10 where the
 // range allows) and their labels in one format, with the multiplier or
 // offset the axis end shows; none when there is no step.
