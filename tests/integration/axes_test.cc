@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <functional>
@@ -225,6 +226,56 @@ TEST_F(Axes, BadInputNamedAndNothingDrawn) {
   EXPECT_EQ(digest(), before);
 }
 
+// The exponent written in superscripts (digits and minus) from at to the
+// end of w.
+bool superscript_exponent(const std::string &w, size_t at, int *k) {
+  static const char *const digits[] = {"\u2070", "\u00b9", "\u00b2", "\u00b3", "\u2074",
+                                       "\u2075", "\u2076", "\u2077", "\u2078", "\u2079"};
+  const std::string minus = "\u207b";
+  int sign = 1, v = 0, n = 0;
+  if (w.compare(at, minus.size(), minus) == 0) sign = -1, at += minus.size();
+  while (at < w.size()) {
+    int d = 0;
+    while (d < 10 && w.compare(at, strlen(digits[d]), digits[d]) != 0) d++;
+    if (d == 10) return false;
+    v = v * 10 + d, n++, at += strlen(digits[d]);
+  }
+  *k = sign * v;
+  return n > 0;
+}
+
+// A tick label's value: plain ("-2.5", with U+2212 for the minus), a
+// decade ("10⁶"), or a mantissa times one ("2×10³"); or, for a word that
+// is only "×10ᵏ", the axis's shared multiplier (*mult).
+bool label_value(std::string w, double *v, bool *mult) {
+  const std::string times =
+      "\u00d7"
+      "10";
+  *mult = false;
+  int k;
+  if (w.rfind("\u2212", 0) == 0) w = "-" + w.substr(strlen("\u2212"));
+  size_t at = w.find(times);
+  if (at == 0) {
+    if (!superscript_exponent(w, times.size(), &k)) return false;
+    *mult = true, *v = pow(10.0, k);
+    return true;
+  }
+  if (at != std::string::npos) {
+    char *end;
+    double m = strtod(w.substr(0, at).c_str(), &end);
+    if (*end || !superscript_exponent(w, at + times.size(), &k)) return false;
+    *v = m * pow(10.0, k);
+    return true;
+  }
+  if (w.size() > 2 && w.compare(0, 2, "10") == 0 && superscript_exponent(w, 2, &k)) {
+    *v = pow(10.0, k);
+    return true;
+  }
+  char *end;
+  *v = strtod(w.c_str(), &end);
+  return !w.empty() && *end == 0;
+}
+
 // Tick labels read back from a saved PDF (poppler's pdftotext) are numbers
 // inside the limits shown, reversed and log axes too.
 TEST_F(Axes, TickLabelsReadBackFromASavedPdf) {
@@ -251,24 +302,28 @@ TEST_F(Axes, TickLabelsReadBackFromASavedPdf) {
     ASSERT_EQ(r, 0) << pv5c_reason(h);
     RunResult t = run_program({"/usr/bin/pdftotext", pdf, "-"});
     ASSERT_EQ(t.exit_code, 0) << t.err;
-    int nx = 0, ny = 0;
+    int nx = 0;
+    std::vector<double> yv;
+    double mult = 1;  // the y axis's shared multiplier, "×10⁻⁹" at its end
     std::istringstream words(t.out);
     double ylo = fmin(c.lo, c.hi), yhi = fmax(c.lo, c.hi), eps = (yhi - ylo) * 1e-9;
     for (std::string w; words >> w;) {
-      // A minus may be typeset as U+2212.
-      if (w.rfind("\xe2\x88\x92", 0) == 0) w = "-" + w.substr(3);
-      char *end;
-      double v = strtod(w.c_str(), &end);
-      ASSERT_EQ(*end, 0) << "not a number: " << w;
-      if (v >= 2000 && v <= 3000) {
+      double v;
+      bool is_mult;
+      ASSERT_TRUE(label_value(w, &v, &is_mult)) << "not a number: " << w;
+      if (is_mult)
+        mult = v;
+      else if (v >= 2000 && v <= 3000)
         nx++;
-      } else {
-        ny++;
-        EXPECT_TRUE(v >= ylo - eps && v <= yhi + eps) << w;
-      }
+      else
+        yv.push_back(v);
+    }
+    for (double v : yv) {
+      double y = v * mult;
+      EXPECT_TRUE(y >= ylo - eps && y <= yhi + eps) << y;
     }
     EXPECT_GE(nx, 3);
-    EXPECT_GE(ny, 2);
+    EXPECT_GE(yv.size(), 2u);
   }
 }
 
