@@ -309,19 +309,26 @@ TEST_F(Axes, ASeriesInPiecesIsTheSeriesSentWhole) {
     double yfrom;
   } cases[] = {{"linear", 0, -40}, {"log y", PV5_AX_YLOG, -3}};
   const size_t n = 300000, piece = 7001;
-  std::vector<double> x(n), y(n);
+  std::vector<double> x(n), w(n), y(n);
   unsigned seed = 7;
   double v = 0;
   for (size_t i = 0; i < n; i++) {
     seed = seed * 1103515245u + 12345u;
     v += double((seed >> 8) & 0xffff) / 65535.0 - 0.5;
-    x[i] = double(i), y[i] = v;
+    x[i] = double(i), w[i] = v;
   }
-  for (size_t i = 1000; i < n; i += 45000) y[i] = NAN;
+  for (size_t i = 1000; i < n; i += 45000) w[i] = NAN;
   int16_t k = 0;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    for (size_t i = 0; i < n; i++) y[i] = isnan(y[i]) ? y[i] : c.yfrom + fabs(y[i]) / 4;
+    // The lowest and highest y the limits must show (above 0 on log).
+    double lo = INFINITY, hi = -INFINITY;
+    for (size_t i = 0; i < n; i++) {
+      y[i] = c.yfrom + fabs(w[i]) / 4;
+      if (isnan(y[i]) || (c.log && y[i] <= 0)) continue;
+      lo = std::min(lo, y[i]), hi = std::max(hi, y[i]);
+    }
+    ASSERT_LT(y[0], 0);  // the first piece alone has no say
     // Fixed x limits cut the walk's ends off, the y ones stay automatic.
     const double lim[4] = {20000, 280000, NAN, NAN};
     uint64_t digest[2];
@@ -349,8 +356,15 @@ TEST_F(Axes, ASeriesInPiecesIsTheSeriesSentWhole) {
     }
     EXPECT_EQ(digest[1], digest[0]);
     for (int i = 0; i < 4; i++) EXPECT_EQ(got[1][i], got[0][i]) << i;
+    EXPECT_LE(got[0][2], lo);
+    EXPECT_GE(got[0][3], hi);
+    // The margin on each side is small: a tenth of the range (a decade's
+    // step on log).
     if (c.log) {
       EXPECT_GT(got[0][2], 0);
+      EXPECT_GT(got[0][2], lo / 10);
+    } else {
+      EXPECT_GT(got[0][2], lo - (hi - lo) / 10);
     }
   }
 }
