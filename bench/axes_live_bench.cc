@@ -14,10 +14,13 @@
 //              the reply of a flush, against the same walk through pv5c_dr
 //              in plot units (goal: at most 1.2 times its time).
 //
-// usage: axes_live_bench [PV5_PATH] [POINTS_MILLIONS]
+// usage: axes_live_bench [PV5_PATH] [POINTS_MILLIONS] [CASES]
+// CASES: the letters of the cases to run, a (animation), z (zoom), c
+// (adding); all three unless given.
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <vector>
@@ -166,12 +169,13 @@ void adding(pv5c *h, size_t n) {
 int main(int argc, char **argv) {
   const char *server = argc > 1 ? argv[1] : PV5_BIN;
   double millions = argc > 2 ? atof(argv[2]) : 10;
+  const char *cases = argc > 3 ? argv[3] : "azc";
   pv5c *h = bench_start(server, 0, 0, 0);
   int32_t r;
   check(pv5c_cr(h, 1, 0.1f, 0.1f, 0.6f, 0.5f, &r), &r, "cr", h);
-  animation(h);
-  zoom(h);
-  adding(h, size_t(millions * 1e6));
+  if (strchr(cases, 'a')) animation(h);
+  if (strchr(cases, 'z')) zoom(h);
+  if (strchr(cases, 'c')) adding(h, size_t(millions * 1e6));
   bench_stop(h);
   return 0;
 }

@@ -42,6 +42,7 @@ void slot_release(int32_t wix) {
   if (!window_at(wix)) return;
   cursor_window_gone(window_at(wix));
   fig_clear(wix);
+  fig_window_gone(wix);
   plat_window *win;
   cairo_t *ctx;
   wintable_take(wix, &win, &ctx);

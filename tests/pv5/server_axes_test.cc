@@ -5,6 +5,7 @@
 #include <math.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,77 @@ TEST_F(Axes, ColourBarRightOfTheFrame) {
   int x = int(frame[2] + 13 * pt);
   EXPECT_EQ(pixel(1, x, 300 - 1 - int(frame[3] - 3)), kFourRGB[0]);
   EXPECT_EQ(pixel(1, x, 300 - 1 - int(frame[1] + 3)), kFourRGB[3]);
+}
+
+// A long series sent in pieces (past the size where its storage is mapped
+// and grown by remapping) is drawn and bounded exactly as the same series
+// sent whole: a walk with NaN breaks that leaves the frame, on linear axes
+// and on a log y axis where part of it is at or below 0.
+TEST_F(Axes, ASeriesInPiecesIsTheSeriesSentWhole) {
+  const struct {
+    const char *name;
+    int32_t log;
+    double yfrom;
+  } cases[] = {{"linear", 0, -40}, {"log y", PV5_AX_YLOG, -3}};
+  const size_t n = 300000, piece = 7001;
+  std::vector<double> x(n), w(n), y(n);
+  unsigned seed = 7;
+  double v = 0;
+  for (size_t i = 0; i < n; i++) {
+    seed = seed * 1103515245u + 12345u;
+    v += double((seed >> 8) & 0xffff) / 65535.0 - 0.5;
+    x[i] = double(i), w[i] = v;
+  }
+  for (size_t i = 1000; i < n; i += 45000) w[i] = NAN;
+  int16_t k = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    // The lowest and highest y the limits must show (above 0 on log).
+    double lo = INFINITY, hi = -INFINITY;
+    for (size_t i = 0; i < n; i++) {
+      y[i] = c.yfrom + fabs(w[i]) / 4;
+      if (isnan(y[i]) || (c.log && y[i] <= 0)) continue;
+      lo = std::min(lo, y[i]), hi = std::max(hi, y[i]);
+    }
+    ASSERT_LT(y[0], 0);  // the first piece alone has no say
+    // Fixed x limits cut the walk's ends off, the y ones stay automatic.
+    const double lim[4] = {20000, 280000, NAN, NAN};
+    uint64_t digest[2];
+    double got[2][4];
+    for (int way = 0; way < 2; way++) {
+      // A window of its own each, the same size.
+      Window(500, 400, ++k);
+      int32_t a = NewAxes(1, 1, 0, 0, k);
+      ASSERT_EQ(run(al_rec(k, a, c.log, lim)), 0) << plat_diag_reason();
+      size_t first = way ? piece : n;
+      ASSERT_EQ(run(as_rec(k, a, PV5_SERIES_CURVE, 0, 1, {x.begin(), x.begin() + first},
+                           {y.begin(), y.begin() + first})),
+                0)
+          << plat_diag_reason();
+      for (size_t at = first; at < n; at += piece) {
+        size_t end = std::min(n, at + piece);
+        int32_t more = end < n ? PV5_AD_MORE : 0;
+        ASSERT_EQ(run(ad_rec(k, a, 0, more, {x.begin() + at, x.begin() + end},
+                             {y.begin() + at, y.begin() + end})),
+                  0)
+            << plat_diag_reason();
+      }
+      digest[way] = window_digest(k);
+      Limits(a, got[way], k);
+    }
+    EXPECT_EQ(digest[1], digest[0]);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(got[1][i], got[0][i]) << i;
+    EXPECT_LE(got[0][2], lo);
+    EXPECT_GE(got[0][3], hi);
+    // The margin on each side is small: a tenth of the range (a decade's
+    // step on log).
+    if (c.log) {
+      EXPECT_GT(got[0][2], 0);
+      EXPECT_GT(got[0][2], lo / 10);
+    } else {
+      EXPECT_GT(got[0][2], lo - (hi - lo) / 10);
+    }
+  }
 }
 
 // Live data: while the limits hold, "ad" with replace (and "ae") draws only

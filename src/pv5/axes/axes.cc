@@ -12,6 +12,7 @@
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <memory>
@@ -62,12 +63,86 @@ struct ax_image {
   std::vector<uint32_t> cells;
 };
 
+// A series' x or y values in an array of their own.  A long series is
+// mapped from the system in its own pages, asked to be huge ones, and grown
+// by remapping: it is then written once as its pieces come in, never copied
+// at a growth, and its pages cost a fault per 2 MiB, not per 4 KiB (faults
+// on fresh pages cost more than the points' copy here).  Short ones live in
+// malloc's memory.
+struct ax_values {
+  double *v = nullptr;
+  size_t n = 0, cap = 0;
+  bool mapped = false;
+  static constexpr size_t kMapFrom = size_t(1) << 20;  // bytes
+  static constexpr size_t kHuge = size_t(2) << 20;
+  ax_values() = default;
+  ax_values(const ax_values &o) = delete;
+  ax_values &operator=(const ax_values &o) = delete;
+  ax_values(ax_values &&o) noexcept { swap(o); }
+  ax_values &operator=(ax_values &&o) noexcept {
+    swap(o);
+    return *this;
+  }
+  ~ax_values() { release(); }
+  void release() {
+    if (mapped)
+      munmap(v, cap * sizeof(double));
+    else
+      free(v);
+    v = nullptr, n = cap = 0, mapped = false;
+  }
+  size_t size() const { return n; }
+  double operator[](size_t i) const { return v[i]; }
+  void swap(ax_values &o) {
+    std::swap(v, o.v), std::swap(n, o.n), std::swap(cap, o.cap), std::swap(mapped, o.mapped);
+  }
+  // Room for k values in all, the ones there kept; false when out of memory.
+  bool room(size_t k) {
+    if (k <= cap) return true;
+    size_t bytes = k * sizeof(double);
+    if (bytes < kMapFrom) {
+      double *p = static_cast<double *>(realloc(v, bytes));
+      if (!p) return false;
+      v = p, cap = k;
+      return true;
+    }
+    bytes = (bytes + kHuge - 1) / kHuge * kHuge;
+    void *p;
+    if (mapped) {
+      p = mremap(v, cap * sizeof(double), bytes, MREMAP_MAYMOVE);
+    } else {
+      p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p != MAP_FAILED) {
+        if (n) memcpy(p, v, n * sizeof(double));
+        free(v);
+      }
+    }
+    if (p == MAP_FAILED) return false;
+    madvise(p, bytes, MADV_HUGEPAGE);  // a hint: refused, the pages are small ones
+    v = static_cast<double *>(p), cap = bytes / sizeof(double), mapped = true;
+    return true;
+  }
+  // k values from src at the end; false when out of memory.
+  bool append(const unsigned char *src, size_t k) {
+    if (n + k > cap && !room(std::max(n + k, cap + cap / 2))) return false;
+    if (k) memcpy(v + n, src, k * sizeof(double));
+    n += k;
+    return true;
+  }
+  void cut(size_t k) { n = k < n ? k : n; }
+};
+
 struct ax_series {
   int32_t kind, style;
   float width;  // points: a curve's width, a marker's size
   float rgb[3];
-  std::vector<double> x, y;
+  ax_values x, y;
   std::shared_ptr<ax_image> image;  // kind PV5_SERIES_IMAGE
+  // The range of x (0) and y (1), kept as the data comes in so that limits,
+  // worked out on every layout, cost nothing per point: the finite values'
+  // lowest and highest, and the lowest above 0 (a log axis's).
+  double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+  double pos[2] = {INFINITY, INFINITY};
 };
 
 struct ax_note {
@@ -157,9 +232,6 @@ void content_size(plat_window *w, double *cw, double *ch) {
 
 // ------------------------------------------------ limits
 
-// Whether v counts toward limits on an axis (log: only above 0).
-inline bool usable(double v, bool log) { return isfinite(v) && (!log || v > 0); }
-
 double fwd(double v, bool log) { return log ? (v > 0 ? log10(v) : NAN) : v; }
 double back(double v, bool log) { return log ? pow(10.0, v) : v; }
 
@@ -187,13 +259,13 @@ bool data_range(const ax_axes &a, int i, double *lo, double *hi) {
       any = true;
       l = fmin(l, fmin(e0, e1)), h = fmax(h, fmax(e0, e1));
     }
-    const std::vector<double> &v = i ? s.y : s.x;
-    for (double d : v)
-      if (usable(d, a.log[i])) {
-        any = true;
-        if (d < l) l = d;
-        if (d > h) h = d;
-      }
+    // A log axis takes the values above 0: from the lowest of them to the
+    // highest finite value, which is then above 0 too.
+    double sl = a.log[i] ? s.pos[i] : s.lo[i], sh = s.hi[i];
+    if (sl <= sh) {
+      any = true;
+      l = fmin(l, sl), h = fmax(h, sh);
+    }
   }
   *lo = l, *hi = h;
   return any;
@@ -557,7 +629,12 @@ void draw_curve(const ax_place &p, const ax_map &m, const double box[4], const a
   ax_dash dash;
   curve_dashes(p, s.style, s.width, &dash);
   if (dash.ls.nseg) pen.dash = &dash.ls;
-  std::vector<float> ox, oy;
+  // The curve in the canvas's units, made in buffers kept from one drawing
+  // to the next: a long curve's fresh pages would cost more to map than
+  // the points cost to work out.
+  static std::vector<float> ox, oy;
+  ox.clear(), oy.clear();
+  ox.reserve(s.x.size() + 16), oy.reserve(s.x.size() + 16);
   bool have = false, on = false;
   double qx = 0, qy = 0;
   for (size_t i = 0; i < s.x.size(); i++) {
@@ -566,7 +643,12 @@ void draw_curve(const ax_place &p, const ax_map &m, const double box[4], const a
       have = on = false;
       continue;
     }
-    if (have) {
+    bool in = clip_detail::inside(box, X, Y);
+    if (have && on && in) {
+      // The common case, a segment inside the frame: clip_segment would
+      // give back its ends as they are.
+      ox.push_back(p.px(X)), oy.push_back(p.py(Y));
+    } else if (have) {
       double ax, ay, bx, by, sa, sb;
       if (clip_segment(box, qx, qy, X, Y, &ax, &ay, &bx, &by, &sa, &sb)) {
         if (!on) {
@@ -574,7 +656,7 @@ void draw_curve(const ax_place &p, const ax_map &m, const double box[4], const a
           ox.push_back(p.px(ax)), oy.push_back(p.py(ay));
         }
         ox.push_back(p.px(bx)), oy.push_back(p.py(by));
-        on = clip_detail::inside(box, X, Y);
+        on = in;
       } else {
         on = false;
       }
@@ -668,13 +750,30 @@ bool layout_of_window(int32_t wix, int a, ax_lay *L) {
 // axes whose limits moved covers what it drew before.
 void redraw(int32_t wix) { fig_redraw(wix); }
 
-bool decode_xy(int32_t n, const unsigned char *xy, std::vector<double> *x, std::vector<double> *y) {
-  x->resize(size_t(n)), y->resize(size_t(n));
-  if (n) {
-    memcpy(x->data(), xy, size_t(n) * 8);
-    memcpy(y->data(), xy + size_t(n) * 8, size_t(n) * 8);
+bool decode_xy(int32_t n, const unsigned char *xy, ax_values *x, ax_values *y) {
+  x->cut(0), y->cut(0);
+  return x->append(xy, size_t(n)) && y->append(xy + size_t(n) * 8, size_t(n));
+}
+
+// Series s's ranges widened by its points from the first'th on.
+void add_range(ax_series &s, size_t first) {
+  for (int i = 0; i < 2; i++) {
+    const ax_values &v = i ? s.y : s.x;
+    double l = s.lo[i], h = s.hi[i], p = s.pos[i];
+    for (size_t k = first; k < v.size(); k++) {
+      double d = v[k];
+      if (!isfinite(d)) continue;
+      l = d < l ? d : l;
+      h = d > h ? d : h;
+      if (d > 0 && d < p) p = d;
+    }
+    s.lo[i] = l, s.hi[i] = h, s.pos[i] = p;
   }
-  return true;
+}
+
+void reset_range(ax_series &s) {
+  for (int i = 0; i < 2; i++) s.lo[i] = s.pos[i] = INFINITY, s.hi[i] = -INFINITY;
+  add_range(s, 0);
 }
 
 // Log axes need data above 0 to draw with automatic limits.
@@ -916,19 +1015,26 @@ int32_t axes_new(int32_t wix, int32_t rows, int32_t cols, int32_t row, int32_t c
 int32_t axes_set_limits(int32_t wix, int32_t an, int32_t log, const double lim[4]) {
   ax_axes *a = axes_ok("al", wix, an);
   if (!a) return -1;
-  ax_axes t = *a;
-  t.log[0] = log & PV5_AX_XLOG, t.log[1] = log & PV5_AX_YLOG;
-  memcpy(t.lim, lim, sizeof t.lim);
+  const bool lg[2] = {(log & PV5_AX_XLOG) != 0, (log & PV5_AX_YLOG) != 0};
   for (int i = 0; i < 2; i++)
     for (int j = 0; j < 2; j++)
-      if (t.log[i] && !isnan(lim[2 * i + j]) && !(lim[2 * i + j] > 0)) {
+      if (lg[i] && !isnan(lim[2 * i + j]) && !(lim[2 * i + j] > 0)) {
         plat_diag("Record \"al\": lim[%d] is %g on a log axis: it must be above 0", 2 * i + j,
                   lim[2 * i + j]);
         return -1;
       }
-  if (!log_has_data("al", t)) return -1;
-  a->log[0] = t.log[0], a->log[1] = t.log[1];
+  // Tried in place (a copy of the axes would copy all their data), and put
+  // back when refused.
+  bool old_log[2] = {a->log[0], a->log[1]};
+  double old_lim[4];
+  memcpy(old_lim, a->lim, sizeof old_lim);
+  a->log[0] = lg[0], a->log[1] = lg[1];
   memcpy(a->lim, lim, sizeof a->lim);
+  if (!log_has_data("al", *a)) {
+    a->log[0] = old_log[0], a->log[1] = old_log[1];
+    memcpy(a->lim, old_lim, sizeof old_lim);
+    return -1;
+  }
   a->zoomed = false;
   redraw(wix);
   return 0;
@@ -969,7 +1075,12 @@ int32_t axes_add_series(int32_t wix, int32_t an, int32_t kind, int32_t style, fl
     return -1;
   }
   ax_series s{kind, style, width, {rgb[0], rgb[1], rgb[2]}, {}, {}, nullptr};
-  decode_xy(n, xy, &s.x, &s.y);
+  if (!decode_xy(n, xy, &s.x, &s.y)) {
+    fig_unreserve(wix, bytes);
+    plat_diag("Record \"as\": no memory for %d points", n);
+    return -1;
+  }
+  reset_range(s);
   a->series.push_back(std::move(s));
   if (!log_has_data("as", *a)) {
     a->series.pop_back();
@@ -1000,17 +1111,29 @@ int32_t axes_series_data(int32_t wix, int32_t an, int32_t sn, bool replace, bool
   // (every piece would cost a pass over all the data).
   double lim0[4] = {NAN, NAN, NAN, NAN};
   if (!more && !a->pending) auto_limits(*a, lim0);
-  std::vector<double> ox, oy;
-  if (replace) ox.swap(s.x), oy.swap(s.y);
-  std::vector<double> x, y;
-  decode_xy(n, xy, &x, &y);
-  s.x.insert(s.x.end(), x.begin(), x.end());
-  s.y.insert(s.y.end(), y.begin(), y.end());
-  if (!log_has_data("ad", *a)) {
+  // Replaced data keeps the old aside until the new is known to be drawable;
+  // appended data goes straight from the record to the end of the series.
+  ax_values ox, oy;
+  double keep[6];
+  memcpy(keep, s.lo, sizeof s.lo), memcpy(keep + 2, s.hi, sizeof s.hi);
+  memcpy(keep + 4, s.pos, sizeof s.pos);
+  bool stored;
+  if (replace) {
+    ox.swap(s.x), oy.swap(s.y);
+    stored = decode_xy(n, xy, &s.x, &s.y);
+    reset_range(s);
+  } else {
+    stored = s.x.append(xy, size_t(n)) && s.y.append(xy + size_t(n) * 8, size_t(n));
+    add_range(s, before);
+  }
+  if (!stored) plat_diag("Record \"ad\": no memory for %d points", n);
+  if (!stored || !log_has_data("ad", *a)) {
     if (replace)
       s.x.swap(ox), s.y.swap(oy);
     else
-      s.x.resize(before), s.y.resize(before);
+      s.x.cut(before), s.y.cut(before);
+    memcpy(s.lo, keep, sizeof s.lo), memcpy(s.hi, keep + 2, sizeof s.hi);
+    memcpy(s.pos, keep + 4, sizeof s.pos);
     if (after > before) fig_unreserve(wix, 16 * (after - before));
     return -1;
   }

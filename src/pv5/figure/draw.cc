@@ -143,6 +143,14 @@ void fig_redraw(int32_t wix) {
   plat_window_synchronize(c.t.win);
 }
 
+void fig_window_gone(int32_t wix) {
+  if (wix < 0 || wix >= PV5_NWIN) return;
+  under_cache &u = under[wix];
+  if (u.img) cairo_surface_destroy(u.img);
+  u = under_cache{};
+  changes[wix]++;
+}
+
 bool fig_redraw_axes_data(int32_t wix, const ax_axes *a) {
   fig_canvas c;
   if (wix < 0 || wix >= PV5_NWIN || !fig_remembers(wix) || !fig_window_canvas(wix, &c))

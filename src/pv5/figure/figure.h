@@ -203,6 +203,9 @@ void fig_redraw(int32_t wix);
 // after the axes reaches into the box, its colour bar there, a window that
 // has forgotten): the caller then redraws all.
 bool fig_redraw_axes_data(int32_t wix, const ax_axes *a);
+// Window wix is gone: the picture kept for fig_redraw_axes_data is freed
+// (a new window in its slot starts without one).
+void fig_window_gone(int32_t wix);
 
 // A command's operation in window wix: recorded in its list, then drawn
 // onto its backing store (when it can be drawn into).  The text or raster
