@@ -432,6 +432,15 @@ TEST_F(Axes, BadRecordsAreRefusedWithAReason) {
       {"image data past a gap", ae_rec(1, a, img, 3, {1}), "offset 3"},
       {"image data past its end", ae_rec(1, a, img, 2, {1, 2, 3}), "n 3 from offset 2"},
       {"image data past the buffer", ae_rec(1, a, img, 0, {1}, 2), "n 2"},
+      {"unknown guide", ag_rec(1, a, 9, 0), "what 9"},
+      {"unknown legend place", ag_rec(1, a, PV5_AG_LEGEND, 6), "upper left"},
+      {"label of no series", ag_rec(1, a, PV5_AG_LABEL, 7, 0, 0, "x"), "series 7"},
+      {"grid neither on nor off", ag_rec(1, a, PV5_AG_GRID, 2), "grid 2"},
+      {"line of unknown style", ag_rec(1, a, PV5_AG_HLINE, 6), "style 6"},
+      {"line too wide", ag_rec(1, a, PV5_AG_VLINE, 0, 101), "width 101"},
+      {"line not finite", ag_rec(1, a, PV5_AG_HLINE, 0, 1, INFINITY), "value inf"},
+      {"line colour out of range", ag_rec(1, a, PV5_AG_HLINE, 0, 1, 0, "", 2), "rgb[0]"},
+      {"guide on unknown axes", ag_rec(1, 6, PV5_AG_GRID, 1), "axes 6"},
   };
   double before[4];
   Limits(a, before);
