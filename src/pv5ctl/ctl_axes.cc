@@ -1,7 +1,7 @@
 // pv5ctl's commands in data units, all on axes that pv5 keeps and lays out
 // itself: "axes" makes axes in a window (its limits, scales and box),
 // "label" names its axes, title and last series, "plot" and "mark" add
-// series, "legend", "grid", "hline" and "vline" add guides; the
+// series, "legend", "gridlines", "hline" and "vline" add guides; the
 // lower-level "subplot", "axlim", "axlabel", "series", "setdata", "view"
 // and "savepage" send one record each.  The latest "axes" is the one that
 // "label", "plot" and "mark" go to.
@@ -167,7 +167,7 @@ int do_label(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   for (int i = 0; i < 3; i++)
     if (w.size() >= 2 && w[1] == kWhich[i]) which = i;
   if (w.size() >= 2 && w[1] == "series") return label_series(w, h, out, err, errlen);
-  if (which < 0) return ctl_fail(err, errlen, "usage: label x|y|title|series TEXT...");
+  if (which < 0) return ctl_fail(err, errlen, "usage: label x|y|title TEXT...");
   std::string text;
   for (size_t i = 2; i < w.size(); i++) text += (i > 2 ? " " : "") + w[i];
   pending[which] = text;
@@ -292,15 +292,15 @@ int do_legend(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   return 0;
 }
 
-// "grid on|off": grid lines at the major ticks.
+// "gridlines on|off": grid lines at the major ticks.
 int do_grid(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   if (w.size() != 2 || (w[1] != "on" && w[1] != "off"))
-    return ctl_fail(err, errlen, "usage: grid on|off");
-  if (!cur_axes) return ctl_fail(err, errlen, "grid: no axes (use \"axes\" first)");
+    return ctl_fail(err, errlen, "usage: gridlines on|off");
+  if (!cur_axes) return ctl_fail(err, errlen, "gridlines: no axes (use \"axes\" first)");
   int32_t r = 0;
   if (pv5c_axes_grid_lines(cur_axes, w[1] == "on", &r) != PV5C_OK)
     return ctl_fail(err, errlen, "%s", pv5c_error(h));
-  reply_line(out, h, "grid", r);
+  reply_line(out, h, "gridlines", r);
   return 0;
 }
 
@@ -473,7 +473,7 @@ const char kCtlAxesHelp[] =
     "  legend [LOC]                    the legend at LOC: best (the default), upper left,\n"
     "                                  upper right, lower left, lower right, outside right;\n"
     "                                  off hides it\n"
-    "  grid on|off                     grid lines at the major ticks\n"
+    "  gridlines on|off                grid lines at the major ticks\n"
     "  hline Y WIDTH STYLE COLOR       a line across the axes at Y (vline: at X), not\n"
     "  vline X WIDTH STYLE COLOR       widening the limits (STYLE 1..6 as st)\n"
     "  subplot W ROWS COLS ROW COL     new axes in a grid cell of window W; prints its number\n"
@@ -498,7 +498,7 @@ int ctl_axes_line(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) 
   if (w[0] == "image") return do_image(w, h, out, err, errlen);
   if (w[0] == "text") return do_text(w, h, out, err, errlen);
   if (w[0] == "legend") return do_legend(w, h, out, err, errlen);
-  if (w[0] == "grid") return do_grid(w, h, out, err, errlen);
+  if (w[0] == "gridlines") return do_grid(w, h, out, err, errlen);
   if (w[0] == "hline" || w[0] == "vline") return do_rule(w, h, out, err, errlen);
   if (w[0] == "subplot") return do_subplot(w, h, out, err, errlen);
   if (w[0] == "axlim") return do_axlim(w, h, out, err, errlen);
