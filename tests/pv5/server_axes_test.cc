@@ -366,6 +366,34 @@ TEST_F(Axes, LiveDataRedrawsTheDataLayerAsAWholeRedrawWould) {
 // Bad records: each refused with -1 and a reason naming the field or thing,
 // nothing changed (the limits and the picture stay), and the server answers
 // the next record.
+// A legend outside the frame takes its room from the frame, the more the
+// longer its labels; inside, or off, the frame keeps its size; with no
+// labelled series there is no legend to make room for.
+TEST_F(Axes, LegendOutsideTakesRoomFromTheFrame) {
+  Window(640, 400);
+  int32_t a = NewAxes();
+  ASSERT_EQ(run(as_rec(1, a, PV5_SERIES_CURVE, 0, 1, {0, 1}, {0, 1})), 0);
+  double boxes[64][4];
+  auto right = [&] {
+    double frame[4];
+    EXPECT_GT(axes_text_boxes(1, a, boxes, 64, frame), 0);
+    return frame[2];
+  };
+  double bare = right();
+  ASSERT_EQ(run(ag_rec(1, a, PV5_AG_LEGEND, PV5_LEGEND_OUTSIDE_RIGHT)), 0);
+  EXPECT_EQ(right(), bare) << "no labelled series";
+  ASSERT_EQ(run(ag_rec(1, a, PV5_AG_LABEL, 0, 0, 0, "short")), 0);
+  double short_label = right();
+  ASSERT_EQ(run(ag_rec(1, a, PV5_AG_LABEL, 0, 0, 0, "a much longer label")), 0);
+  double long_label = right();
+  EXPECT_LT(short_label, bare - 40);
+  EXPECT_LT(long_label, short_label - 40);
+  ASSERT_EQ(run(ag_rec(1, a, PV5_AG_LEGEND, PV5_LEGEND_UPPER_LEFT)), 0);
+  EXPECT_EQ(right(), bare);
+  ASSERT_EQ(run(ag_rec(1, a, PV5_AG_LEGEND, PV5_LEGEND_OFF)), 0);
+  EXPECT_EQ(right(), bare);
+}
+
 TEST_F(Axes, BadRecordsAreRefusedWithAReason) {
   Window(400, 300);
   int32_t a = NewAxes();
