@@ -26,6 +26,7 @@ raises Pv5Error in its words, and nothing of that call is drawn.
 """
 
 import ctypes
+import math
 
 import numpy as np
 
@@ -39,6 +40,16 @@ from .vocab import style as _style
 
 # Kinds of series (pv5axes.h PV5C_AX_*), and the label roles.
 _CURVE, _MARKERS, _FILL = 0, 1, 2
+# Legend places by name, as the "ag" record numbers them.
+_LEGEND_LOCS = {
+    "best": 0,
+    "upper left": 1,
+    "upper right": 2,
+    "lower left": 3,
+    "lower right": 4,
+    "outside right": 5,
+    "off": -1,
+}
 _XLABEL, _YLABEL, _TITLE = 0, 1, 2
 # The size of text at a data point when none is given, in points.
 _TEXT_PT = 10.0
@@ -197,7 +208,9 @@ class Axes:
         lim = (ctypes.c_double * 4)(*self._lim)
         self._record("limits", self._lib.pv5c_ax_limits, self.number, self._log, lim)
 
-    def _series(self, command, kind, style, width, color, x, y):
+    def _series(self, command, kind, style, width, color, x, y, label=None):
+        if label is not None and not isinstance(label, str):
+            raise ValueError("label: %r is not a string" % (label,))
         num = ctypes.c_int32(-1)
         self._record(
             command,
@@ -212,6 +225,10 @@ class Axes:
             _dp(y),
             ctypes.byref(num),
         )
+        if label:
+            self._record(
+                command, self._lib.pv5c_ax_series_label, self.number, num.value, label.encode()
+            )
         return Series(self, num.value)
 
     # ---------------------------------------------------------------- the axes
@@ -255,33 +272,83 @@ class Axes:
 
     # ---------------------------------------------------------------- series
 
-    def plot(self, x, y=None, color=None, width=1, style="solid"):
+    def plot(self, x, y=None, color=None, width=1, style="solid", label=None):
         """A curve through the points (x, y) in data units; plot(y) takes x
         as 0, 1, 2...  NaN and infinite points break it; on a logarithmic
         axis values at or below 0 are left out.  color: see pv5.colors
         (None: the next of "C0".."C9"); width in points (0 the thinnest
         line); style: "solid", "dashed", "dotted", "dashdot", ... or a style
-        number 1 to 6.  Answers the Series (Series.set_data replaces it)."""
+        number 1 to 6; label: its name in the legend.  Answers the Series
+        (Series.set_data replaces it)."""
         x, y = _xy(x, y)
         st = _style(style, "style")
-        return self._series("plot", _CURVE, st - 1, _points(width, "width"), color, x, y)
+        return self._series("plot", _CURVE, st - 1, _points(width, "width"), color, x, y, label)
 
-    def scatter(self, x, y, marker="o", size=8, color=None):
+    def scatter(self, x, y, marker="o", size=8, color=None, label=None):
         """A marker at each point: "o" circle, "s" square, "+" plus, "x"
-        cross (or their names; "." is a circle too); size in points across.
-        Answers the Series."""
+        cross (or their names; "." is a circle too); size in points across;
+        label: its name in the legend.  Answers the Series."""
         x, y = _xy(x, y)
         m = _marker(marker)
         size = _points(size, "size")
         if size == 0:
             raise ValueError("size: 0 is not a marker size")
-        return self._series("scatter", _MARKERS, m, size, color, x, y)
+        return self._series("scatter", _MARKERS, m, size, color, x, y, label)
 
-    def fill(self, x, y, color=None):
+    def fill(self, x, y, color=None, label=None):
         """A filled polygon through the points (closed; clipped to the
-        frame).  Answers the Series."""
+        frame); label: its name in the legend.  Answers the Series."""
         x, y = _xy(x, y)
-        return self._series("fill", _FILL, 0, 0, color, x, y)
+        return self._series("fill", _FILL, 0, 0, color, x, y, label)
+
+    # ---------------------------------------------------------------- guides
+
+    def legend(self, loc="best"):
+        """Shows a framed legend of the labelled series (a sample of each
+        one's line, marker or fill left of its label) at loc: "best" (the
+        inside corner over the fewest data points), "upper left", "upper
+        right", "lower left", "lower right" or "outside right" (beside the
+        frame, which gives it room); None or "off" hides it."""
+        if loc is None:
+            loc = "off"
+        if loc not in _LEGEND_LOCS:
+            raise ValueError(
+                "loc: %r is not one of %s" % (loc, ", ".join('"%s"' % k for k in _LEGEND_LOCS))
+            )
+        self._record("legend", self._lib.pv5c_ax_legend, self.number, _LEGEND_LOCS[loc])
+
+    def grid(self, on=True):
+        """Light grid lines at the major ticks, under the data (on), or
+        none (off); they follow zooms and resizes."""
+        self._record("grid", self._lib.pv5c_ax_gridlines, self.number, 1 if on else 0)
+
+    def _rule(self, command, vertical, v, color, width, style):
+        v = float(v)
+        if not math.isfinite(v):
+            raise ValueError("%s: %r is not a finite number" % ("x" if vertical else "y", v))
+        st = _style(style, "style")
+        if color is None:
+            color = "black"
+        self._record(
+            command,
+            self._lib.pv5c_ax_line,
+            self.number,
+            1 if vertical else 0,
+            v,
+            st - 1,
+            float(_points(width, "width")),
+            self._rgb(color),
+        )
+
+    def axhline(self, y, color=None, width=1, style="solid"):
+        """A line across the whole frame at data value y, whatever the
+        limits; it does not widen automatic limits.  color (black when
+        None), width in points, style as plot's."""
+        self._rule("axhline", False, y, color, width, style)
+
+    def axvline(self, x, color=None, width=1, style="solid"):
+        """A line down the whole frame at data value x; see axhline."""
+        self._rule("axvline", True, x, color, width, style)
 
     def image(
         self, z, extent=None, cmap="viridis", vmin=None, vmax=None, colorbar=True, origin="lower"

@@ -563,6 +563,40 @@ int32_t do_at(const pv5hdr &h, unsigned char *buf, size_t size) {
                        reinterpret_cast<const char *>(buf + offsetof(pv5at, text)), size_t(len));
 }
 
+int32_t do_ag(const pv5hdr &h, unsigned char *buf, size_t size) {
+  ssize_t len = text_at("ag", buf, offsetof(pv5ag, text), size);
+  if (len < 0) return -1;
+  pv5ag r = decode<pv5ag>(buf, offsetof(pv5ag, text));
+  if (!index_ok("ag", "what", r.what, PV5_AG_WHATS)) return -1;
+  if (r.what == PV5_AG_LEGEND &&
+      !(r.arg == PV5_LEGEND_OFF || (r.arg >= 0 && r.arg < PV5_LEGEND_PLACES))) {
+    plat_diag(
+        "Record \"ag\" has legend place %d: -1 (off), 0 best, 1 upper left, 2 upper right, 3 lower "
+        "left, 4 lower right, 5 outside right",
+        r.arg);
+    return -1;
+  }
+  if (r.what == PV5_AG_GRID && !index_ok("ag", "grid", r.arg, 2)) return -1;
+  if (r.what == PV5_AG_HLINE || r.what == PV5_AG_VLINE) {
+    if (!index_ok("ag", "style", r.arg, 6)) return -1;
+    if (!(r.width >= 0 && r.width <= 100)) {
+      plat_diag("Record \"ag\" has width %g points, outside 0..100", double(r.width));
+      return -1;
+    }
+    for (int i = 0; i < 3; i++)
+      if (!(r.rgb[i] >= 0 && r.rgb[i] <= 1)) {
+        plat_diag("Record \"ag\" has rgb[%d] %g, outside 0..1", i, double(r.rgb[i]));
+        return -1;
+      }
+    if (!(fabs(r.value) <= 1e300)) {
+      plat_diag("Record \"ag\" has value %g: a line's place is finite", r.value);
+      return -1;
+    }
+  }
+  return axes_set_guide(h.wnum, r.axes, r.what, r.arg, r.width, r.rgb, r.value,
+                        reinterpret_cast<const char *>(buf + offsetof(pv5ag, text)), size_t(len));
+}
+
 int32_t do_aq(const pv5hdr &h, unsigned char *buf, size_t size) {
   if (!fits("aq", PV5_AQ_REPLY_SIZE, size)) return -1;
   pv5aq r = decode<pv5aq>(buf);
@@ -608,6 +642,7 @@ const op_row ops[] = {
     {"ae", do_ae},
     {"at", do_at},
     {"aq", do_aq},
+    {"ag", do_ag},
     {"sp", do_sp},
 };
 

@@ -160,6 +160,45 @@ int pv5c_axes_view(pv5c_axes *ax, double lim[4], int32_t *reply) {
   return pv5c_ax_view(ax->h, ax->wnum, ax->num, lim, reply);
 }
 
+int pv5c_axes_label_series(pv5c_axes *ax, int series, const char *label, int32_t *reply) {
+  if (!ax) return PV5C_EARG;
+  return pv5c_ax_series_label(ax->h, ax->wnum, ax->num, series, label, reply);
+}
+
+int pv5c_axes_legend(pv5c_axes *ax, const char *loc, int32_t *reply) {
+  if (!ax) return PV5C_EARG;
+  int k = pv5c_legend_loc(loc);
+  if (k == -2)
+    return pv5c_fail(ax->h, PV5C_EARG, "loc: \"%s\" is not one of " PV5C_LEGEND_NAMES, loc);
+  return pv5c_ax_legend(ax->h, ax->wnum, ax->num, k, reply);
+}
+
+int pv5c_axes_grid_lines(pv5c_axes *ax, int on, int32_t *reply) {
+  if (!ax) return PV5C_EARG;
+  return pv5c_ax_gridlines(ax->h, ax->wnum, ax->num, on, reply);
+}
+
+namespace {
+
+int rule(pv5c_axes *ax, int vertical, double v, float width, int style, const float rgb[3],
+         int32_t *reply) {
+  if (!ax) return PV5C_EARG;
+  if (style < 1 || style > 6) return pv5c_fail(ax->h, PV5C_EARG, "style: %d is not 1..6", style);
+  return pv5c_ax_line(ax->h, ax->wnum, ax->num, vertical, v, style - 1, width, rgb, reply);
+}
+
+}  // namespace
+
+int pv5c_axes_hline(pv5c_axes *ax, double y, float width, int style, const float rgb[3],
+                    int32_t *reply) {
+  return rule(ax, 0, y, width, style, rgb, reply);
+}
+
+int pv5c_axes_vline(pv5c_axes *ax, double x, float width, int style, const float rgb[3],
+                    int32_t *reply) {
+  return rule(ax, 1, x, width, style, rgb, reply);
+}
+
 int pv5c_axes_cursor(pv5c_axes *ax, int opts, int timeout_ms, double *x, double *y, int32_t *ch,
                      int32_t *reply) {
   if (!ax) return PV5C_EARG;

@@ -100,6 +100,20 @@ PV5C_API int pv5c_axes_text(pv5c_axes *ax, double x, double y, float size, float
                             const float rgb[3], const char *text, int32_t *reply);
 /* The limits the user sees now (zoomed or not): x0, x1, y0, y1. */
 PV5C_API int pv5c_axes_view(pv5c_axes *ax, double lim[4], int32_t *reply);
+/* Series' label, shown by the legend ("" none). */
+PV5C_API int pv5c_axes_label_series(pv5c_axes *ax, int series, const char *label, int32_t *reply);
+/* The legend at loc by name: "best", "upper left", "upper right", "lower
+   left", "lower right", "outside right", or "off" (or null) to hide it;
+   another name is refused (PV5C_EARG) with the known ones. */
+PV5C_API int pv5c_axes_legend(pv5c_axes *ax, const char *loc, int32_t *reply);
+/* Grid lines at the major ticks, under the data: on non-zero, off 0. */
+PV5C_API int pv5c_axes_grid_lines(pv5c_axes *ax, int on, int32_t *reply);
+/* A line across the frame at y (hline) or x (vline), dash style 1..6 (1
+   solid), width points, colour rgb; it does not widen automatic limits. */
+PV5C_API int pv5c_axes_hline(pv5c_axes *ax, double y, float width, int style, const float rgb[3],
+                             int32_t *reply);
+PV5C_API int pv5c_axes_vline(pv5c_axes *ax, double x, float width, int style, const float rgb[3],
+                             int32_t *reply);
 /* The graphic cursor ("cc") on the server's current window (make the
    axes' window current first), answered in ax's data units as pv5
    computes them (after a zoom too); NaN when the answer lies outside ax's
@@ -178,6 +192,30 @@ PV5C_API int pv5c_ax_text(pv5c *h, int wnum, int axes, double x, double y, float
                           float just, const float rgb[3], const char *text, int32_t *reply);
 /* The limits the user sees now (zoomed or not): x0, x1, y0, y1. */
 PV5C_API int pv5c_ax_view(pv5c *h, int wnum, int axes, double lim[4], int32_t *reply);
+/* Legend places of pv5c_ax_legend, and the names pv5c_legend_loc knows:
+   it answers the place of a name, or -2 when it knows no such name. */
+#define PV5C_LEGEND_OFF (-1)
+#define PV5C_LEGEND_BEST 0
+#define PV5C_LEGEND_UPPER_LEFT 1
+#define PV5C_LEGEND_UPPER_RIGHT 2
+#define PV5C_LEGEND_LOWER_LEFT 3
+#define PV5C_LEGEND_LOWER_RIGHT 4
+#define PV5C_LEGEND_OUTSIDE_RIGHT 5
+#define PV5C_LEGEND_NAMES                                                                  \
+  "\"best\", \"upper left\", \"upper right\", \"lower left\", \"lower right\", \"outside " \
+  "right\", \"off\""
+PV5C_API int pv5c_legend_loc(const char *name);
+/* Series' label (the legend lists labelled series; "" none). */
+PV5C_API int pv5c_ax_series_label(pv5c *h, int wnum, int axes, int series, const char *label,
+                                  int32_t *reply);
+/* The legend at loc (PV5C_LEGEND_*; PV5C_LEGEND_OFF hides it). */
+PV5C_API int pv5c_ax_legend(pv5c *h, int wnum, int axes, int loc, int32_t *reply);
+/* Grid lines at the major ticks on (non-zero) or off. */
+PV5C_API int pv5c_ax_gridlines(pv5c *h, int wnum, int axes, int on, int32_t *reply);
+/* A line across the frame at data value v: vertical (at x) or not (at y),
+   dash style 0..5 as pv5c_ax_series numbers them, width points, colour. */
+PV5C_API int pv5c_ax_line(pv5c *h, int wnum, int axes, int vertical, double v, int style,
+                          float width, const float rgb[3], int32_t *reply);
 /* Saves window wnum as pv5c_sv does, on a page of width x height inches:
    the figure is laid out anew for it (a PNG: inches x dpi x scale pixels). */
 PV5C_API int pv5c_save_page(pv5c *h, int wnum, int scale, double width_in, double height_in,

@@ -1,5 +1,5 @@
 // Axes that the server keeps (pv5axes.h, pv5c_ax_*): thin encoders of the
-// "ax", "al", "ab", "as", "ad", "ai", "ae" and "aq" records.  The server lays the axes
+// "ax", "al", "ab", "as", "ad", "ai", "ae", "ag" and "aq" records.  The server lays the axes
 // out and maps the data; the library only splits long series into pieces
 // that fit the buffer.
 #include <math.h>
@@ -240,4 +240,54 @@ int pv5c_save_page(pv5c *h, int wnum, int scale, double width_in, double height_
   put(h, offsetof(pv5sp, size) + 8, height_in);
   memcpy(bytes(h) + offsetof(pv5sp, path), path, strlen(path) + 1);
   return pv5c_command(h, len, reply);
+}
+
+namespace {
+
+// An "ag" record: what, arg, a line's width, colour and value, and text.
+int guide(pv5c *h, int wnum, int axes, int what, int arg, float width, const float rgb[3],
+          double value, const char *text, int32_t *reply) {
+  if (!text) text = "";
+  size_t len = offsetof(pv5ag, text) + strlen(text) + 1;
+  int rc = pv5c_begin_record(h, "ag", wnum, len);
+  if (rc != PV5C_OK) return rc;
+  put(h, offsetof(pv5ag, axes), int32_t(axes));
+  put(h, offsetof(pv5ag, what), int32_t(what));
+  put(h, offsetof(pv5ag, arg), int32_t(arg));
+  put(h, offsetof(pv5ag, width), width);
+  for (int i = 0; i < 3; i++) put(h, offsetof(pv5ag, rgb) + 4 * size_t(i), rgb ? rgb[i] : 0.0f);
+  put(h, offsetof(pv5ag, unused), int32_t(0));
+  put(h, offsetof(pv5ag, value), value);
+  memcpy(bytes(h) + offsetof(pv5ag, text), text, strlen(text) + 1);
+  return pv5c_command(h, len, reply);
+}
+
+}  // namespace
+
+int pv5c_legend_loc(const char *name) {
+  static const char *const names[] = {"best",       "upper left",  "upper right",
+                                      "lower left", "lower right", "outside right"};
+  if (!name || strcmp(name, "off") == 0) return PV5C_LEGEND_OFF;
+  for (int i = 0; i < 6; i++)
+    if (strcmp(name, names[i]) == 0) return i;
+  return -2;
+}
+
+int pv5c_ax_series_label(pv5c *h, int wnum, int axes, int series, const char *label,
+                         int32_t *reply) {
+  return guide(h, wnum, axes, PV5_AG_LABEL, series, 0, nullptr, 0, label, reply);
+}
+
+int pv5c_ax_legend(pv5c *h, int wnum, int axes, int loc, int32_t *reply) {
+  return guide(h, wnum, axes, PV5_AG_LEGEND, loc, 0, nullptr, 0, "", reply);
+}
+
+int pv5c_ax_gridlines(pv5c *h, int wnum, int axes, int on, int32_t *reply) {
+  return guide(h, wnum, axes, PV5_AG_GRID, on ? 1 : 0, 0, nullptr, 0, "", reply);
+}
+
+int pv5c_ax_line(pv5c *h, int wnum, int axes, int vertical, double v, int style, float width,
+                 const float rgb[3], int32_t *reply) {
+  return guide(h, wnum, axes, vertical ? PV5_AG_VLINE : PV5_AG_HLINE, style, width, rgb, v, "",
+               reply);
 }

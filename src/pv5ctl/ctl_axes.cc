@@ -1,6 +1,7 @@
 // pv5ctl's commands in data units, all on axes that pv5 keeps and lays out
 // itself: "axes" makes axes in a window (its limits, scales and box),
-// "label" names its axes and title, "plot" and "mark" add series; the
+// "label" names its axes, title and last series, "plot" and "mark" add
+// series, "legend", "gridlines", "hline" and "vline" add guides; the
 // lower-level "subplot", "axlim", "axlabel", "series", "setdata", "view"
 // and "savepage" send one record each.  The latest "axes" is the one that
 // "label", "plot" and "mark" go to.
@@ -18,7 +19,8 @@
 namespace {
 
 pv5c_axes *cur_axes = nullptr;
-std::string pending[3];  // x label, y label, title for the next "axes"
+std::string pending[3];    // x label, y label, title for the next "axes"
+int32_t last_series = -1;  // the series "plot" or "mark" added last, for "label series"
 // The line colour table the script loaded last ("st"), planar as sent:
 // "plot" and "mark" name their colour by its index, as "dr" does.
 std::vector<float> table;
@@ -135,6 +137,7 @@ int do_axes(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
     if (rc != PV5C_OK) return ctl_fail(err, errlen, "%s", pv5c_error(h));
     pv5c_axes_free(cur_axes);
     cur_axes = ax;
+    last_series = -1;
     const int log = (xlog ? PV5C_AX_XLOG : 0) | (ylog ? PV5C_AX_YLOG : 0);
     rc = pv5c_ax_limits(h, wnum, num, log, lim, &r);
     for (int role = 0; rc == PV5C_OK && r == 0 && role < 3; role++)
@@ -145,11 +148,25 @@ int do_axes(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   return 0;
 }
 
+// "label series TEXT...": the legend's label of the series added last.
+int label_series(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  std::string text;
+  for (size_t i = 2; i < w.size(); i++) text += (i > 2 ? " " : "") + w[i];
+  if (!cur_axes || last_series < 0)
+    return ctl_fail(err, errlen, "label series: no series (use \"plot\" or \"mark\" first)");
+  int32_t r = 0;
+  if (pv5c_axes_label_series(cur_axes, last_series, text.c_str(), &r) != PV5C_OK)
+    return ctl_fail(err, errlen, "%s", pv5c_error(h));
+  reply_line(out, h, "label", r);
+  return 0;
+}
+
 int do_label(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   static const char *const kWhich[3] = {"x", "y", "title"};
   int which = -1;
   for (int i = 0; i < 3; i++)
     if (w.size() >= 2 && w[1] == kWhich[i]) which = i;
+  if (w.size() >= 2 && w[1] == "series") return label_series(w, h, out, err, errlen);
   if (which < 0) return ctl_fail(err, errlen, "usage: label x|y|title TEXT...");
   std::string text;
   for (size_t i = 2; i < w.size(); i++) text += (i > 2 ? " " : "") + w[i];
@@ -177,7 +194,7 @@ int do_plot(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   if (pairs(w, 4, &x, &y, err, errlen)) return -1;
   if (!cur_axes) return ctl_fail(err, errlen, "plot: no axes (use \"axes\" first)");
   int32_t r = 0;
-  if (pv5c_axes_plot(cur_axes, x.size(), x.data(), y.data(), float(width), style, rgb, nullptr,
+  if (pv5c_axes_plot(cur_axes, x.size(), x.data(), y.data(), float(width), style, rgb, &last_series,
                      &r) != PV5C_OK)
     return ctl_fail(err, errlen, "%s", pv5c_error(h));
   reply_line(out, h, "plot", r);
@@ -200,8 +217,8 @@ int do_mark(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   if (pairs(w, 4, &x, &y, err, errlen)) return -1;
   if (!cur_axes) return ctl_fail(err, errlen, "mark: no axes (use \"axes\" first)");
   int32_t r = 0;
-  if (pv5c_axes_marks(cur_axes, x.size(), x.data(), y.data(), m, float(size), rgb, nullptr, &r) !=
-      PV5C_OK)
+  if (pv5c_axes_marks(cur_axes, x.size(), x.data(), y.data(), m, float(size), rgb, &last_series,
+                      &r) != PV5C_OK)
     return ctl_fail(err, errlen, "%s", pv5c_error(h));
   reply_line(out, h, "mark", r);
   return 0;
@@ -256,6 +273,56 @@ int do_text(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   if (pv5c_axes_text(cur_axes, x, y, float(size), 0, 0, rgb, text.c_str(), &r) != PV5C_OK)
     return ctl_fail(err, errlen, "%s", pv5c_error(h));
   reply_line(out, h, "text", r);
+  return 0;
+}
+
+// "legend LOC...", LOC a name of pv5c_axes_legend ("off" hides it).
+int do_legend(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  std::string loc;
+  for (size_t i = 1; i < w.size(); i++) loc += (i > 1 ? " " : "") + w[i];
+  if (loc.empty()) loc = "best";
+  if (pv5c_legend_loc(loc.c_str()) == -2)
+    return ctl_fail(err, errlen, "unknown legend place '%s' (%s)", loc.c_str(),
+                    "best, upper left, upper right, lower left, lower right, outside right, off");
+  if (!cur_axes) return ctl_fail(err, errlen, "legend: no axes (use \"axes\" first)");
+  int32_t r = 0;
+  if (pv5c_axes_legend(cur_axes, loc.c_str(), &r) != PV5C_OK)
+    return ctl_fail(err, errlen, "%s", pv5c_error(h));
+  reply_line(out, h, "legend", r);
+  return 0;
+}
+
+// "gridlines on|off": grid lines at the major ticks.
+int do_grid(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  if (w.size() != 2 || (w[1] != "on" && w[1] != "off"))
+    return ctl_fail(err, errlen, "usage: gridlines on|off");
+  if (!cur_axes) return ctl_fail(err, errlen, "gridlines: no axes (use \"axes\" first)");
+  int32_t r = 0;
+  if (pv5c_axes_grid_lines(cur_axes, w[1] == "on", &r) != PV5C_OK)
+    return ctl_fail(err, errlen, "%s", pv5c_error(h));
+  reply_line(out, h, "gridlines", r);
+  return 0;
+}
+
+// "hline Y WIDTH STYLE COLOR", "vline X WIDTH STYLE COLOR".
+int do_rule(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  bool vertical = w[0] == "vline";
+  double v, width;
+  int style;
+  float rgb[3];
+  if (w.size() != 5)
+    return ctl_fail(err, errlen, "usage: %s %s WIDTH STYLE COLOR", w[0].c_str(),
+                    vertical ? "X" : "Y");
+  if (!ctl_double(w[1], &v)) return ctl_fail(err, errlen, "bad number '%s'", w[1].c_str());
+  if (!ctl_double(w[2], &width)) return ctl_fail(err, errlen, "bad number '%s'", w[2].c_str());
+  if (!ctl_int(w[3], &style)) return ctl_fail(err, errlen, "bad integer '%s'", w[3].c_str());
+  if (colour_of(w[4], rgb, err, errlen)) return -1;
+  if (!cur_axes) return ctl_fail(err, errlen, "%s: no axes (use \"axes\" first)", w[0].c_str());
+  int32_t r = 0;
+  int rc = vertical ? pv5c_axes_vline(cur_axes, v, float(width), style, rgb, &r)
+                    : pv5c_axes_hline(cur_axes, v, float(width), style, rgb, &r);
+  if (rc != PV5C_OK) return ctl_fail(err, errlen, "%s", pv5c_error(h));
+  reply_line(out, h, w[0].c_str(), r);
   return 0;
 }
 
@@ -402,6 +469,13 @@ const char kCtlAxesHelp[] =
     "                                  bottom) from (X0, Y0) to (X1, Y1) through colour map\n"
     "                                  CMAP (VMIN, VMAX or auto; COLORBAR 0 or 1)\n"
     "  text X Y SIZE COLOR TEXT...     text at a data point, SIZE points high\n"
+    "  label series TEXT...            the legend's label of the series added last\n"
+    "  legend [LOC]                    the legend at LOC: best (the default), upper left,\n"
+    "                                  upper right, lower left, lower right, outside right;\n"
+    "                                  off hides it\n"
+    "  gridlines on|off                grid lines at the major ticks\n"
+    "  hline Y WIDTH STYLE COLOR       a line across the axes at Y (vline: at X), not\n"
+    "  vline X WIDTH STYLE COLOR       widening the limits (STYLE 1..6 as st)\n"
     "  subplot W ROWS COLS ROW COL     new axes in a grid cell of window W; prints its number\n"
     "  axlim W AXES X0 X1 Y0 Y1 [xlog] [ylog]  limits (auto: from all the data)\n"
     "  axlabel W AXES x|y|title TEXT...  an axis label or the title\n"
@@ -423,6 +497,9 @@ int ctl_axes_line(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) 
   if (w[0] == "mark") return do_mark(w, h, out, err, errlen);
   if (w[0] == "image") return do_image(w, h, out, err, errlen);
   if (w[0] == "text") return do_text(w, h, out, err, errlen);
+  if (w[0] == "legend") return do_legend(w, h, out, err, errlen);
+  if (w[0] == "gridlines") return do_grid(w, h, out, err, errlen);
+  if (w[0] == "hline" || w[0] == "vline") return do_rule(w, h, out, err, errlen);
   if (w[0] == "subplot") return do_subplot(w, h, out, err, errlen);
   if (w[0] == "axlim") return do_axlim(w, h, out, err, errlen);
   if (w[0] == "axlabel") return do_axlabel(w, h, out, err, errlen);

@@ -235,6 +235,40 @@ typedef struct pv5at {
   char text[8];
 } pv5at;
 
+/* "ag": a guide of axes, by what: PV5_AG_LABEL names series arg with the
+   text (a legend shows labelled series); PV5_AG_LEGEND shows the legend at
+   loc arg (PV5_LEGEND_OFF hides it); PV5_AG_GRID draws grid lines at the
+   major ticks (arg 1) or not (0); PV5_AG_HLINE and PV5_AG_VLINE draw a line
+   across the frame at data value y or x, dash style arg (0..5), width
+   points, colour rgb, without widening automatic limits.  The UTF-8 text
+   runs on to its 0 byte ("" where unused). */
+typedef struct pv5ag {
+  pv5hdr hdr;
+  int32_t axes;
+  int32_t what;
+  int32_t arg;
+  float width;
+  float rgb[3];
+  int32_t unused; /* 0 */
+  double value;
+  char text[8];
+} pv5ag;
+#define PV5_AG_LABEL 0 /* "ag" whats */
+#define PV5_AG_LEGEND 1
+#define PV5_AG_GRID 2
+#define PV5_AG_HLINE 3
+#define PV5_AG_VLINE 4
+#define PV5_AG_WHATS 5
+#define PV5_LEGEND_OFF (-1) /* "ag" legend places */
+#define PV5_LEGEND_BEST 0
+#define PV5_LEGEND_UPPER_LEFT 1
+#define PV5_LEGEND_UPPER_RIGHT 2
+#define PV5_LEGEND_LOWER_LEFT 3
+#define PV5_LEGEND_LOWER_RIGHT 4
+#define PV5_LEGEND_OUTSIDE_RIGHT 5
+#define PV5_LEGEND_PLACES 6
+#define PV5_AX_MAXLINES 256 /* "ag" lines an axes */
+
 /* "aq": the view limits of axes now, as the user sees them (zoomed or
    not): x0, x1, y0, y1 as doubles from PV5_AQ_LIM_OFF. */
 typedef struct pv5aq {
@@ -452,6 +486,14 @@ PV5_STATIC_ASSERT(offsetof(pv5at, rgb) == 24, "at rgb at 24");
 PV5_STATIC_ASSERT(offsetof(pv5at, x) == 40, "at x at 40");
 PV5_STATIC_ASSERT(offsetof(pv5at, y) == 48, "at y at 48");
 PV5_STATIC_ASSERT(offsetof(pv5at, text) == 56, "at text at 56");
+
+PV5_STATIC_ASSERT(offsetof(pv5ag, axes) == 8, "ag axes at 8");
+PV5_STATIC_ASSERT(offsetof(pv5ag, what) == 12, "ag what at 12");
+PV5_STATIC_ASSERT(offsetof(pv5ag, arg) == 16, "ag arg at 16");
+PV5_STATIC_ASSERT(offsetof(pv5ag, width) == 20, "ag width at 20");
+PV5_STATIC_ASSERT(offsetof(pv5ag, rgb) == 24, "ag rgb at 24");
+PV5_STATIC_ASSERT(offsetof(pv5ag, value) == 40, "ag value at 40");
+PV5_STATIC_ASSERT(offsetof(pv5ag, text) == 48, "ag text at 48");
 
 PV5_STATIC_ASSERT(sizeof(pv5aq) == 12, "pv5aq is 12 bytes");
 PV5_STATIC_ASSERT(offsetof(pv5aq, axes) == 8, "aq axes at 8");

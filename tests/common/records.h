@@ -192,6 +192,15 @@ inline Rec at_rec(int16_t wnum, int32_t axes, double x, double y, float size,
   return r.raw(text.c_str(), text.size() + 1);
 }
 
+// "ag": a guide of axes (what PV5_AG_*), a black line's style, width and
+// value, and its text.
+inline Rec ag_rec(int16_t wnum, int32_t axes, int32_t what, int32_t arg, float width = 1,
+                  double value = 0, const std::string &text = "", float red = 0) {
+  Rec r("ag", wnum);
+  r.s32(axes).s32(what).s32(arg).f32(width).f32(red).f32(0).f32(0).s32(0).f64(value);
+  return r.raw(text.c_str(), text.size() + 1);
+}
+
 // "aq" with room for its answer.
 inline Rec aq_rec(int16_t wnum, int32_t axes) {
   Rec r("aq", wnum);

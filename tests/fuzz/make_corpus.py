@@ -114,6 +114,11 @@ def ae(w, axes, s, offset, z):
     )
 
 
+def ag(w, axes, what, arg, width=1.0, value=0.0, text=b"", rgb=(0.0, 0.0, 0.0)):
+    b = hdr("ag", w) + struct.pack("=3i4fid", axes, what, arg, width, *rgb, 0, value)
+    return b + text + b"\0"
+
+
 def aq(w, axes):
     return (hdr("aq", w) + struct.pack("=i", axes)).ljust(48, b"\0")
 
@@ -214,6 +219,16 @@ SEEDS = {
         ai(1, 0, 2, 2, (1.0, 10.0, 1.0, 100.0), [(0.0, 0.0, 0.0)] * 2, 0.0, 1.0, 0, [1.0] * 4),
         at(1, 0, 1.0, 5.0, 12.0, "peak \u03b2".encode()),
         at(1, 0, 1.0, 5.0, 0.0, b"no size"),
+        ag(1, 0, 0, 0, text="first \u03b1".encode()),
+        ag(1, 0, 0, 9, text=b"no such series"),
+        ag(1, 0, 1, 0),
+        ag(1, 0, 1, 5),
+        ag(1, 0, 1, 6),
+        ag(1, 0, 2, 1),
+        ag(1, 0, 3, 2, 1.5, 2.5, rgb=(1.0, 0.0, 0.0)),
+        ag(1, 0, 4, 0, 1.0, 0.5),
+        ag(1, 0, 4, 0, 1.0, float("inf")),
+        ag(1, 0, 1, -1),
         aq(1, 0),
         aq(1, 5),
         al(1, 1, 0, (1.0, 1.0, float("nan"), float("nan"))),

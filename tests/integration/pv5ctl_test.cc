@@ -185,6 +185,16 @@ TEST(Pv5ctl, ErrorsAreOneLineAndExitOne) {
        "cr 0\naxes 0\n",
        "pv5ctl: line 3: colour 3: the table loaded by \"st\" has 0 colours\n"},
       {{}, "label z what\n", "", "pv5ctl: line 1: usage: label x|y|title TEXT...\n"},
+      {{},
+       "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nlegend top\n",
+       "cr 0\naxes 0\n",
+       "pv5ctl: line 3: unknown legend place 'top' (best, upper left, upper right, lower left, "
+       "lower right, outside right, off)\n"},
+      {{},
+       "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nlabel series one\n",
+       "cr 0\naxes 0\n",
+       "pv5ctl: line 3: label series: no series (use \"plot\" or \"mark\" first)\n"},
+      {{}, "gridlines maybe\n", "", "pv5ctl: line 1: usage: gridlines on|off\n"},
   };
   for (const ErrorCase &c : cases) {
     SCOPED_TRACE(c.err);
@@ -277,6 +287,34 @@ TEST(Pv5ctl, KeptAxesCommands) {
             "savepage 0\n");
   RunResult pi = run_program({"/usr/bin/pdfinfo", pdf});
   EXPECT_NE(pi.out.find("Page size:       360 x 144 pts"), std::string::npos) << pi.out;
+}
+
+// Labels, the legend, grid lines and lines across, from a script: each
+// label in the saved PDF; a line outside the data leaves the limits alone.
+TEST(Pv5ctl, LegendGridAndLines) {
+  TempDir t;
+  std::string pdf = t.path + "/legend.pdf";
+  std::string script =
+      "cr 1 0 0 0.5 0.4\n"
+      "axes 1 auto auto auto auto\n"
+      "plot 1.5 1 0 0 0 1 1\n"
+      "label series rising line\n"
+      "mark circle 6 0 0.5 0.2\n"
+      "label series one point\n"
+      "legend upper left\n"
+      "gridlines on\n"
+      "hline 50 1 2 0\n"
+      "vline 0.5 1 1 0\n"
+      "save 1 " +
+      pdf + "\n";
+  RunResult r = run_program({PV5CTL_BIN, "--headless", "-"}, script);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "cr 0\naxes 0\nplot 0\nlabel 0\nmark 0\nlabel 0\nlegend 0\ngridlines 0\nhline 0\n"
+            "vline 0\nsave 0\n");
+  RunResult text = run_program({"/usr/bin/pdftotext", pdf, "-"});
+  EXPECT_NE(text.out.find("rising line"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("one point"), std::string::npos) << text.out;
 }
 
 // The cursor through pv5ctl: the key and the text typed into the headless

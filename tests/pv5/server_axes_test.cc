@@ -438,6 +438,34 @@ TEST_F(Axes, LiveDataRedrawsTheDataLayerAsAWholeRedrawWould) {
 // Bad records: each refused with -1 and a reason naming the field or thing,
 // nothing changed (the limits and the picture stay), and the server answers
 // the next record.
+// A legend outside the frame takes its room from the frame, the more the
+// longer its labels; inside, or off, the frame keeps its size; with no
+// labelled series there is no legend to make room for.
+TEST_F(Axes, LegendOutsideTakesRoomFromTheFrame) {
+  Window(640, 400);
+  int32_t a = NewAxes();
+  ASSERT_EQ(run(as_rec(1, a, PV5_SERIES_CURVE, 0, 1, {0, 1}, {0, 1})), 0);
+  double boxes[64][4];
+  auto right = [&] {
+    double frame[4];
+    EXPECT_GT(axes_text_boxes(1, a, boxes, 64, frame), 0);
+    return frame[2];
+  };
+  double bare = right();
+  ASSERT_EQ(run(ag_rec(1, a, PV5_AG_LEGEND, PV5_LEGEND_OUTSIDE_RIGHT)), 0);
+  EXPECT_EQ(right(), bare) << "no labelled series";
+  ASSERT_EQ(run(ag_rec(1, a, PV5_AG_LABEL, 0, 0, 0, "short")), 0);
+  double short_label = right();
+  ASSERT_EQ(run(ag_rec(1, a, PV5_AG_LABEL, 0, 0, 0, "a much longer label")), 0);
+  double long_label = right();
+  EXPECT_LT(short_label, bare - 40);
+  EXPECT_LT(long_label, short_label - 40);
+  ASSERT_EQ(run(ag_rec(1, a, PV5_AG_LEGEND, PV5_LEGEND_UPPER_LEFT)), 0);
+  EXPECT_EQ(right(), bare);
+  ASSERT_EQ(run(ag_rec(1, a, PV5_AG_LEGEND, PV5_LEGEND_OFF)), 0);
+  EXPECT_EQ(right(), bare);
+}
+
 TEST_F(Axes, BadRecordsAreRefusedWithAReason) {
   Window(400, 300);
   int32_t a = NewAxes();
@@ -504,6 +532,15 @@ TEST_F(Axes, BadRecordsAreRefusedWithAReason) {
       {"image data past a gap", ae_rec(1, a, img, 3, {1}), "offset 3"},
       {"image data past its end", ae_rec(1, a, img, 2, {1, 2, 3}), "n 3 from offset 2"},
       {"image data past the buffer", ae_rec(1, a, img, 0, {1}, 2), "n 2"},
+      {"unknown guide", ag_rec(1, a, 9, 0), "what 9"},
+      {"unknown legend place", ag_rec(1, a, PV5_AG_LEGEND, 6), "upper left"},
+      {"label of no series", ag_rec(1, a, PV5_AG_LABEL, 7, 0, 0, "x"), "series 7"},
+      {"grid neither on nor off", ag_rec(1, a, PV5_AG_GRID, 2), "grid 2"},
+      {"line of unknown style", ag_rec(1, a, PV5_AG_HLINE, 6), "style 6"},
+      {"line too wide", ag_rec(1, a, PV5_AG_VLINE, 0, 101), "width 101"},
+      {"line not finite", ag_rec(1, a, PV5_AG_HLINE, 0, 1, INFINITY), "value inf"},
+      {"line colour out of range", ag_rec(1, a, PV5_AG_HLINE, 0, 1, 0, "", 2), "rgb[0]"},
+      {"guide on unknown axes", ag_rec(1, 6, PV5_AG_GRID, 1), "axes 6"},
   };
   double before[4];
   Limits(a, before);

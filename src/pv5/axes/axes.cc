@@ -44,6 +44,13 @@ struct ax_lay {
   int bar = -1;
   double barbox[4], barlim[2];
   std::vector<double> barticks;
+  // The legend, when shown with labelled series: its size (pixels), the
+  // series it lists in order, their labels laid out from the box's top-left
+  // corner, and (outside right) its box; inside the frame its corner is
+  // chosen when drawn, from the data then.
+  std::vector<int> legs;
+  std::vector<ax_textbox> legtexts;
+  double legw = 0, legh = 0, legbox[4] = {0, 0, 0, 0};
 };
 
 // An image's samples and colours (kind PV5_SERIES_IMAGE).
@@ -152,6 +159,14 @@ struct ax_note {
   std::string s;
 };
 
+// A line across the frame at a data value ("ag" hline, vline).
+struct ax_rule {
+  bool vertical;
+  int32_t style;
+  float width, rgb[3];
+  double v;
+};
+
 struct ax_axes {
   int32_t wix;
   int32_t rows, cols, row, col;
@@ -164,6 +179,12 @@ struct ax_axes {
   std::vector<ax_series> series;
 
   std::vector<ax_note> notes;  // text at data points
+  // Guides: the series' labels (by series number, "" none), the legend's
+  // place (PV5_LEGEND_*), grid lines, and lines across the frame.
+  std::vector<std::string> labels;
+  int32_t legend = PV5_LEGEND_OFF;
+  bool grid = false;
+  std::vector<ax_rule> rules;
   // The last layout and what it was made for: text is measured again only
   // when the content's size, the limits, the labels or the dpi change, so
   // an animation's frames cost their data, not the frame's text.
@@ -182,6 +203,12 @@ double dpi = kAxesDefaultDpi;
 const double kTickFont = 10, kLabelFont = 10, kTitleFont = 12;
 const double kTickLen = 3.5, kPad = 4, kGap = 3, kFrameWidth = 0.8;
 const double kBarWidth = 10, kBarGap = 8;  // a colour bar and its room from the frame
+// The legend: its text, the sample's length, the room inside its frame and
+// between its rows, and its margin from the axes' frame.
+const double kLegendFont = 9, kLegendSample = 20, kLegendPad = 4, kLegendRow = 2;
+const double kLegendMargin = 5;
+const float kGridGrey = 0.85f;
+const double kGridWidth = 0.5;
 
 // The a-th axes of window wix, or null.
 ax_axes *find(int32_t wix, int32_t a) {
@@ -413,6 +440,29 @@ ax_textbox text_at(const std::string &s, double px, double x, double y, float an
   return t;
 }
 
+// The legend's rows (labelled series, images left out) and its size, its
+// labels placed from the box's top-left corner (0, 0).
+void lay_out_legend(const ax_axes &a, ax_lay *L) {
+  L->legs.clear(), L->legtexts.clear();
+  L->legw = L->legh = 0;
+  if (a.legend == PV5_LEGEND_OFF) return;
+  double pt = dpi / 72.0, px = kLegendFont * pt;
+  double w, asc, desc;
+  measure("Ag", px, &w, &asc, &desc);
+  double row = asc + desc, y = kLegendPad * pt, wide = 0;
+  double tx = (kLegendPad + kLegendSample + kLegendPad) * pt;
+  for (size_t i = 0; i < a.labels.size() && i < a.series.size(); i++) {
+    if (a.labels[i].empty() || a.series[i].image) continue;
+    if (!L->legs.empty()) y += kLegendRow * pt;
+    L->legs.push_back(int(i));
+    L->legtexts.push_back(text_at(a.labels[i], px, tx, y + asc, 0, 0));
+    wide = fmax(wide, L->legtexts.back().box[2] - tx);
+    y += row;
+  }
+  if (L->legs.empty()) return;
+  L->legw = tx + wide + kLegendPad * pt, L->legh = y + kLegendPad * pt;
+}
+
 // Lays axes a out in a cw x ch pixel content.
 void lay_out_anew(const ax_axes &a, double cw, double ch, ax_lay *L) {
   double pt = dpi / 72.0;
@@ -442,6 +492,8 @@ void lay_out_anew(const ax_axes &a, double cw, double ch, ax_lay *L) {
     L->barlim[0] = m.lo, L->barlim[1] = m.hi;
   }
   ax_ticks bt;
+  lay_out_legend(a, L);
+  bool outside = a.legend == PV5_LEGEND_OUTSIDE_RIGHT && L->legw > 0;
   // The frame's edges depend on the widest labels, which depend on how many
   // ticks fit the frame: a few rounds settle it.
   double l = cl, t = ct, r = cr, b = cb;
@@ -462,8 +514,10 @@ void lay_out_anew(const ax_axes &a, double cw, double ch, ax_lay *L) {
     if (L->bar >= 0) {
       bt = ticks_of(L->barlim[0], L->barlim[1], false, ny);
       double room = (kBarGap + kBarWidth) * pt + tick + gap + widest(bt, tpx);
-      r = fmin(r, cr - pad - room);
+      r = fmin(r, cr - pad - room - (outside ? L->legw + gap : 0));
     }
+    // A legend outside takes its room right of the frame (and its bar).
+    if (outside && L->bar < 0) r = fmin(r, cr - pad - L->legw - kBarGap * pt);
     // The x axis's multiplier or offset goes under its labels, the y
     // axis's (and the colour bar's) over the frame: each gets a line of its
     // own.
@@ -478,6 +532,10 @@ void lay_out_anew(const ax_axes &a, double cw, double ch, ax_lay *L) {
   L->ticks[0] = xt.major, L->ticks[1] = yt.major;
   L->minor[0] = xt.minor, L->minor[1] = yt.minor;
   L->barticks = bt.major;
+  if (outside) {
+    L->legbox[0] = cr - pad - L->legw, L->legbox[2] = cr - pad;
+    L->legbox[1] = t, L->legbox[3] = t + L->legh;
+  }
   if (L->bar >= 0) {
     L->barbox[0] = r + kBarGap * pt, L->barbox[2] = L->barbox[0] + kBarWidth * pt;
     L->barbox[1] = t, L->barbox[3] = b;
@@ -737,6 +795,137 @@ void draw_text(const ax_place &p, const ax_textbox &t, const float *rgb = nullpt
   p.c->dev->text(*p.c, ft);
 }
 
+// Grid lines at the major ticks, light and thin, under the data.
+void draw_grid(const ax_place &p, const ax_map &m, const ax_lay &L) {
+  const float grey[3] = {kGridGrey, kGridGrey, kGridGrey};
+  line_pen pen = pen_of(p, grey, 0, kGridWidth);
+  const double *f = L.frame;
+  std::vector<float> x, y;
+  for (double v : L.ticks[0]) {
+    double X = m.X(v);
+    if (!(X > f[0] && X < f[2])) continue;
+    x.insert(x.end(), {NAN, p.px(X), p.px(X)});
+    y.insert(y.end(), {NAN, p.py(f[3]), p.py(f[1])});
+  }
+  for (double v : L.ticks[1]) {
+    double Y = m.Y(v);
+    if (!(Y > f[1] && Y < f[3])) continue;
+    x.insert(x.end(), {NAN, p.px(f[0]), p.px(f[2])});
+    y.insert(y.end(), {NAN, p.py(Y), p.py(Y)});
+  }
+  if (!x.empty()) x.erase(x.begin()), y.erase(y.begin());
+  put_line(p, pen, x, y);
+}
+
+// A line across the frame at its value, when the value is in view.
+void draw_rule(const ax_place &p, const ax_map &m, const double box[4], const ax_rule &r) {
+  double V = r.vertical ? m.X(r.v) : m.Y(r.v);
+  if (!isfinite(V) || V < (r.vertical ? box[0] : box[1]) || V > (r.vertical ? box[2] : box[3]))
+    return;
+  line_pen pen = pen_of(p, r.rgb, r.style, r.width);
+  ax_dash dash;
+  curve_dashes(p, r.style, r.width, &dash);
+  if (dash.ls.nseg) pen.dash = &dash.ls;
+  std::vector<float> x, y;
+  if (r.vertical)
+    x = {p.px(V), p.px(V)}, y = {p.py(box[3]), p.py(box[1])};
+  else
+    x = {p.px(box[0]), p.px(box[2])}, y = {p.py(V), p.py(V)};
+  put_line(p, pen, x, y);
+}
+
+// How many of a's data points (curves, markers, fills) fall in box b.
+size_t points_in(const ax_map &m, const ax_axes &a, const double b[4]) {
+  size_t k = 0;
+  for (const ax_series &s : a.series) {
+    if (s.image) continue;
+    for (size_t i = 0; i < s.x.size(); i++) {
+      double X = m.X(s.x[i]), Y = m.Y(s.y[i]);
+      k += X >= b[0] && X <= b[2] && Y >= b[1] && Y <= b[3];
+    }
+  }
+  return k;
+}
+
+// The legend's box (window pixels) for the data now: outside right as laid
+// out, else in its corner of the frame, "best" the corner over the fewest
+// data points (the first of equals: upper right, upper left, lower left,
+// lower right).
+void legend_box(const ax_map &m, const ax_axes &a, const ax_lay &L, double b[4]) {
+  if (a.legend == PV5_LEGEND_OUTSIDE_RIGHT) {
+    memcpy(b, L.legbox, 4 * sizeof(double));
+    return;
+  }
+  const double *f = L.frame;
+  double e = kLegendMargin * dpi / 72.0;
+  auto corner = [&](int loc, double *q) {
+    bool left = loc == PV5_LEGEND_UPPER_LEFT || loc == PV5_LEGEND_LOWER_LEFT;
+    bool upper = loc == PV5_LEGEND_UPPER_LEFT || loc == PV5_LEGEND_UPPER_RIGHT;
+    q[0] = left ? f[0] + e : f[2] - e - L.legw;
+    q[1] = upper ? f[1] + e : f[3] - e - L.legh;
+    q[2] = q[0] + L.legw, q[3] = q[1] + L.legh;
+  };
+  if (a.legend != PV5_LEGEND_BEST) {
+    corner(a.legend, b);
+    return;
+  }
+  static const int order[4] = {PV5_LEGEND_UPPER_RIGHT, PV5_LEGEND_UPPER_LEFT, PV5_LEGEND_LOWER_LEFT,
+                               PV5_LEGEND_LOWER_RIGHT};
+  corner(order[0], b);
+  size_t fewest = SIZE_MAX;
+  for (int loc : order) {
+    double q[4];
+    corner(loc, q);
+    size_t k = points_in(m, a, q);
+    if (k < fewest) fewest = k, memcpy(b, q, sizeof q);
+  }
+}
+
+// The legend: a white box framed as the axes are, each row a short sample
+// of its series (a line in its pen, a marker, or a patch of its fill) left
+// of its label.
+void draw_legend(const ax_place &p, const ax_map &m, const ax_axes &a, const ax_lay &L) {
+  if (L.legs.empty()) return;
+  double b[4];
+  legend_box(m, a, L, b);
+  double pt = dpi / 72.0;
+  std::vector<float> x = {p.px(b[0]), p.px(b[2]), p.px(b[2]), p.px(b[0])};
+  std::vector<float> y = {p.py(b[3]), p.py(b[3]), p.py(b[1]), p.py(b[1])};
+  const float white[3] = {1, 1, 1}, black[3] = {0, 0, 0};
+  p.c->dev->fill(*p.c, pen_of(p, white, 0, 0), 4, x.data(), y.data());
+  x.push_back(x[0]), y.push_back(y[0]);
+  put_line(p, pen_of(p, black, 0, kFrameWidth), x, y);
+  double s0 = b[0] + kLegendPad * pt, s1 = s0 + kLegendSample * pt;
+  for (size_t i = 0; i < L.legs.size(); i++) {
+    const ax_series &s = a.series[size_t(L.legs[i])];
+    ax_textbox t = L.legtexts[i];
+    double asc = t.y - t.box[1], desc = t.box[3] - t.y;
+    t.x += b[0], t.y += b[1];
+    double mid = t.y - (asc - desc) / 2;
+    if (s.kind == PV5_SERIES_CURVE) {
+      line_pen pen = pen_of(p, s.rgb, s.style, s.width);
+      ax_dash dash;
+      curve_dashes(p, s.style, s.width, &dash);
+      if (dash.ls.nseg) pen.dash = &dash.ls;
+      std::vector<float> lx = {p.px(s0), p.px(s1)}, ly = {p.py(mid), p.py(mid)};
+      put_line(p, pen, lx, ly);
+    } else if (s.kind == PV5_SERIES_MARKERS) {
+      ax_series one = s;
+      one.x.assign(1, 0), one.y.assign(1, 0);
+      ax_map at{(s0 + s1) / 2, 0, mid, 0, false, false};
+      double all[4] = {-INFINITY, -INFINITY, INFINITY, INFINITY};
+      draw_markers(p, at, all, one);
+    } else {
+      double h = (asc + desc) * 0.7;
+      std::vector<float> fx = {p.px(s0), p.px(s1), p.px(s1), p.px(s0)};
+      std::vector<float> fy = {p.py(mid + h / 2), p.py(mid + h / 2), p.py(mid - h / 2),
+                               p.py(mid - h / 2)};
+      p.c->dev->fill(*p.c, pen_of(p, s.rgb, 0, 0), 4, fx.data(), fy.data());
+    }
+    draw_text(p, t);
+  }
+}
+
 bool layout_of_window(int32_t wix, int a, ax_lay *L) {
   ax_axes *ax = find(wix, a);
   if (!ax || !window_valid(wix)) return false;
@@ -822,6 +1011,7 @@ double data_reach(const ax_place &p, const ax_axes &a) {
       m = fmax(m, s.width * px);
     else if (s.kind == PV5_SERIES_MARKERS)
       m = fmax(m, s.width * px + 2 * px);
+  for (const ax_rule &r : a.rules) m = fmax(m, r.width * px);
   return m / 2 + unit + 3;
 }
 
@@ -902,6 +1092,7 @@ void draw_axes(const fig_canvas &c, const ax_axes &a, const int *only) {
   }
   const double *f = L.frame;
   double box[4] = {f[0], f[1], f[2], f[3]};
+  if (a.grid) draw_grid(p, m, L);
   for (const ax_series &s : a.series) {
     if (s.image)
       draw_image(p, m, box, *s.image);
@@ -912,6 +1103,7 @@ void draw_axes(const fig_canvas &c, const ax_axes &a, const int *only) {
     else
       draw_fill(p, m, box, s);
   }
+  for (const ax_rule &r : a.rules) draw_rule(p, m, box, r);
   // Text at data points: shown when its anchor is inside the frame.
   for (const ax_note &n : a.notes) {
     double X = m.X(n.x), Y = m.Y(n.y);
@@ -919,6 +1111,7 @@ void draw_axes(const fig_canvas &c, const ax_axes &a, const int *only) {
     ax_textbox t{X, Y, n.size * dpi / 72.0, n.angle, n.just, n.s, {0, 0, 0, 0}, 0};
     draw_text(p, t, n.rgb);
   }
+  draw_legend(p, m, a, L);
   // The frame and its ticks over the data, black.
   const float black[3] = {0, 0, 0};
   line_pen pen = pen_of(p, black, 0, kFrameWidth);
@@ -1240,6 +1433,55 @@ int32_t axes_add_text(int32_t wix, int32_t an, double x, double y, float size, f
   }
   a->notes.push_back(ax_note{x, y, size, angle, just, {rgb[0], rgb[1], rgb[2]}, v});
   free(v);
+  redraw(wix);
+  return 0;
+}
+
+int32_t axes_set_guide(int32_t wix, int32_t an, int32_t what, int32_t arg, float width,
+                       const float rgb[3], double value, const char *s, size_t len) {
+  ax_axes *a = axes_ok("ag", wix, an);
+  if (!a) return -1;
+  if (what == PV5_AG_LABEL) {
+    if (arg < 0 || size_t(arg) >= a->series.size()) {
+      plat_diag("Record \"ag\": axes %d has no series %d", an, arg);
+      return -1;
+    }
+    char *v = fig_text_valid(s, len);
+    if (!v) return -1;
+    if (a->labels.size() <= size_t(arg)) a->labels.resize(size_t(arg) + 1);
+    std::string &lab = a->labels[size_t(arg)];
+    size_t old = lab.size(), now = strlen(v);
+    if (now > old && !fig_reserve(wix, now - old)) {
+      free(v);
+      plat_diag("Record \"ag\": window %d is past its memory budget (--keep)", wix);
+      return -1;
+    }
+    if (now < old) fig_unreserve(wix, old - now);
+    lab = v;
+    free(v);
+  } else if (what == PV5_AG_LEGEND) {
+    a->legend = arg;
+  } else if (what == PV5_AG_GRID) {
+    a->grid = arg == 1;
+  } else {
+    if (a->rules.size() >= PV5_AX_MAXLINES) {
+      plat_diag("Record \"ag\": axes %d has %d lines already, the most it takes", an,
+                PV5_AX_MAXLINES);
+      return -1;
+    }
+    if (what == PV5_AG_HLINE ? a->log[1] : a->log[0]) {
+      if (!(value > 0)) {
+        plat_diag("Record \"ag\": value %g on a log axis: it must be above 0", value);
+        return -1;
+      }
+    }
+    if (!fig_reserve(wix, sizeof(ax_rule))) {
+      plat_diag("Record \"ag\": window %d is past its memory budget (--keep)", wix);
+      return -1;
+    }
+    a->rules.push_back(ax_rule{what == PV5_AG_VLINE, arg, width, {rgb[0], rgb[1], rgb[2]}, value});
+  }
+  a->gen++;
   redraw(wix);
   return 0;
 }

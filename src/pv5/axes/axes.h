@@ -55,6 +55,11 @@ int32_t axes_image_data(int32_t wix, int32_t a, int32_t s, int32_t offset, int32
 // degrees, just 0..1, colour rgb.
 int32_t axes_add_text(int32_t wix, int32_t a, double x, double y, float size, float angle,
                       float just, const float rgb[3], const char *s, size_t len);
+// A guide ("ag", what PV5_AG_*): a series' label (arg the series, text s
+// of len bytes), the legend's place, grid lines on or off, or a line across
+// the frame at value (style arg, width points, colour rgb).
+int32_t axes_set_guide(int32_t wix, int32_t a, int32_t what, int32_t arg, float width,
+                       const float rgb[3], double value, const char *s, size_t len);
 // The view limits of axes a now.
 int32_t axes_query(int32_t wix, int32_t a, double lim[4]);
 
