@@ -910,8 +910,13 @@ void draw_legend(const ax_place &p, const ax_map &m, const ax_axes &a, const ax_
       std::vector<float> lx = {p.px(s0), p.px(s1)}, ly = {p.py(mid), p.py(mid)};
       put_line(p, pen, lx, ly);
     } else if (s.kind == PV5_SERIES_MARKERS) {
-      ax_series one = s;
-      one.x.assign(1, 0), one.y.assign(1, 0);
+      // One marker of the series' own look, at the sample's place.
+      ax_series one;
+      one.kind = s.kind, one.style = s.style, one.width = s.width;
+      for (int k = 0; k < 3; k++) one.rgb[k] = s.rgb[k];
+      const double zero = 0;
+      one.x.append(reinterpret_cast<const unsigned char *>(&zero), 1);
+      one.y.append(reinterpret_cast<const unsigned char *>(&zero), 1);
       ax_map at{(s0 + s1) / 2, 0, mid, 0, false, false};
       double all[4] = {-INFINITY, -INFINITY, INFINITY, INFINITY};
       draw_markers(p, at, all, one);
