@@ -39,7 +39,10 @@ from .vocab import style as _style
 
 # Kinds of series (pv5axes.h PV5C_AX_*), and the label roles.
 _CURVE, _MARKERS, _FILL = 0, 1, 2
-_XLABEL, _YLABEL, _TITLE = 0, 1, 2
+_XLABEL, _YLABEL, _TITLE, _BARLABEL = 0, 1, 2, 3
+# Bits of the axes' kind beside the log bits 1 (x) and 2 (y): time axes and
+# equal aspect (pv5axes.h PV5C_AX_XTIME, _YTIME, _EQUAL).
+_XTIME, _YTIME, _EQUAL = 4, 8, 16
 # The size of text at a data point when none is given, in points.
 _TEXT_PT = 10.0
 
@@ -80,6 +83,16 @@ def _check_limits(lim, log):
             raise ValueError(
                 "%s: limits of a logarithmic axis must be above 0 (%r, %r)" % (what, lo, hi)
             )
+
+
+def _seconds(v):
+    """v as float seconds since 1970-01-01 00:00 UTC when it holds numpy
+    datetime64 values (NaT: NaN), else None."""
+    a = np.asarray(v)
+    if a.dtype.kind != "M":
+        return None
+    sec = a.astype("datetime64[us]").astype(np.int64) / 1e6
+    return np.where(np.isnat(a), np.nan, sec)
 
 
 def _points(v, what):
@@ -136,11 +149,16 @@ class Axes:
         ylog=False,
         box=None,
         cell=None,
+        xtime=False,
+        ytime=False,
+        aspect="auto",
     ):
         self.window = window
         self.server = window.server
         self._lib = self.server._lib
         self._ncurves = 0  # series given no colour: the next of the cycle
+        if aspect not in ("auto", "equal"):
+            raise ValueError('aspect: "auto" or "equal", not %r' % (aspect,))
         lim = _pair(xlim, "xlim") + _pair(ylim, "ylim")
         # Checked before the axes is made, so refused limits leave no empty
         # axes behind in the window (the server checks them again).
@@ -163,6 +181,8 @@ class Axes:
             self._record("axes", self._lib.pv5c_ax_box, *b, ctypes.byref(num))
         self.number = num.value
         self._log = (1 if xlog else 0) | (2 if ylog else 0)
+        self._log |= (_XTIME if xtime else 0) | (_YTIME if ytime else 0)
+        self._log |= _EQUAL if aspect == "equal" else 0
         self._lim = lim
         if self._log or not np.isnan(lim).all():
             self._send_limits()
@@ -216,14 +236,21 @@ class Axes:
 
     # ---------------------------------------------------------------- the axes
 
-    def set_limits(self, xlim=None, ylim=None, xlog=None, ylog=None):
+    def set_limits(self, xlim=None, ylim=None, xlog=None, ylog=None, aspect=None):
         """Fixes the limits of an axis ((low, high); low > high turns it; a
         None or NaN of the pair automatic), or makes them automatic again
         with None; xlog, ylog: True or False
-        to change the scale, None to keep it.  Takes the user's view back
-        to these limits."""
-        lim = _pair(xlim, "xlim") + _pair(ylim, "ylim")
+        to change the scale, None to keep it; aspect "equal" (one data unit
+        as long on x as on y, the frame shrunk to fit) or "auto", None to
+        keep it.  Limits of a time axis are seconds since 1970 UTC or
+        datetime64.  Takes the user's view back to these limits."""
+        if aspect not in (None, "auto", "equal"):
+            raise ValueError('aspect: "auto" or "equal", not %r' % (aspect,))
+        lim = _pair(_seconds(xlim) if _seconds(xlim) is not None else xlim, "xlim")
+        lim += _pair(_seconds(ylim) if _seconds(ylim) is not None else ylim, "ylim")
         log = self._log
+        if aspect is not None:
+            log = (log & ~_EQUAL) | (_EQUAL if aspect == "equal" else 0)
         if xlog is not None:
             log = (log & ~1) | (1 if xlog else 0)
         if ylog is not None:
@@ -255,22 +282,44 @@ class Axes:
 
     # ---------------------------------------------------------------- series
 
-    def plot(self, x, y=None, color=None, width=1, style="solid"):
+    def _times(self, x, y):
+        """x and y with datetime64 values as seconds since 1970 UTC; an axis
+        given them becomes a time axis (dated ticks) if it is not one yet."""
+        bits = 0
+        sx = _seconds(x)
+        if sx is not None:
+            x, bits = sx, bits | _XTIME
+        sy = None if y is None else _seconds(y)
+        if sy is not None:
+            y, bits = sy, bits | _YTIME
+        if bits & ~self._log:
+            old = self._log
+            self._log = (self._log | bits) & ~((bits >> 2) & 3)  # not log as well
+            try:
+                self._send_limits()
+            except Exception:
+                self._log = old
+                raise
+        return x, y
+
+    def plot(self, x, y=None, color=None, width=1.5, style="solid"):
         """A curve through the points (x, y) in data units; plot(y) takes x
         as 0, 1, 2...  NaN and infinite points break it; on a logarithmic
         axis values at or below 0 are left out.  color: see pv5.colors
         (None: the next of "C0".."C9"); width in points (0 the thinnest
         line); style: "solid", "dashed", "dotted", "dashdot", ... or a style
-        number 1 to 6.  Answers the Series (Series.set_data replaces it)."""
-        x, y = _xy(x, y)
+        number 1 to 6.  x (or y) given as numpy datetime64 makes that axis a
+        time axis (ticks at round calendar steps, labelled as dates and
+        times, UTC).  Answers the Series (Series.set_data replaces it)."""
+        x, y = _xy(*self._times(x, y))
         st = _style(style, "style")
         return self._series("plot", _CURVE, st - 1, _points(width, "width"), color, x, y)
 
     def scatter(self, x, y, marker="o", size=8, color=None):
         """A marker at each point: "o" circle, "s" square, "+" plus, "x"
         cross (or their names; "." is a circle too); size in points across.
-        Answers the Series."""
-        x, y = _xy(x, y)
+        datetime64 values make a time axis, as in plot.  Answers the Series."""
+        x, y = _xy(*self._times(x, y))
         m = _marker(marker)
         size = _points(size, "size")
         if size == 0:
@@ -279,12 +328,22 @@ class Axes:
 
     def fill(self, x, y, color=None):
         """A filled polygon through the points (closed; clipped to the
-        frame).  Answers the Series."""
-        x, y = _xy(x, y)
+        frame); datetime64 values make a time axis, as in plot.  Answers the
+        Series."""
+        x, y = _xy(*self._times(x, y))
         return self._series("fill", _FILL, 0, 0, color, x, y)
 
     def image(
-        self, z, extent=None, cmap="viridis", vmin=None, vmax=None, colorbar=True, origin="lower"
+        self,
+        z,
+        extent=None,
+        cmap="viridis",
+        vmin=None,
+        vmax=None,
+        colorbar=True,
+        origin="lower",
+        aspect=None,
+        colorbar_label=None,
     ):
         """A false-colour image of the 2-D array z with the first sample at
         (x0, y0) and the last at (x1, y1), extent = (x0, x1, y0, y1) in data
@@ -292,10 +351,15 @@ class Axes:
         (r, g, b) triples; vmin, vmax: the values of the ends of the map
         (None: the data's); colorbar: a bar with its own ticks beside the
         frame.  Row 0 is the bottom row (origin="upper": the top row).  NaN
-        samples take the lowest colour.  Answers the Series."""
+        samples take the lowest colour.  aspect: "equal" for square data
+        units (the frame shrinks to fit, centred), "auto" to fill the
+        room, None to keep the axes' own.  colorbar_label: text drawn
+        upright beside the colour bar.  Answers the Series."""
         zz = real(z, "z", ndim=2)
         if origin not in ("lower", "upper"):
             raise ValueError('origin: "lower" or "upper", not %r' % (origin,))
+        if aspect not in (None, "auto", "equal"):
+            raise ValueError('aspect: "auto" or "equal", not %r' % (aspect,))
         if origin == "upper":
             zz = zz[::-1]
         zz = np.ascontiguousarray(nan_to_lowest(np.ascontiguousarray(zz), -np.inf), np.float32)
@@ -335,7 +399,18 @@ class Axes:
             int(bool(colorbar)),
             ctypes.byref(num),
         )
+        if aspect is not None:
+            log = (self._log & ~_EQUAL) | (_EQUAL if aspect == "equal" else 0)
+            if log != self._log:
+                self.set_limits(self._lim[:2], self._lim[2:], aspect=aspect)
+        if colorbar_label is not None:
+            self.colorbar_label(colorbar_label)
         return Series(self, num.value)
+
+    def colorbar_label(self, text):
+        """Sets the label drawn upright beside the colour bar ("" removes
+        it); shown while an image of the axes has a colour bar."""
+        self._record("labels", self._lib.pv5c_ax_label, self.number, _BARLABEL, str(text).encode())
 
     def text(self, x, y, s, color="black", angle=0.0, size=None, ha="left"):
         """Text with its baseline at data point (x, y): ha "left", "center"
