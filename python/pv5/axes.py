@@ -412,6 +412,101 @@ class Axes:
         it); shown while an image of the axes has a colour bar."""
         self._record("labels", self._lib.pv5c_ax_label, self.number, _BARLABEL, str(text).encode())
 
+    # ------------------------------------------ distributions: steps, bands, bars
+
+    def step(self, x, y, where="pre", color=None, width=1.5, style="solid"):
+        """A staircase through (x, y): where "pre" (y[i] from x[i-1] to
+        x[i]), "post" (y[i] from x[i] to x[i+1]) or "mid" (the steps
+        halfway between).  A curve; answers its Series."""
+        x, y = _xy(*self._times(x, y))
+        if where not in ("pre", "post", "mid"):
+            raise ValueError('where: "pre", "post" or "mid", not %r' % (where,))
+        if len(x) < 2:
+            return self.plot(x, y, color=color, width=width, style=style)
+        if where == "mid":
+            m = (x[:-1] + x[1:]) / 2
+            sx = np.concatenate(([x[0]], np.repeat(m, 2), [x[-1]]))
+            sy = np.repeat(y, 2)
+        else:
+            sx, sy = np.empty(2 * len(x) - 1), np.empty(2 * len(x) - 1)
+            sx[0::2], sy[0::2] = x, y
+            sx[1::2] = x[1:] if where == "pre" else x[:-1]
+            sy[1::2] = y[:-1] if where == "pre" else y[1:]
+        return self.plot(sx, sy, color=color, width=width, style=style)
+
+    def fill_between(self, x, y1, y2=0, color=None):
+        """The band between the curves (x, y1) and (x, y2) filled (y1, y2
+        arrays or scalars).  Answers the Series (a fill)."""
+        x = real(x, "x", dtype=np.float64)
+        ys = []
+        for v, what in ((y1, "y1"), (y2, "y2")):
+            a = real(np.atleast_1d(v), what, dtype=np.float64)
+            if len(a) == 1:
+                a = np.full(len(x), a[0])
+            if len(a) != len(x):
+                raise ValueError("%s: lengths differ from x (%d and %d)" % (what, len(a), len(x)))
+            ys.append(a)
+        return self.fill(np.concatenate((x, x[::-1])), np.concatenate((ys[0], ys[1][::-1])), color)
+
+    def bar(self, x, height, width=0.8, bottom=0, color=None):
+        """Bars centred at x of the given heights above bottom (each a
+        scalar or an array as long as x), width in data units.  One fill
+        (a bar a fill where the bottoms differ); answers the Series, or a
+        list of them."""
+        x = real(np.atleast_1d(x), "x", dtype=np.float64)
+        cols = {}
+        for v, what in ((height, "height"), (width, "width"), (bottom, "bottom")):
+            a = real(np.atleast_1d(v), what, dtype=np.float64)
+            if len(a) not in (1, len(x)):
+                raise ValueError("%s: lengths differ from x (%d and %d)" % (what, len(a), len(x)))
+            if not np.all(np.isfinite(a)):
+                raise ValueError("%s: values must be finite" % what)
+            cols[what] = np.broadcast_to(a, x.shape)
+        if len(x) == 0:
+            raise ValueError("x: no bars")
+        if np.any(cols["width"] <= 0):
+            raise ValueError("width: bars are wider than 0")
+        left = x - cols["width"] / 2
+        right = x + cols["width"] / 2
+        b, top = cols["bottom"], cols["bottom"] + cols["height"]
+        if np.all(b == b[0]):
+            # One comb along the common bottom: up, across and down each bar.
+            px = np.stack((left, left, right, right), axis=1).ravel()
+            py = np.stack((b, top, top, b), axis=1).ravel()
+            return self.fill(px, py, color)
+        rgb = color if color is not None else "C%d" % (self._ncurves % 10)
+        if color is None:
+            self._ncurves += 1
+        return [
+            self.fill([lo, lo, hi, hi], [b0, t0, t0, b0], rgb)
+            for lo, hi, b0, t0 in zip(left, right, b, top)
+        ]
+
+    def hist(self, data, bins=10, range=None, density=False, histtype="bar", color=None):
+        """A histogram of data (NaN left out): bins a count or the edges,
+        range (low, high) or None for the data's; density: counts scaled
+        so that the bars' area is 1.  histtype "bar" (filled bars) or
+        "step" (their outline).  Answers numpy's (counts, edges)."""
+        d = real(np.ravel(data), "data", dtype=np.float64)
+        d = d[~np.isnan(d)]
+        if len(d) == 0:
+            raise ValueError("data: no values to count")
+        if histtype not in ("bar", "step"):
+            raise ValueError('histtype: "bar" or "step", not %r' % (histtype,))
+        if np.ndim(bins) == 0 and int(bins) < 1:
+            raise ValueError("bins: %r is fewer than 1" % (bins,))
+        try:
+            counts, edges = np.histogram(d, bins=bins, range=range, density=density)
+        except ValueError as e:
+            raise ValueError("bins or range: %s" % e) from None
+        px = np.repeat(edges, 2)
+        py = np.concatenate(([0.0], np.repeat(counts.astype(np.float64), 2), [0.0]))
+        if histtype == "bar":
+            self.fill(px, py, color)
+        else:
+            self.plot(px, py, color=color)
+        return counts, edges
+
     def text(self, x, y, s, color="black", angle=0.0, size=None, ha="left"):
         """Text with its baseline at data point (x, y): ha "left", "center"
         or "right" of it; turned angle degrees counter-clockwise; size in

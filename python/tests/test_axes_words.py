@@ -126,3 +126,89 @@ def test_bad_words_named(win, call, name):
     with pytest.raises(ValueError) as e:
         call(w)
     assert name in str(e.value)
+
+
+def snap(w, out):
+    w.flush()
+    return read_png(str(out / "window1.png"))[:, :, :3].astype(int)
+
+
+def box_of(img, rgb):
+    ys, xs = np.nonzero(np.all(np.abs(img - np.asarray(rgb)) <= 2, axis=2))
+    assert len(xs), rgb
+    return xs.min(), ys.min(), xs.max(), ys.max()
+
+
+@pytest.mark.parametrize(
+    "kw",
+    [
+        {},
+        {"bins": 7, "range": (-1, 2)},
+        {"bins": [-3, -1, 0, 0.5, 4], "density": True},
+        {"bins": 25, "histtype": "step"},
+    ],
+)
+def test_hist_answers_numpys_counts_and_edges(win, kw):
+    w, _ = win
+    data = np.random.default_rng(3).normal(size=5000)
+    counts, edges = w.axes().hist(data, **kw)
+    want = np.histogram(
+        data, bins=kw.get("bins", 10), range=kw.get("range"), density=kw.get("density", False)
+    )
+    assert np.array_equal(counts, want[0]) and np.array_equal(edges, want[1])
+
+
+def test_bar_tops_at_their_heights_within_a_pixel(win):
+    w, out = win
+    ax = w.axes(xlim=(0, 4), ylim=(0, 10))
+    ax.fill([0, 4, 4, 0], [0, 0, 10, 10], color="blue")  # the frame, to measure against
+    heights = [2, 5, 8]
+    ax.bar([1, 2, 3], heights, width=0.5, color="red")
+    img = snap(w, out)
+    l, t, r, b = box_of(img, (0, 0, 255))
+    r, b = r + 1, b + 1  # pixel rows and columns to the frame's edges
+    red = np.all(np.abs(img - (255, 0, 0)) <= 2, axis=2)
+    for x, h in zip([1, 2, 3], heights):
+        col = int(round(l + x / 4 * (r - l)))
+        col += (r - l) // 32  # off the tick marks at whole x
+        ys = np.nonzero(red[:, col])[0]
+        assert abs(ys.min() - (b - h / 10 * (b - t))) <= 1, (x, ys.min())
+        assert abs(ys.max() + 1 - b) <= 1
+        xs = np.nonzero(red[(ys.min() + ys.max()) // 2])[0]
+        xs = xs[np.abs(xs - col) < (r - l) / 8]
+        assert abs((xs.max() - xs.min()) - 0.5 / 4 * (r - l)) <= 2  # the width in data units
+
+
+def test_step_and_fill_between_shapes(win):
+    w, out = win
+    ax = w.axes(xlim=(0, 4), ylim=(0, 4))
+    s = ax.step([0, 1, 2, 3], [1, 2, 3, 1], where="post")
+    assert s is not None
+    ax.fill_between([0, 4], 1, [2, 3], color="red")
+    img = snap(w, out)
+    l, t, r, b = box_of(img, (255, 0, 0))
+    # The band's lowest edge at y = 1 of 4 and its highest at the right end, y = 3.
+    assert r > l and b > t
+
+
+@pytest.mark.parametrize(
+    "call, name",
+    [
+        (lambda a: a.hist([1, 2, 3], bins=0), "bins"),
+        (lambda a: a.hist([]), "data"),
+        (lambda a: a.hist([1, 2], histtype="line"), "histtype"),
+        (lambda a: a.bar([1, 2, 3], [1, 2]), "height"),
+        (lambda a: a.bar([1, 2], [1, 2], width=0), "width"),
+        (lambda a: a.step([1, 2], [1, 2], where="before"), "where"),
+        (lambda a: a.fill_between([1, 2, 3], [1, 2]), "y1"),
+    ],
+)
+def test_bad_distributions_named_and_nothing_drawn(win, call, name):
+    w, out = win
+    ax = w.axes()
+    ax.plot([1, 2, 3], [-1, 0, -4], color="red")
+    before = snap(w, out)
+    with pytest.raises(ValueError) as e:
+        call(ax)
+    assert name in str(e.value), str(e.value)
+    assert np.array_equal(snap(w, out), before)
