@@ -425,7 +425,7 @@ TEST(Pv5ctl, TimeAxesAndTheColourBarsLabel) {
             "cr 0\nsubplot 0 0\naxlim 0\nseries 0 0\n"
             "axlim -1  Record \"al\" has log 5: the x axis cannot be both log and time\n"
             "axlim -1  Record \"al\" has log 18: equal aspect takes two linear axes\n"
-            "axes 0 1\nimage 0\naxlabel 0\nsavepage 0\n");
+            "axes 0\nimage 0\naxlabel 0\nsavepage 0\n");
   RunResult txt = run_program({"/usr/bin/pdftotext", pdf, "-"});
   EXPECT_NE(txt.out.find("2024-03-01"), std::string::npos) << txt.out;
   size_t hours = 0;
