@@ -50,7 +50,10 @@ _LEGEND_LOCS = {
     "outside right": 5,
     "off": -1,
 }
-_XLABEL, _YLABEL, _TITLE = 0, 1, 2
+_XLABEL, _YLABEL, _TITLE, _BARLABEL = 0, 1, 2, 3
+# Bits of the axes' kind beside the log bits 1 (x) and 2 (y): time axes and
+# equal aspect (pv5axes.h PV5C_AX_XTIME, _YTIME, _EQUAL).
+_XTIME, _YTIME, _EQUAL = 4, 8, 16
 # The size of text at a data point when none is given, in points.
 _TEXT_PT = 10.0
 
@@ -91,6 +94,16 @@ def _check_limits(lim, log):
             raise ValueError(
                 "%s: limits of a logarithmic axis must be above 0 (%r, %r)" % (what, lo, hi)
             )
+
+
+def _seconds(v):
+    """v as float seconds since 1970-01-01 00:00 UTC when it holds numpy
+    datetime64 values (NaT: NaN), else None."""
+    a = np.asarray(v)
+    if a.dtype.kind != "M":
+        return None
+    sec = a.astype("datetime64[us]").astype(np.int64) / 1e6
+    return np.where(np.isnat(a), np.nan, sec)
 
 
 def _points(v, what):
@@ -147,11 +160,16 @@ class Axes:
         ylog=False,
         box=None,
         cell=None,
+        xtime=False,
+        ytime=False,
+        aspect="auto",
     ):
         self.window = window
         self.server = window.server
         self._lib = self.server._lib
         self._ncurves = 0  # series given no colour: the next of the cycle
+        if aspect not in ("auto", "equal"):
+            raise ValueError('aspect: "auto" or "equal", not %r' % (aspect,))
         lim = _pair(xlim, "xlim") + _pair(ylim, "ylim")
         # Checked before the axes is made, so refused limits leave no empty
         # axes behind in the window (the server checks them again).
@@ -174,6 +192,8 @@ class Axes:
             self._record("axes", self._lib.pv5c_ax_box, *b, ctypes.byref(num))
         self.number = num.value
         self._log = (1 if xlog else 0) | (2 if ylog else 0)
+        self._log |= (_XTIME if xtime else 0) | (_YTIME if ytime else 0)
+        self._log |= _EQUAL if aspect == "equal" else 0
         self._lim = lim
         if self._log or not np.isnan(lim).all():
             self._send_limits()
@@ -233,14 +253,21 @@ class Axes:
 
     # ---------------------------------------------------------------- the axes
 
-    def set_limits(self, xlim=None, ylim=None, xlog=None, ylog=None):
+    def set_limits(self, xlim=None, ylim=None, xlog=None, ylog=None, aspect=None):
         """Fixes the limits of an axis ((low, high); low > high turns it; a
         None or NaN of the pair automatic), or makes them automatic again
         with None; xlog, ylog: True or False
-        to change the scale, None to keep it.  Takes the user's view back
-        to these limits."""
-        lim = _pair(xlim, "xlim") + _pair(ylim, "ylim")
+        to change the scale, None to keep it; aspect "equal" (one data unit
+        as long on x as on y, the frame shrunk to fit) or "auto", None to
+        keep it.  Limits of a time axis are seconds since 1970 UTC or
+        datetime64.  Takes the user's view back to these limits."""
+        if aspect not in (None, "auto", "equal"):
+            raise ValueError('aspect: "auto" or "equal", not %r' % (aspect,))
+        lim = _pair(_seconds(xlim) if _seconds(xlim) is not None else xlim, "xlim")
+        lim += _pair(_seconds(ylim) if _seconds(ylim) is not None else ylim, "ylim")
         log = self._log
+        if aspect is not None:
+            log = (log & ~_EQUAL) | (_EQUAL if aspect == "equal" else 0)
         if xlog is not None:
             log = (log & ~1) | (1 if xlog else 0)
         if ylog is not None:
@@ -272,23 +299,46 @@ class Axes:
 
     # ---------------------------------------------------------------- series
 
-    def plot(self, x, y=None, color=None, width=1, style="solid", label=None):
+    def _times(self, x, y):
+        """x and y with datetime64 values as seconds since 1970 UTC; an axis
+        given them becomes a time axis (dated ticks) if it is not one yet."""
+        bits = 0
+        sx = _seconds(x)
+        if sx is not None:
+            x, bits = sx, bits | _XTIME
+        sy = None if y is None else _seconds(y)
+        if sy is not None:
+            y, bits = sy, bits | _YTIME
+        if bits & ~self._log:
+            old = self._log
+            self._log = (self._log | bits) & ~((bits >> 2) & 3)  # not log as well
+            try:
+                self._send_limits()
+            except Exception:
+                self._log = old
+                raise
+        return x, y
+
+    def plot(self, x, y=None, color=None, width=1.5, style="solid", label=None):
         """A curve through the points (x, y) in data units; plot(y) takes x
         as 0, 1, 2...  NaN and infinite points break it; on a logarithmic
         axis values at or below 0 are left out.  color: see pv5.colors
         (None: the next of "C0".."C9"); width in points (0 the thinnest
         line); style: "solid", "dashed", "dotted", "dashdot", ... or a style
-        number 1 to 6; label: its name in the legend.  Answers the Series
+        number 1 to 6; label: its name in the legend.  x (or y) given as
+        numpy datetime64 makes that axis a time axis (ticks at round calendar
+        steps, labelled as dates and times, UTC).  Answers the Series
         (Series.set_data replaces it)."""
-        x, y = _xy(x, y)
+        x, y = _xy(*self._times(x, y))
         st = _style(style, "style")
         return self._series("plot", _CURVE, st - 1, _points(width, "width"), color, x, y, label)
 
     def scatter(self, x, y, marker="o", size=8, color=None, label=None):
         """A marker at each point: "o" circle, "s" square, "+" plus, "x"
         cross (or their names; "." is a circle too); size in points across;
-        label: its name in the legend.  Answers the Series."""
-        x, y = _xy(x, y)
+        label: its name in the legend.  datetime64 values make a time axis,
+        as in plot.  Answers the Series."""
+        x, y = _xy(*self._times(x, y))
         m = _marker(marker)
         size = _points(size, "size")
         if size == 0:
@@ -297,8 +347,9 @@ class Axes:
 
     def fill(self, x, y, color=None, label=None):
         """A filled polygon through the points (closed; clipped to the
-        frame); label: its name in the legend.  Answers the Series."""
-        x, y = _xy(x, y)
+        frame); label: its name in the legend.  datetime64 values make a
+        time axis, as in plot.  Answers the Series."""
+        x, y = _xy(*self._times(x, y))
         return self._series("fill", _FILL, 0, 0, color, x, y, label)
 
     # ---------------------------------------------------------------- guides
@@ -351,7 +402,16 @@ class Axes:
         self._rule("axvline", True, x, color, width, style)
 
     def image(
-        self, z, extent=None, cmap="viridis", vmin=None, vmax=None, colorbar=True, origin="lower"
+        self,
+        z,
+        extent=None,
+        cmap="viridis",
+        vmin=None,
+        vmax=None,
+        colorbar=True,
+        origin="lower",
+        aspect=None,
+        colorbar_label=None,
     ):
         """A false-colour image of the 2-D array z with the first sample at
         (x0, y0) and the last at (x1, y1), extent = (x0, x1, y0, y1) in data
@@ -359,10 +419,15 @@ class Axes:
         (r, g, b) triples; vmin, vmax: the values of the ends of the map
         (None: the data's); colorbar: a bar with its own ticks beside the
         frame.  Row 0 is the bottom row (origin="upper": the top row).  NaN
-        samples take the lowest colour.  Answers the Series."""
+        samples take the lowest colour.  aspect: "equal" for square data
+        units (the frame shrinks to fit, centred), "auto" to fill the
+        room, None to keep the axes' own.  colorbar_label: text drawn
+        upright beside the colour bar.  Answers the Series."""
         zz = real(z, "z", ndim=2)
         if origin not in ("lower", "upper"):
             raise ValueError('origin: "lower" or "upper", not %r' % (origin,))
+        if aspect not in (None, "auto", "equal"):
+            raise ValueError('aspect: "auto" or "equal", not %r' % (aspect,))
         if origin == "upper":
             zz = zz[::-1]
         zz = np.ascontiguousarray(nan_to_lowest(np.ascontiguousarray(zz), -np.inf), np.float32)
@@ -402,7 +467,113 @@ class Axes:
             int(bool(colorbar)),
             ctypes.byref(num),
         )
+        if aspect is not None:
+            log = (self._log & ~_EQUAL) | (_EQUAL if aspect == "equal" else 0)
+            if log != self._log:
+                self.set_limits(self._lim[:2], self._lim[2:], aspect=aspect)
+        if colorbar_label is not None:
+            self.colorbar_label(colorbar_label)
         return Series(self, num.value)
+
+    def colorbar_label(self, text):
+        """Sets the label drawn upright beside the colour bar ("" removes
+        it); shown while an image of the axes has a colour bar."""
+        self._record("labels", self._lib.pv5c_ax_label, self.number, _BARLABEL, str(text).encode())
+
+    # ------------------------------------------ distributions: steps, bands, bars
+
+    def step(self, x, y, where="pre", color=None, width=1.5, style="solid"):
+        """A staircase through (x, y): where "pre" (y[i] from x[i-1] to
+        x[i]), "post" (y[i] from x[i] to x[i+1]) or "mid" (the steps
+        halfway between).  A curve; answers its Series."""
+        x, y = _xy(*self._times(x, y))
+        if where not in ("pre", "post", "mid"):
+            raise ValueError('where: "pre", "post" or "mid", not %r' % (where,))
+        if len(x) < 2:
+            return self.plot(x, y, color=color, width=width, style=style)
+        if where == "mid":
+            m = (x[:-1] + x[1:]) / 2
+            sx = np.concatenate(([x[0]], np.repeat(m, 2), [x[-1]]))
+            sy = np.repeat(y, 2)
+        else:
+            sx, sy = np.empty(2 * len(x) - 1), np.empty(2 * len(x) - 1)
+            sx[0::2], sy[0::2] = x, y
+            sx[1::2] = x[1:] if where == "pre" else x[:-1]
+            sy[1::2] = y[:-1] if where == "pre" else y[1:]
+        return self.plot(sx, sy, color=color, width=width, style=style)
+
+    def fill_between(self, x, y1, y2=0, color=None):
+        """The band between the curves (x, y1) and (x, y2) filled (y1, y2
+        arrays or scalars).  Answers the Series (a fill)."""
+        x = real(x, "x", dtype=np.float64)
+        ys = []
+        for v, what in ((y1, "y1"), (y2, "y2")):
+            a = real(np.atleast_1d(v), what, dtype=np.float64)
+            if len(a) == 1:
+                a = np.full(len(x), a[0])
+            if len(a) != len(x):
+                raise ValueError("%s: lengths differ from x (%d and %d)" % (what, len(a), len(x)))
+            ys.append(a)
+        return self.fill(np.concatenate((x, x[::-1])), np.concatenate((ys[0], ys[1][::-1])), color)
+
+    def bar(self, x, height, width=0.8, bottom=0, color=None):
+        """Bars centred at x of the given heights above bottom (each a
+        scalar or an array as long as x), width in data units.  One fill
+        (a bar a fill where the bottoms differ); answers the Series, or a
+        list of them."""
+        x = real(np.atleast_1d(x), "x", dtype=np.float64)
+        cols = {}
+        for v, what in ((height, "height"), (width, "width"), (bottom, "bottom")):
+            a = real(np.atleast_1d(v), what, dtype=np.float64)
+            if len(a) not in (1, len(x)):
+                raise ValueError("%s: lengths differ from x (%d and %d)" % (what, len(a), len(x)))
+            if not np.all(np.isfinite(a)):
+                raise ValueError("%s: values must be finite" % what)
+            cols[what] = np.broadcast_to(a, x.shape)
+        if len(x) == 0:
+            raise ValueError("x: no bars")
+        if np.any(cols["width"] <= 0):
+            raise ValueError("width: bars are wider than 0")
+        left = x - cols["width"] / 2
+        right = x + cols["width"] / 2
+        b, top = cols["bottom"], cols["bottom"] + cols["height"]
+        if np.all(b == b[0]):
+            # One comb along the common bottom: up, across and down each bar.
+            px = np.stack((left, left, right, right), axis=1).ravel()
+            py = np.stack((b, top, top, b), axis=1).ravel()
+            return self.fill(px, py, color)
+        rgb = color if color is not None else "C%d" % (self._ncurves % 10)
+        if color is None:
+            self._ncurves += 1
+        return [
+            self.fill([lo, lo, hi, hi], [b0, t0, t0, b0], rgb)
+            for lo, hi, b0, t0 in zip(left, right, b, top)
+        ]
+
+    def hist(self, data, bins=10, range=None, density=False, histtype="bar", color=None):
+        """A histogram of data (NaN left out): bins a count or the edges,
+        range (low, high) or None for the data's; density: counts scaled
+        so that the bars' area is 1.  histtype "bar" (filled bars) or
+        "step" (their outline).  Answers numpy's (counts, edges)."""
+        d = real(np.ravel(data), "data", dtype=np.float64)
+        d = d[~np.isnan(d)]
+        if len(d) == 0:
+            raise ValueError("data: no values to count")
+        if histtype not in ("bar", "step"):
+            raise ValueError('histtype: "bar" or "step", not %r' % (histtype,))
+        if np.ndim(bins) == 0 and int(bins) < 1:
+            raise ValueError("bins: %r is fewer than 1" % (bins,))
+        try:
+            counts, edges = np.histogram(d, bins=bins, range=range, density=density)
+        except ValueError as e:
+            raise ValueError("bins or range: %s" % e) from None
+        px = np.repeat(edges, 2)
+        py = np.concatenate(([0.0], np.repeat(counts.astype(np.float64), 2), [0.0]))
+        if histtype == "bar":
+            self.fill(px, py, color)
+        else:
+            self.plot(px, py, color=color)
+        return counts, edges
 
     def text(self, x, y, s, color="black", angle=0.0, size=None, ha="left"):
         """Text with its baseline at data point (x, y): ha "left", "center"

@@ -30,7 +30,7 @@ def plot(
     x,
     y=None,
     color=None,
-    width=1,
+    width=1.5,
     style="solid",
     xlabel="",
     ylabel="",

@@ -64,20 +64,47 @@ class Window:
         self.server._flushed(self.k)
 
     def axes(
-        self, xlim=None, ylim=None, xlabel="", ylabel="", title="", xlog=False, ylog=False, box=None
+        self,
+        xlim=None,
+        ylim=None,
+        xlabel="",
+        ylabel="",
+        title="",
+        xlog=False,
+        ylog=False,
+        box=None,
+        xtime=False,
+        ytime=False,
+        aspect="auto",
     ):
         """Axes in this window, kept by the server (see pv5.axes.Axes): in
         box = (left, bottom, right, top), fractions of the window's content
         (None: all of it), with room for the labels taken inside it.
         xlim, ylim: (low, high), or None for limits from all the data;
-        xlog, ylog: logarithmic axes."""
-        return Axes(self, xlim, ylim, xlabel, ylabel, title, xlog, ylog, box=box)
+        xlog, ylog: logarithmic axes; xtime, ytime: time axes (seconds since
+        1970 UTC, ticks at calendar steps; plotting datetime64 sets them);
+        aspect "equal": one data unit as long on x as on y."""
+        return Axes(
+            self,
+            xlim,
+            ylim,
+            xlabel,
+            ylabel,
+            title,
+            xlog,
+            ylog,
+            box=box,
+            xtime=xtime,
+            ytime=ytime,
+            aspect=aspect,
+        )
 
     def subplots(self, rows, cols, **kw):
         """A rows x cols grid of axes filling the window, as a list of rows
         (row 0 at the top), each a list of Axes; the server lays the cells
         out together, so no labels of neighbours overlap.  kw (xlim, ylim,
-        xlabel, ylabel, title, xlog, ylog) is given to every one."""
+        xlabel, ylabel, title, xlog, ylog, xtime, ytime, aspect) is given to
+        every one."""
         rows, cols = int(rows), int(cols)
         for n, what in ((rows, "rows"), (cols, "cols")):
             if not 1 <= n <= 16:

@@ -394,8 +394,21 @@ int32_t do_ax(const pv5hdr &h, unsigned char *buf, size_t size) {
 int32_t do_al(const pv5hdr &h, unsigned char *buf, size_t size) {
   if (!fits("al", sizeof(pv5al), size)) return -1;
   pv5al r = decode<pv5al>(buf);
-  if (r.log & ~(PV5_AX_XLOG | PV5_AX_YLOG)) {
-    plat_diag("Record \"al\" has log %d: only bits 1 (x) and 2 (y) are known", r.log);
+  if (r.log & ~PV5_AX_ALLBITS) {
+    plat_diag(
+        "Record \"al\" has log %d: only bits 1, 2 (log x, y), 4, 8 (time x, y) and 16 "
+        "(equal aspect) are known",
+        r.log);
+    return -1;
+  }
+  for (int i = 0; i < 2; i++)
+    if ((r.log & (PV5_AX_XLOG << i)) && (r.log & (PV5_AX_XTIME << i))) {
+      plat_diag("Record \"al\" has log %d: the %s axis cannot be both log and time", r.log,
+                i ? "y" : "x");
+      return -1;
+    }
+  if ((r.log & PV5_AX_EQUAL) && (r.log & (PV5_AX_XLOG | PV5_AX_YLOG))) {
+    plat_diag("Record \"al\" has log %d: equal aspect takes two linear axes", r.log);
     return -1;
   }
   for (int i = 0; i < 4; i++)
@@ -416,7 +429,7 @@ int32_t do_ab(const pv5hdr &h, unsigned char *buf, size_t size) {
   ssize_t len = text_at("ab", buf, offsetof(pv5ab, text), size);
   if (len < 0) return -1;
   pv5ab r = decode<pv5ab>(buf, offsetof(pv5ab, text));
-  if (!index_ok("ab", "role", r.role, 3)) return -1;
+  if (!index_ok("ab", "role", r.role, 4)) return -1;
   return axes_set_label(h.wnum, r.axes, r.role,
                         reinterpret_cast<const char *>(buf + offsetof(pv5ab, text)), size_t(len));
 }

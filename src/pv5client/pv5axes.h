@@ -150,12 +150,21 @@ PV5C_API const char *pv5c_cmap_name(int k);
 #define PV5C_AX_SQUARE 1
 #define PV5C_AX_PLUS 2
 #define PV5C_AX_CROSS 3
-/* Log bits of pv5c_ax_limits; label roles of pv5c_ax_label. */
+/* Bits of pv5c_ax_limits' log: log axes; time axes (values in seconds
+   since 1970-01-01 00:00 UTC, ticked at round calendar steps and labelled
+   as dates and times; not with log on the same axis); equal aspect (one
+   data unit as long on x as on y, the frame shrunk to fit and centred in
+   its room; linear axes only).  Label roles of pv5c_ax_label: the colour
+   bar's label is drawn upright beside the bar of the axes' image. */
 #define PV5C_AX_XLOG 1
 #define PV5C_AX_YLOG 2
+#define PV5C_AX_XTIME 4
+#define PV5C_AX_YTIME 8
+#define PV5C_AX_EQUAL 16
 #define PV5C_AX_XLABEL 0
 #define PV5C_AX_YLABEL 1
 #define PV5C_AX_TITLE 2
+#define PV5C_AX_BARLABEL 3
 
 /* New axes in cell (row, col) of a rows x cols grid of the window, or in a
    box (fractions of the content); *axes its number. */
@@ -166,7 +175,7 @@ PV5C_API int pv5c_ax_box(pv5c *h, int wnum, double left, double bottom, double r
 /* Limits x0, x1, y0, y1 (NaN, or lim null: automatic) and log bits. */
 PV5C_API int pv5c_ax_limits(pv5c *h, int wnum, int axes, int log, const double lim[4],
                             int32_t *reply);
-/* An axis label or the title (role); "" removes it. */
+/* An axis label, the title or the colour bar's label (role); "" removes it. */
 PV5C_API int pv5c_ax_label(pv5c *h, int wnum, int axes, int role, const char *text, int32_t *reply);
 /* A new series of n points: kind, style (dash style 0..5 of a curve, or a
    marker shape), width (points: a curve's width, a marker's size) and

@@ -78,10 +78,18 @@ int marker_of(const std::string &name) {
   return -1;
 }
 
+// The axes' words beside xlog and ylog: their bit of pv5c_ax_limits, or 0.
+int flag_of(const std::string &word) {
+  if (word == "xtime") return PV5C_AX_XTIME;
+  if (word == "ytime") return PV5C_AX_YTIME;
+  if (word == "equal") return PV5C_AX_EQUAL;
+  return 0;
+}
+
 int do_axes(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   const char *usage =
-      "usage: axes W XMIN|auto XMAX|auto YMIN|auto YMAX|auto [xlog] [ylog] [box LEFT BOTTOM RIGHT "
-      "TOP]";
+      "usage: axes W XMIN|auto XMAX|auto YMIN|auto YMAX|auto [xlog] [ylog] [xtime] [ytime] [equal] "
+      "[box LEFT BOTTOM RIGHT TOP]";
   int wnum;
   double lim[4];
   if (w.size() < 6 || !ctl_int(w[1], &wnum)) return ctl_fail(err, errlen, "%s", usage);
@@ -92,7 +100,7 @@ int do_axes(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
     else if (!ctl_double(v, &lim[i]))
       return ctl_fail(err, errlen, "bad number '%s'", v.c_str());
   }
-  int xlog = 0, ylog = 0;
+  int xlog = 0, ylog = 0, more = 0;
   bool boxed = false;
   double box[4] = {0, 0, 1, 1};
   for (size_t i = 6; i < w.size(); i++) {
@@ -100,6 +108,8 @@ int do_axes(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
       xlog = 1;
     else if (w[i] == "ylog")
       ylog = 1;
+    else if (int bit = flag_of(w[i]))
+      more |= bit;
     else if (w[i] == "box" && i + 4 < w.size()) {
       for (int k = 0; k < 4; k++)
         if (!ctl_double(w[i + 1 + size_t(k)], &box[k]))
@@ -138,7 +148,7 @@ int do_axes(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
     pv5c_axes_free(cur_axes);
     cur_axes = ax;
     last_series = -1;
-    const int log = (xlog ? PV5C_AX_XLOG : 0) | (ylog ? PV5C_AX_YLOG : 0);
+    const int log = (xlog ? PV5C_AX_XLOG : 0) | (ylog ? PV5C_AX_YLOG : 0) | more;
     rc = pv5c_ax_limits(h, wnum, num, log, lim, &r);
     for (int role = 0; rc == PV5C_OK && r == 0 && role < 3; role++)
       if (!pending[role].empty()) rc = pv5c_ax_label(h, wnum, num, role, pending[role].c_str(), &r);
@@ -355,7 +365,8 @@ int do_subplot(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
 }
 
 int do_axlim(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
-  const char *usage = "usage: axlim W AXES X0|auto X1|auto Y0|auto Y1|auto [xlog] [ylog]";
+  const char *usage =
+      "usage: axlim W AXES X0|auto X1|auto Y0|auto Y1|auto [xlog] [ylog] [xtime] [ytime] [equal]";
   int v[2];
   if (w.size() < 7 || ints(w, 1, 2, v, err, errlen)) return ctl_fail(err, errlen, "%s", usage);
   double lim[4];
@@ -372,6 +383,8 @@ int do_axlim(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
       log |= PV5C_AX_XLOG;
     else if (w[i] == "ylog")
       log |= PV5C_AX_YLOG;
+    else if (int bit = flag_of(w[i]))
+      log |= bit;
     else
       return ctl_fail(err, errlen, "%s", usage);
   }
@@ -381,13 +394,13 @@ int do_axlim(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
 }
 
 int do_axlabel(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
-  static const char *const kWhich[3] = {"x", "y", "title"};
+  static const char *const kWhich[4] = {"x", "y", "title", "cbar"};
   int v[2], which = -1;
   if (w.size() >= 4)
-    for (int i = 0; i < 3; i++)
+    for (int i = 0; i < 4; i++)
       if (w[3] == kWhich[i]) which = i;
   if (which < 0 || ints(w, 1, 2, v, err, errlen))
-    return ctl_fail(err, errlen, "usage: axlabel W AXES x|y|title TEXT...");
+    return ctl_fail(err, errlen, "usage: axlabel W AXES x|y|title|cbar TEXT...");
   std::string text;
   for (size_t i = 4; i < w.size(); i++) text += (i > 4 ? " " : "") + w[i];
   int32_t r = 0;
@@ -458,9 +471,11 @@ int do_savepage(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
 const char kCtlAxesHelp[] =
     "axes that pv5 keeps and lays out itself (sizes in points); the first six work\n"
     "on the axes of the latest \"axes\", COLOR an index of the table \"st\" loaded:\n"
-    "  axes W XMIN XMAX YMIN YMAX [xlog] [ylog] [box LEFT BOTTOM RIGHT TOP]\n"
-    "                                  new axes in window W (limits or auto); box: its\n"
-    "                                  edges as fractions of the window (else all of it)\n"
+    "  axes W XMIN XMAX YMIN YMAX [xlog] [ylog] [xtime] [ytime] [equal]\n"
+    "       [box LEFT BOTTOM RIGHT TOP]  new axes in window W (limits or auto); xtime,\n"
+    "                                  ytime: seconds since 1970 UTC, dated ticks; equal:\n"
+    "                                  one unit as long on x as on y; box: its edges as\n"
+    "                                  fractions of the window (else all of it)\n"
     "  label x|y|title TEXT...         axis label or title (for the next \"axes\" too)\n"
     "  plot WIDTH STYLE COLOR X Y X Y...  a curve (WIDTH points, STYLE 1..6 as st)\n"
     "  mark MARKER SIZE COLOR X Y...   markers (circle square plus cross; dot\n"
@@ -477,8 +492,10 @@ const char kCtlAxesHelp[] =
     "  hline Y WIDTH STYLE COLOR       a line across the axes at Y (vline: at X), not\n"
     "  vline X WIDTH STYLE COLOR       widening the limits (STYLE 1..6 as st)\n"
     "  subplot W ROWS COLS ROW COL     new axes in a grid cell of window W; prints its number\n"
-    "  axlim W AXES X0 X1 Y0 Y1 [xlog] [ylog]  limits (auto: from all the data)\n"
-    "  axlabel W AXES x|y|title TEXT...  an axis label or the title\n"
+    "  axlim W AXES X0 X1 Y0 Y1 [xlog] [ylog] [xtime] [ytime] [equal]  limits (auto: from\n"
+    "                                  all the data) and the axes' kind, as \"axes\"\n"
+    "  axlabel W AXES x|y|title|cbar TEXT...  an axis label, the title or the colour\n"
+    "                                  bar's label\n"
     "  series W AXES curve|markers|fill STYLE WIDTH R G B X Y...  a new series; prints its\n"
     "                                  number (STYLE: dash 0..5, or marker circle 0 square 1\n"
     "                                  plus 2 cross 3; WIDTH in points)\n"

@@ -120,9 +120,14 @@ typedef struct pv5sv {
 #define PV5_AX_MAXSERIES 4096 /* series an axes */
 #define PV5_AX_XLOG 1         /* "al" log bits */
 #define PV5_AX_YLOG 2
+#define PV5_AX_XTIME 4 /* "al": the axis counts seconds since 1970 UTC */
+#define PV5_AX_YTIME 8
+#define PV5_AX_EQUAL 16 /* "al": one data unit as long on x as on y */
+#define PV5_AX_ALLBITS 31
 #define PV5_AX_XLABEL 0 /* "ab" roles */
 #define PV5_AX_YLABEL 1
 #define PV5_AX_TITLE 2
+#define PV5_AX_BARLABEL 3  /* beside the colour bar */
 #define PV5_SERIES_CURVE 0 /* "as" kinds */
 #define PV5_SERIES_MARKERS 1
 #define PV5_SERIES_FILL 2

@@ -438,3 +438,38 @@ TEST(Pv5ctl, TextAndSave) {
   EXPECT_EQ(bad.exit_code, 1);
   EXPECT_NE(bad.err.find("bad --keep lots"), std::string::npos) << bad.err;
 }
+
+// A time axis over two days reads as hours with the date at its end; the
+// colour bar's label shows beside the bar; an axis both log and time, and
+// equal aspect on a log axis, are refused with the server's reason.
+TEST(Pv5ctl, TimeAxesAndTheColourBarsLabel) {
+  TempDir t;
+  std::string pdf = t.path + "/time.pdf";
+  std::string script =
+      "cr 1 0 0 0.5 0.3\n"
+      "subplot 1 1 2 0 0\n"
+      "axlim 1 0 1709251200 1709424000 0 1 xtime\n"
+      "series 1 0 curve 0 1.5 1 0 0 1709251200 0 1709424000 1\n"
+      "axlim 1 0 auto auto auto auto xlog xtime\n"
+      "axlim 1 0 auto auto auto auto ylog equal\n"
+      "axes 1 auto auto auto auto box 0.5 0 1 1 equal\n"
+      "image 2 2 viridis auto auto 1 0 1 0 1 0 1 2 3\n"
+      "axlabel 1 1 cbar Kelvin\n"
+      "savepage 1 " +
+      pdf + " 8 3\n";
+  RunResult r = run_program({PV5CTL_BIN, "--headless", "-"}, script);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "cr 0\nsubplot 0 0\naxlim 0\nseries 0 0\n"
+            "axlim -1  Record \"al\" has log 5: the x axis cannot be both log and time\n"
+            "axlim -1  Record \"al\" has log 18: equal aspect takes two linear axes\n"
+            "axes 0\nimage 0\naxlabel 0\nsavepage 0\n");
+  RunResult txt = run_program({"/usr/bin/pdftotext", pdf, "-"});
+  EXPECT_NE(txt.out.find("2024-03-01"), std::string::npos) << txt.out;
+  size_t hours = 0;
+  for (size_t p = txt.out.find(":00"); p != std::string::npos; p = txt.out.find(":00", p + 1))
+    hours++;
+  EXPECT_GE(hours, 4u) << txt.out;
+  EXPECT_LE(hours, 10u) << txt.out;
+  EXPECT_NE(txt.out.find("Kelvin"), std::string::npos) << txt.out;
+}

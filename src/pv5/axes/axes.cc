@@ -30,7 +30,7 @@ struct ax_textbox {
   float angle, just;
   std::string s;
   double box[4];  // l, t, r, b, window pixels
-  int role;       // 0 a tick label, 1 x label, 2 y label, 3 title
+  int role;       // 0 a tick label, 1 x label, 2 y label or the colour bar's, 3 title
 };
 
 struct ax_lay {
@@ -173,9 +173,11 @@ struct ax_axes {
   double box[4];  // l, b, r, t fractions, when rows is 0
   double lim[4];  // the client's: x0, x1, y0, y1, NaN automatic
   bool log[2];
-  bool zoomed;     // the user's view, until home
-  double view[4];  // x0, x1, y0, y1
-  std::string label[3];
+  bool time[2];          // seconds since 1970 UTC, ticked at calendar steps
+  bool equal;            // one data unit as long on x as on y: the frame shrinks to fit
+  bool zoomed;           // the user's view, until home
+  double view[4];        // x0, x1, y0, y1
+  std::string label[4];  // x, y, title, the colour bar's
   std::vector<ax_series> series;
 
   std::vector<ax_note> notes;  // text at data points
@@ -416,6 +418,28 @@ ax_ticks ticks_of(double lo, double hi, bool log, int maxn) {
   return t;
 }
 
+// Axis i's ticks: at calendar steps labelled as dates and times on a time
+// axis (the first tick's date at the axis end below a day's step), else
+// as ticks_of; none when the range has no calendar step.
+ax_ticks axis_ticks_of(const ax_axes &a, int i, double lo, double hi, int maxn) {
+  if (!a.time[i]) return ticks_of(lo, hi, a.log[i], maxn);
+  ax_ticks t;
+  if (!ax_time_ticks(lo, hi, maxn < 2 ? 2 : maxn, &t.major, &t.label, &t.corner))
+    t.major.clear(), t.label.clear(), t.corner.clear();
+  return t;
+}
+
+// Shrinks the frame l, t, r, b about its centre so that one data unit of
+// lim spans as many pixels on x as on y (equal aspect).
+void equal_aspect(const double lim[4], double *l, double *t, double *r, double *b) {
+  double dx = fabs(lim[1] - lim[0]), dy = fabs(lim[3] - lim[2]);
+  if (!(dx > 0 && dy > 0) || !(*r > *l && *b > *t)) return;
+  double s = fmin((*r - *l) / dx, (*b - *t) / dy);
+  double cx = (*l + *r) / 2, cy = (*t + *b) / 2;
+  *l = cx - s * dx / 2, *r = cx + s * dx / 2;
+  *t = cy - s * dy / 2, *b = cy + s * dy / 2;
+}
+
 double widest(const ax_ticks &t, double px) {
   double m = 0;
   for (const std::string &s : t.label) {
@@ -500,20 +524,21 @@ void lay_out_anew(const ax_axes &a, double cw, double ch, ax_lay *L) {
   ax_ticks xt, yt;
   for (int round = 0; round < 3; round++) {
     int ny = int((b - t) / (2.2 * th)) + 1;
-    yt = ticks_of(L->lim[2], L->lim[3], a.log[1], ny);
+    yt = axis_ticks_of(a, 1, L->lim[2], L->lim[3], ny);
     double wy = widest(yt, tpx);
-    xt = ticks_of(L->lim[0], L->lim[1], a.log[0], 10);
+    xt = axis_ticks_of(a, 0, L->lim[0], L->lim[1], 10);
     double wx = widest(xt, tpx);
     // As many x ticks as their labels leave room for, an em apart.
     int nx = int((r - l) / (wx + tpx)) + 1;
-    xt = ticks_of(L->lim[0], L->lim[1], a.log[0], nx < 10 ? nx : 10);
+    xt = axis_ticks_of(a, 0, L->lim[0], L->lim[1], nx < 10 ? nx : 10);
     wx = widest(xt, tpx);
     double left = pad + (lab[PV5_AX_YLABEL].empty() ? 0 : lasc + ldesc + gap) + wy + gap + tick;
     l = cl + fmax(left, pad + wx / 2);
     r = cr - pad - wx / 2;
     if (L->bar >= 0) {
       bt = ticks_of(L->barlim[0], L->barlim[1], false, ny);
-      double room = (kBarGap + kBarWidth) * pt + tick + gap + widest(bt, tpx);
+      double room = (kBarGap + kBarWidth) * pt + tick + gap + widest(bt, tpx) +
+                    (lab[PV5_AX_BARLABEL].empty() ? 0 : gap + lasc + ldesc);
       r = fmin(r, cr - pad - room - (outside ? L->legw + gap : 0));
     }
     // A legend outside takes its room right of the frame (and its bar).
@@ -525,6 +550,7 @@ void lay_out_anew(const ax_axes &a, double cw, double ch, ax_lay *L) {
         (xt.corner.empty() ? 0 : th);
     t = ct + pad + (lab[PV5_AX_TITLE].empty() ? th / 2 : hasc + hdesc + gap) +
         (yt.corner.empty() && bt.corner.empty() ? 0 : th + gap);
+    if (a.equal) equal_aspect(L->lim, &l, &t, &r, &b);
   }
   if (r < l + 1) r = l + 1;
   if (b < t + 1) b = t + 1;
@@ -552,6 +578,12 @@ void lay_out_anew(const ax_axes &a, double cw, double ch, ax_lay *L) {
         cand.back().role = 1;
   if (!lab[PV5_AX_YLABEL].empty())
     cand.push_back(text_at(lab[PV5_AX_YLABEL], lpx, cl + pad + lasc, (t + b) / 2, 90, 0.5f)),
+        cand.back().role = 2;
+  // The colour bar's label reads upward beside its tick labels.
+  if (L->bar >= 0 && !lab[PV5_AX_BARLABEL].empty())
+    cand.push_back(text_at(lab[PV5_AX_BARLABEL], lpx,
+                           L->barbox[2] + tick + gap + widest(bt, tpx) + gap + lasc, (t + b) / 2,
+                           90, 0.5f)),
         cand.back().role = 2;
   // A label wider than its frame but not than its cell moves over to fit.
   for (ax_textbox &c : cand) {
@@ -1233,6 +1265,9 @@ int32_t axes_set_limits(int32_t wix, int32_t an, int32_t log, const double lim[4
     memcpy(a->lim, old_lim, sizeof old_lim);
     return -1;
   }
+  a->time[0] = log & PV5_AX_XTIME, a->time[1] = log & PV5_AX_YTIME;
+  a->equal = log & PV5_AX_EQUAL;
+  a->gen++;  // the ticks' kind and the frame's shape are laid out anew
   a->zoomed = false;
   redraw(wix);
   return 0;
