@@ -140,3 +140,17 @@ def own_x():
 def on_x(xdisplay, monkeypatch):
     monkeypatch.setenv("DISPLAY", xdisplay)
     return xdisplay
+
+
+@pytest.fixture
+def win(tmp_path):
+    """Window 1 of a headless server (96 dpi), the display's whole width and
+    0.6 of it high, erased; and the folder its snapshots go to."""
+    import pv5
+    from axes_window import W
+
+    out = tmp_path / "out"
+    with pv5.Server(headless=True, snapshot_dir=str(out), display_size=(W, 800), dpi=96) as s:
+        w = s.window(1, left=0, top=0, right=1, bottom=0.6)
+        w.erase()
+        yield w, out

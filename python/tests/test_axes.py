@@ -21,29 +21,10 @@ import numpy as np
 import pytest
 
 import pv5
+from axes_window import H, W, mask_of, snapshot
 from conftest import wait_for
 from pngread import read_png
 from pv5 import colors
-
-W, H = 1000, 600
-
-
-@pytest.fixture
-def win(tmp_path):
-    out = tmp_path / "out"
-    with pv5.Server(headless=True, snapshot_dir=str(out), display_size=(W, 800)) as s:
-        w = s.window(1, left=0, top=0, right=1, bottom=0.6)
-        w.erase()
-        yield w, out
-
-
-def snapshot(w, out):
-    w.flush()
-    return read_png(str(out / "window1.png")).astype(int)
-
-
-def mask_of(img, rgb, tol=2):
-    return np.all(np.abs(img - np.asarray(rgb)) <= tol, axis=2)
 
 
 def bbox(mask):

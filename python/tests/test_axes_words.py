@@ -8,19 +8,8 @@ import subprocess
 import numpy as np
 import pytest
 
-import pv5
+from axes_window import W
 from pngread import read_png
-
-W = 1000
-
-
-@pytest.fixture
-def win(tmp_path):
-    out = tmp_path / "out"
-    with pv5.Server(headless=True, snapshot_dir=str(out), display_size=(W, 800), dpi=96) as s:
-        w = s.window(1, left=0, top=0, right=1, bottom=0.6)
-        w.erase()
-        yield w, out
 
 
 def words(pdf, bbox=False):

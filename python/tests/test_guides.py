@@ -12,29 +12,9 @@ import subprocess
 import numpy as np
 import pytest
 
-import pv5
-from pngread import read_png
+from axes_window import H, W, mask_of, snapshot
 
-W, H = 1000, 600
 RED, BLUE, GREEN = (255, 0, 0), (0, 0, 255), (0, 128, 0)
-
-
-@pytest.fixture
-def win(tmp_path):
-    out = tmp_path / "out"
-    with pv5.Server(headless=True, snapshot_dir=str(out), display_size=(W, 800)) as s:
-        w = s.window(1, left=0, top=0, right=1, bottom=0.6)
-        w.erase()
-        yield w, out
-
-
-def snapshot(w, out):
-    w.flush()
-    return read_png(str(out / "window1.png")).astype(int)
-
-
-def mask_of(img, rgb, tol=2):
-    return np.all(np.abs(img - np.asarray(rgb)) <= tol, axis=2)
 
 
 def three_series(ax):

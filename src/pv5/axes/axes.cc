@@ -1273,21 +1273,32 @@ int32_t axes_set_limits(int32_t wix, int32_t an, int32_t log, const double lim[4
   return 0;
 }
 
+namespace {
+
+// Sets *dst to the len bytes of text at s (checked as every text is),
+// counting the change in length against window wix's budget; false, with a
+// "pv5:" line naming record op, when refused (*dst is then unchanged).
+bool set_text(const char *op, int32_t wix, const char *s, size_t len, std::string *dst) {
+  char *v = fig_text_valid(s, len);
+  if (!v) return false;
+  size_t old = dst->size(), now = strlen(v);
+  if (now > old && !fig_reserve(wix, now - old)) {
+    free(v);
+    plat_diag("Record \"%s\": window %d is past its memory budget (--keep)", op, wix);
+    return false;
+  }
+  if (now < old) fig_unreserve(wix, old - now);
+  *dst = v;
+  free(v);
+  return true;
+}
+
+}  // namespace
+
 int32_t axes_set_label(int32_t wix, int32_t an, int32_t role, const char *s, size_t len) {
   ax_axes *a = axes_ok("ab", wix, an);
   if (!a) return -1;
-  char *v = fig_text_valid(s, len);
-  if (!v) return -1;
-  std::string &lab = a->label[role];
-  size_t old = lab.size(), now = strlen(v);
-  if (now > old && !fig_reserve(wix, now - old)) {
-    free(v);
-    plat_diag("Record \"ab\": window %d is past its memory budget (--keep)", wix);
-    return -1;
-  }
-  if (now < old) fig_unreserve(wix, old - now);
-  lab = v;
-  free(v);
+  if (!set_text("ab", wix, s, len, &a->label[role])) return -1;
   a->gen++;
   redraw(wix);
   return 0;
@@ -1486,19 +1497,8 @@ int32_t axes_set_guide(int32_t wix, int32_t an, int32_t what, int32_t arg, float
       plat_diag("Record \"ag\": axes %d has no series %d", an, arg);
       return -1;
     }
-    char *v = fig_text_valid(s, len);
-    if (!v) return -1;
     if (a->labels.size() <= size_t(arg)) a->labels.resize(size_t(arg) + 1);
-    std::string &lab = a->labels[size_t(arg)];
-    size_t old = lab.size(), now = strlen(v);
-    if (now > old && !fig_reserve(wix, now - old)) {
-      free(v);
-      plat_diag("Record \"ag\": window %d is past its memory budget (--keep)", wix);
-      return -1;
-    }
-    if (now < old) fig_unreserve(wix, old - now);
-    lab = v;
-    free(v);
+    if (!set_text("ag", wix, s, len, &a->labels[size_t(arg)])) return -1;
   } else if (what == PV5_AG_LEGEND) {
     a->legend = arg;
   } else if (what == PV5_AG_GRID) {
