@@ -1063,15 +1063,22 @@ void to_device(const ax_place &p, const double b[4], int out[4]) {
   out[2] = int(ceil(fmax(x0, x1))), out[3] = int(ceil(fmax(y0, y1)));
 }
 
+// Axes a placed on canvas c, and its frame widened by how far its data's
+// ink reaches past a point (l, t, r, b, window pixels).
+void frame_and_reach(const fig_canvas &c, const ax_axes &a, ax_place *p, ax_lay *L, double b[4]) {
+  place_of(c, a, p, L);
+  double r = data_reach(*p, a);
+  const double *f = L->frame;
+  b[0] = f[0] - r, b[1] = f[1] - r, b[2] = f[2] + r, b[3] = f[3] + r;
+}
+
 }  // namespace
 
 bool axes_data_box(const fig_canvas &c, const ax_axes &a, int box[4]) {
   ax_place p;
   ax_lay L;
-  place_of(c, a, &p, &L);
-  double r = data_reach(p, a);
-  const double *f = L.frame;
-  double b[4] = {f[0] - r, f[1] - r, f[2] + r, f[3] + r};
+  double b[4];
+  frame_and_reach(c, a, &p, &L, b);
   // Texts are drawn again cut to the box, but the colour bar's frame would
   // be drawn twice where it passes the box's edge.
   const double near = 2;
@@ -1086,12 +1093,10 @@ bool axes_data_box(const fig_canvas &c, const ax_axes &a, int box[4]) {
 void axes_reach(const fig_canvas &c, const ax_axes &a, int box[4]) {
   ax_place p;
   ax_lay L;
-  place_of(c, a, &p, &L);
   // The frame with its data's reach, the texts (a little more for their
   // ink) and the colour bar; text at data points may go anywhere.
-  double r = data_reach(p, a);
-  const double *f = L.frame;
-  double b[4] = {f[0] - r, f[1] - r, f[2] + r, f[3] + r};
+  double b[4];
+  frame_and_reach(c, a, &p, &L, b);
   auto add = [&](const double *q, double e) {
     b[0] = fmin(b[0], q[0] - e), b[1] = fmin(b[1], q[1] - e);
     b[2] = fmax(b[2], q[2] + e), b[3] = fmax(b[3], q[3] + e);
