@@ -159,6 +159,28 @@ _SIGNATURES = {
             c_int32_p,
         ],
     ),
+    "pv5c_ax_contour": (
+        _I,
+        [
+            _H,
+            _I,
+            _I,
+            _I,
+            _I,
+            c_float_p,
+            c_double_p,
+            _I,
+            _I,
+            c_double_p,
+            _I,
+            _I,
+            c_float_p,
+            _I,
+            _F,
+            c_int32_p,
+            c_int32_p,
+        ],
+    ),
 }
 
 

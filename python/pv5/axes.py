@@ -27,6 +27,7 @@ raises Pv5Error in its words, and nothing of that call is drawn.
 
 import ctypes
 import math
+import numbers
 
 import numpy as np
 
@@ -479,6 +480,124 @@ class Axes:
         """Sets the label drawn upright beside the colour bar ("" removes
         it); shown while an image of the axes has a colour bar."""
         self._record("labels", self._lib.pv5c_ax_label, self.number, _BARLABEL, str(text).encode())
+
+    # ------------------------------------------ contours: lines and filled bands
+
+    def contour(
+        self,
+        z,
+        levels=10,
+        extent=None,
+        cmap="viridis",
+        colors=None,
+        width=1.5,
+        style="solid",
+        label=None,
+    ):
+        """Contour lines of the 2-D array z (row 0 at the bottom; NaN
+        samples are missing, the lines stop at them), drawn by the server
+        from the grid by marching squares.  levels: a count N (about N
+        round levels chosen over the samples' range, those inside it drawn)
+        or the levels themselves, increasing.  extent (x0, x1, y0, y1)
+        places the first sample at (x0, y0) and the last at (x1, y1), as
+        for image (default: sample indices).  Each level's line takes its
+        colour from the map cmap (a name of pv5.COLORMAPS), the lowest
+        level the map's start and the highest its end; colors: one colour
+        for every line, or a list of colours used as the map.  width in
+        points, style as plot's; label: its name in the legend.  Answers
+        the Series."""
+        return self._contour("contour", False, z, levels, extent, cmap, colors, width, style, label)
+
+    def contourf(self, z, levels=10, extent=None, cmap="viridis", colors=None, label=None):
+        """Filled bands between consecutive levels of the 2-D array z, each
+        band levels[k] <= z < levels[k + 1] in one colour: as contour,
+        the lowest band the map's start and the highest its end.  levels:
+        a count N (round levels spanning all the samples) or 2 or more
+        levels, increasing (samples outside them are left unfilled).
+        Answers the Series."""
+        return self._contour("contourf", True, z, levels, extent, cmap, colors, 0, "solid", label)
+
+    def _contour(self, command, filled, z, levels, extent, cmap, colors, width, style, label):
+        if label is not None and not isinstance(label, str):
+            raise ValueError("label: %r is not a string" % (label,))
+        zz = real(z, "z", ndim=2)
+        ih, iw = zz.shape
+        if iw < 2 or ih < 2:
+            raise ValueError(
+                "z: a grid needs 2 samples or more each way, got shape %s" % (zz.shape,)
+            )
+        if extent is None:
+            extent = (0, iw - 1, 0, ih - 1)
+        try:
+            ext = np.asarray([float(v) for v in extent], dtype=np.float64)
+        except (TypeError, ValueError):
+            raise ValueError("extent: expected (x0, x1, y0, y1), got %r" % (extent,)) from None
+        if len(ext) != 4 or not np.all(np.isfinite(ext)):
+            raise ValueError(
+                "extent: expected 4 finite numbers (x0, x1, y0, y1), got %r" % (extent,)
+            )
+        if ext[0] == ext[1] or ext[2] == ext[3]:
+            raise ValueError("extent: %r has no width or no height" % (extent,))
+        for i, axis in ((0, "x"), (1, "y")):
+            if self._log & (1 << i) and not (ext[2 * i] > 0 and ext[2 * i + 1] > 0):
+                raise ValueError(
+                    "extent: %r reaches to 0 or below on the logarithmic %s axis" % (extent, axis)
+                )
+        count, lv = 0, np.zeros(0, dtype=np.float64)
+        if np.ndim(levels) == 0:
+            n = int(levels) if float(levels) == int(levels) else 0
+            if not 1 <= n <= 256:
+                raise ValueError(
+                    "levels: a count from 1 to 256 or a list of levels, not %r" % levels
+                )
+            count = n
+        else:
+            lv = np.ascontiguousarray(real(levels, "levels", dtype=np.float64))
+            if not 1 <= len(lv) <= 256 or (filled and len(lv) < 2):
+                raise ValueError(
+                    "levels: %d of them; %s to 256 allowed" % (len(lv), "2" if filled else "1")
+                )
+            if not np.all(np.isfinite(lv)) or np.any(np.diff(lv) <= 0):
+                raise ValueError("levels: %r must be finite and increasing" % (list(lv),))
+        if colors is None:
+            table = _cmap(cmap, 256)
+        elif isinstance(colors, (str, numbers.Real)) or (
+            np.ndim(colors) == 1
+            and len(colors) == 3
+            and all(isinstance(v, numbers.Real) for v in colors)
+        ):
+            table = np.asarray([self.server._palette.rgb(colors, "colors")])
+        else:
+            table = np.asarray([self.server._palette.rgb(c, "colors") for c in colors])
+            if not 1 <= len(table) <= 256:
+                raise ValueError("colors: 1 to 256 colours, got %d" % len(table))
+        rgb = np.ascontiguousarray(table, dtype=np.float32)
+        st = _style(style, "style") - 1
+        num = ctypes.c_int32(-1)
+        zz = np.ascontiguousarray(zz, dtype=np.float32)
+        self._record(
+            command,
+            self._lib.pv5c_ax_contour,
+            self.number,
+            iw,
+            ih,
+            fptr(zz),
+            _dp(ext),
+            int(filled),
+            len(lv),
+            _dp(lv),
+            count,
+            len(rgb),
+            fptr(rgb),
+            st,
+            _points(width, "width"),
+            ctypes.byref(num),
+        )
+        if label:
+            self._record(
+                command, self._lib.pv5c_ax_series_label, self.number, num.value, label.encode()
+            )
+        return Series(self, num.value)
 
     # ------------------------------------------ distributions: steps, bands, bars
 

@@ -14,6 +14,8 @@
 #include <string.h>
 #include <sys/resource.h>
 
+#include <vector>
+
 #include "axes/axes.h"
 #include "cursor.h"
 #include "figure/figure.h"
@@ -551,6 +553,95 @@ int32_t do_ae(const pv5hdr &h, unsigned char *buf, size_t size) {
   return axes_image_data(h.wnum, r.axes, r.series, r.offset, r.n, buf + sizeof(pv5ae));
 }
 
+// "ac": a contour series.  Every field is proved here; the levels are
+// copied out of the buffer (finite and increasing), the colours and the
+// samples handed on in place.
+int32_t do_ac(const pv5hdr &h, unsigned char *buf, size_t size) {
+  if (!fits("ac", sizeof(pv5ac), size)) return -1;
+  pv5ac r = decode<pv5ac>(buf);
+  if (r.iw < 2 || r.ih < 2) {
+    plat_diag("Record \"ac\" has iw x ih %d x %d: a grid has 2 samples or more each way", r.iw,
+              r.ih);
+    return -1;
+  }
+  if (int64_t(r.iw) * int64_t(r.ih) > INT32_MAX) {
+    plat_diag("Record \"ac\" has iw x ih %d x %d: more than %d samples", r.iw, r.ih, INT32_MAX);
+    return -1;
+  }
+  if (!index_ok("ac", "filled", r.filled, 2)) return -1;
+  if (r.nlevels < 0 || r.nlevels > PV5_AC_MAXLEVELS) {
+    plat_diag("Record \"ac\" has nlevels %d, outside 0..%d", r.nlevels, PV5_AC_MAXLEVELS);
+    return -1;
+  }
+  if (r.nlevels == 0 && !count_ok("ac", "count", r.count, PV5_AC_MAXLEVELS)) return -1;
+  if (r.filled && r.nlevels == 1) {
+    plat_diag("Record \"ac\" has nlevels 1: bands lie between two levels or more");
+    return -1;
+  }
+  if (r.ncolors < 1 || r.ncolors > PV5_AI_MAXCOLORS) {
+    plat_diag("Record \"ac\" has ncolors %d, outside 1..%d", r.ncolors, PV5_AI_MAXCOLORS);
+    return -1;
+  }
+  if (!index_ok("ac", "style", r.style, 6)) return -1;
+  if (!(r.width >= 0 && r.width <= 100)) {
+    plat_diag("Record \"ac\" has width %g points, outside 0..100", double(r.width));
+    return -1;
+  }
+  for (int i = 0; i < 4; i++)
+    if (!(fabs(r.extent[i]) <= 1e300)) {
+      plat_diag("Record \"ac\" has extent[%d] %g: an extent is finite", i, r.extent[i]);
+      return -1;
+    }
+  for (int i = 0; i < 4; i += 2)
+    if (r.extent[i] == r.extent[i + 1]) {
+      plat_diag("Record \"ac\" has extent[%d] equal to extent[%d] (%g): the grid would be empty", i,
+                i + 1, r.extent[i]);
+      return -1;
+    }
+  size_t lev = sizeof(pv5ac), col = lev + 8 * size_t(r.nlevels);
+  size_t off = col + 12 * size_t(r.ncolors);
+  if (off > size) {
+    plat_diag(
+        "Record \"ac\" has nlevels %d and ncolors %d: they need %zu bytes, more than the "
+        "%zu-byte transmit buffer",
+        r.nlevels, r.ncolors, off, size);
+    return -1;
+  }
+  std::vector<double> levels(static_cast<size_t>(r.nlevels));
+  for (int32_t i = 0; i < r.nlevels; i++) {
+    memcpy(&levels[size_t(i)], buf + lev + 8 * size_t(i), 8);
+    if (!(fabs(levels[size_t(i)]) <= 1e300)) {
+      plat_diag("Record \"ac\" has level[%d] %g: a level is finite", i, levels[size_t(i)]);
+      return -1;
+    }
+    if (i > 0 && !(levels[size_t(i)] > levels[size_t(i) - 1])) {
+      plat_diag("Record \"ac\" has level[%d] %g after %g: levels increase", i, levels[size_t(i)],
+                levels[size_t(i) - 1]);
+      return -1;
+    }
+  }
+  for (int32_t i = 0; i < 3 * r.ncolors; i++) {
+    float v;
+    memcpy(&v, buf + col + 4 * size_t(i), 4);
+    if (!(v >= 0 && v <= 1)) {
+      plat_diag("Record \"ac\" has rgb[%d] %g, outside 0..1", i, double(v));
+      return -1;
+    }
+  }
+  if (!samples_ok("ac", r.n, off, size)) return -1;
+  if (int64_t(r.n) > int64_t(r.iw) * int64_t(r.ih)) {
+    plat_diag("Record \"ac\" has n %d: the grid has only %d x %d samples", r.n, r.iw, r.ih);
+    return -1;
+  }
+  int32_t num;
+  if (axes_add_contour(h.wnum, r.axes, r.iw, r.ih, r.extent, r.filled == 1, r.nlevels,
+                       levels.data(), r.count, r.ncolors, buf + col, r.style, r.width, r.n,
+                       buf + off, &num) != 0)
+    return -1;
+  put_s32(buf + PV5_SLOT1_OFF, num);
+  return 0;
+}
+
 int32_t do_at(const pv5hdr &h, unsigned char *buf, size_t size) {
   ssize_t len = text_at("at", buf, offsetof(pv5at, text), size);
   if (len < 0) return -1;
@@ -653,6 +744,7 @@ const op_row ops[] = {
     {"ad", do_ad},
     {"ai", do_ai},
     {"ae", do_ae},
+    {"ac", do_ac},
     {"at", do_at},
     {"aq", do_aq},
     {"ag", do_ag},

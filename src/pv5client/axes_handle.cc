@@ -143,6 +143,16 @@ int pv5c_axes_image(pv5c_axes *ax, int iw, int ih, const float *z, const double 
                        colorbar, series, reply);
 }
 
+int pv5c_axes_contour(pv5c_axes *ax, int iw, int ih, const float *z, const double extent[4],
+                      int filled, int nlevels, const double *levels, int count, int ncolors,
+                      const float *rgb, int style, float width, int32_t *series, int32_t *reply) {
+  if (!ax) return PV5C_EARG;
+  // Styles are numbered as "st" numbers them (1 solid), the record's from 0.
+  if (style < 1 || style > 6) return pv5c_fail(ax->h, PV5C_EARG, "style: %d is not 1..6", style);
+  return pv5c_ax_contour(ax->h, ax->wnum, ax->num, iw, ih, z, extent, filled, nlevels, levels,
+                         count, ncolors, rgb, style - 1, width, series, reply);
+}
+
 int pv5c_axes_set_data(pv5c_axes *ax, int series, size_t n, const double *x, const double *y,
                        int32_t *reply) {
   if (!ax) return PV5C_EARG;

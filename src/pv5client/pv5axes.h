@@ -91,6 +91,16 @@ PV5C_API int pv5c_axes_fill(pv5c_axes *ax, size_t n, const double *x, const doub
 PV5C_API int pv5c_axes_image(pv5c_axes *ax, int iw, int ih, const float *z, const double extent[4],
                              int ncolors, const float *rgb, double vmin, double vmax, int colorbar,
                              int32_t *series, int32_t *reply);
+/* Contour lines (filled 0) or filled bands (filled 1), as pv5c_ax_contour
+   below: of iw x ih samples placed as an image's, at nlevels levels
+   (increasing) or, nlevels 0, about count round ones the server picks;
+   ncolors (1..256) colours, one for all or a table sampled per line or
+   band (pv5c_cmap fills it from a named map); lines in dash style (1..6,
+   as pv5c_axes_plot's) and width points. */
+PV5C_API int pv5c_axes_contour(pv5c_axes *ax, int iw, int ih, const float *z,
+                               const double extent[4], int filled, int nlevels,
+                               const double *levels, int count, int ncolors, const float *rgb,
+                               int style, float width, int32_t *series, int32_t *reply);
 /* Replaces the data of a series (its style kept): an animation's frame. */
 PV5C_API int pv5c_axes_set_data(pv5c_axes *ax, int series, size_t n, const double *x,
                                 const double *y, int32_t *reply);
@@ -194,6 +204,16 @@ PV5C_API int pv5c_ax_set_data(pv5c *h, int wnum, int axes, int series, size_t n,
 PV5C_API int pv5c_ax_image(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
                            const double extent[4], int ncolors, const float *rgb, double vmin,
                            double vmax, int colorbar, int32_t *series, int32_t *reply);
+/* Contour lines (filled 0) or filled bands (filled 1) of a grid in axes: iw x ih samples z (row 0
+   at the bottom, NaN ones missing), placed as pv5c_ax_image's; levels: nlevels (up to 256,
+   increasing; bands need 2) or, nlevels 0, about count (1..256) round ones over the samples;
+   colours rgb: ncolors 1 for every line or band, or a table of 2..256 (r, g, b triples) of which
+   line or band k of K takes entry round(k (ncolors - 1) / (K - 1)); style (0..5) and width (points)
+   of the lines; *series its number.  Samples past the buffer go in pieces. */
+PV5C_API int pv5c_ax_contour(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
+                             const double extent[4], int filled, int nlevels, const double *levels,
+                             int count, int ncolors, const float *rgb, int style, float width,
+                             int32_t *series, int32_t *reply);
 /* Text at data point (x, y): size points high, angle degrees, just 0
    (left) .. 1 (right) along its width, colour r, g, b; shown while its
    anchor lies in the frame. */

@@ -1,5 +1,5 @@
 // Axes that the server keeps (pv5axes.h, pv5c_ax_*): thin encoders of the
-// "ax", "al", "ab", "as", "ad", "ai", "ae", "ag" and "aq" records.  The server lays the axes
+// "ax", "al", "ab", "as", "ad", "ai", "ae", "ac", "ag" and "aq" records.  The server lays the axes
 // out and maps the data; the library only splits long series into pieces
 // that fit the buffer.
 #include <math.h>
@@ -196,6 +196,80 @@ int pv5c_ax_image(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
     done += m;
   }
   return PV5C_OK;
+}
+
+namespace {
+
+// Samples k.. of a grid of total after its first record, in "ae" pieces to
+// series s; stops at the first reply that is not 0.
+int send_samples(pv5c *h, int wnum, int axes, int32_t s, const float *z, size_t k, size_t total,
+                 int32_t *reply) {
+  size_t per = h->size > sizeof(pv5ae) ? (h->size - sizeof(pv5ae)) / 4 : 0;
+  if (k < total && per == 0) return pv5c_fail(h, PV5C_EARG, "the buffer holds no sample of a grid");
+  for (size_t done = k; done < total;) {
+    size_t m = total - done < per ? total - done : per;
+    int rc = pv5c_begin_record(h, "ae", wnum, PV5_AE_SIZE(m));
+    if (rc != PV5C_OK) return rc;
+    put(h, offsetof(pv5ae, axes), int32_t(axes));
+    put(h, offsetof(pv5ae, series), s);
+    put(h, offsetof(pv5ae, offset), int32_t(done));
+    put(h, offsetof(pv5ae, n), int32_t(m));
+    memcpy(bytes(h) + sizeof(pv5ae), z + done, 4 * m);
+    int32_t r;
+    rc = pv5c_command(h, PV5_AE_SIZE(m), &r);
+    if (rc != PV5C_OK) return rc;
+    if (reply) *reply = r;
+    if (r != 0) return PV5C_OK;
+    done += m;
+  }
+  return PV5C_OK;
+}
+
+}  // namespace
+
+int pv5c_ax_contour(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
+                    const double extent[4], int filled, int nlevels, const double *levels,
+                    int count, int ncolors, const float *rgb, int style, float width,
+                    int32_t *series, int32_t *reply) {
+  if (series) *series = -1;
+  if (iw < 0 || ih < 0) return pv5c_fail(h, PV5C_EARG, "iw x ih: %d x %d", iw, ih);
+  size_t total = size_t(iw) * size_t(ih);
+  if (total && !z) return pv5c_fail(h, PV5C_EARG, "z: null with %zu samples", total);
+  if (!extent) return pv5c_fail(h, PV5C_EARG, "extent: null");
+  if (nlevels < 0 || nlevels > PV5_AC_MAXLEVELS || (nlevels && !levels))
+    return pv5c_fail(h, PV5C_EARG, "levels: %d of them, 0..%d needed", nlevels, PV5_AC_MAXLEVELS);
+  if (!rgb || ncolors < 1 || ncolors > PV5_AI_MAXCOLORS)
+    return pv5c_fail(h, PV5C_EARG, "rgb: %d colours, 1..%d needed", ncolors, PV5_AI_MAXCOLORS);
+  // The server checks every field; the library only cuts the samples to
+  // the buffer, as for an image.
+  size_t head = PV5_AC_SIZE(nlevels, ncolors, 0);
+  size_t k = h->size > head ? (h->size - head) / 4 : 0;
+  if (k > total) k = total;
+  int rc = pv5c_begin_record(h, "ac", wnum, PV5_AC_SIZE(nlevels, ncolors, k));
+  if (rc != PV5C_OK) return rc;
+  put(h, offsetof(pv5ac, axes), int32_t(axes));
+  put(h, offsetof(pv5ac, iw), int32_t(iw));
+  put(h, offsetof(pv5ac, ih), int32_t(ih));
+  put(h, offsetof(pv5ac, filled), int32_t(filled != 0));
+  put(h, offsetof(pv5ac, nlevels), int32_t(nlevels));
+  put(h, offsetof(pv5ac, count), int32_t(count));
+  put(h, offsetof(pv5ac, ncolors), int32_t(ncolors));
+  put(h, offsetof(pv5ac, style), int32_t(style));
+  put(h, offsetof(pv5ac, width), width);
+  put(h, offsetof(pv5ac, n), int32_t(k));
+  for (int i = 0; i < 4; i++) put(h, offsetof(pv5ac, extent) + 8 * size_t(i), extent[i]);
+  size_t col = sizeof(pv5ac) + 8 * size_t(nlevels);
+  if (nlevels) memcpy(bytes(h) + sizeof(pv5ac), levels, 8 * size_t(nlevels));
+  memcpy(bytes(h) + col, rgb, 12 * size_t(ncolors));
+  if (k) memcpy(bytes(h) + head, z, 4 * k);
+  int32_t r;
+  rc = pv5c_command(h, PV5_AC_SIZE(nlevels, ncolors, k), &r);
+  if (rc != PV5C_OK) return rc;
+  if (reply) *reply = r;
+  if (r != 0) return PV5C_OK;
+  int32_t s = slot_s32(h);
+  if (series) *series = s;
+  return send_samples(h, wnum, axes, s, z, k, total, reply);
 }
 
 int pv5c_ax_text(pv5c *h, int wnum, int axes, double x, double y, float size, float angle,

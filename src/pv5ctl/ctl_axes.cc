@@ -1,7 +1,7 @@
 // pv5ctl's commands in data units, all on axes that pv5 keeps and lays out
 // itself: "axes" makes axes in a window (its limits, scales and box),
-// "label" names its axes, title and last series, "plot" and "mark" add
-// series, "legend", "gridlines", "hline" and "vline" add guides; the
+// "label" names its axes, title and last series, "plot", "mark", "image",
+// "contour" and "contourf" add series, "legend", "gridlines", "hline" and "vline" add guides; the
 // lower-level "subplot", "axlim", "axlabel", "series", "setdata", "view"
 // and "savepage" send one record each.  The latest "axes" is the one that
 // "label", "plot" and "mark" go to.
@@ -270,6 +270,77 @@ int do_image(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   return 0;
 }
 
+// "contour IW IH LEVELS COLORS WIDTH STYLE X0 X1 Y0 Y1 Z..." and "contourf
+// IW IH LEVELS COLORS X0 X1 Y0 Y1 Z...": LEVELS a count N of round levels
+// the server picks, or the levels themselves with commas ("0.5,1,2"; one
+// level "1,"); COLORS a colour map's name (a colour a line or band) or a
+// colour index of the table "st" loaded (one colour for all).
+int do_contour(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  bool filled = w[0] == "contourf";
+  const char *usage = filled ? "usage: contourf IW IH N|L1,L2,... CMAP|COLOR X0 X1 Y0 Y1 Z..."
+                             : "usage: contour IW IH N|L1,L2,... CMAP|COLOR WIDTH STYLE X0 X1 Y0 "
+                               "Y1 Z...";
+  size_t first = filled ? 5 : 7;  // the extent's first word
+  int iw, ih, count = 0, style = 1;
+  double width = 0;
+  if (w.size() < first + 4 || !ctl_int(w[1], &iw) || !ctl_int(w[2], &ih))
+    return ctl_fail(err, errlen, "%s", usage);
+  std::vector<double> levels;
+  const std::string &lv = w[3];
+  if (lv.find(',') == std::string::npos) {
+    if (!ctl_int(lv, &count)) return ctl_fail(err, errlen, "bad integer '%s'", lv.c_str());
+  } else {
+    size_t at = 0;
+    while (at < lv.size()) {
+      size_t end = lv.find(',', at);
+      if (end == std::string::npos) end = lv.size();
+      double d;
+      std::string one = lv.substr(at, end - at);
+      if (!ctl_double(one, &d)) return ctl_fail(err, errlen, "bad level '%s'", one.c_str());
+      levels.push_back(d);
+      at = end + 1;
+    }
+  }
+  std::vector<float> rgb(3 * 256);
+  int ncolors = 256;
+  int k;
+  if (ctl_int(w[4], &k)) {
+    if (colour_of(w[4], rgb.data(), err, errlen)) return -1;
+    ncolors = 1;
+  } else if (pv5c_cmap(w[4].c_str(), 256, rgb.data()) != PV5C_OK) {
+    std::string known;
+    for (int i = 0; pv5c_cmap_name(i); i++) known += std::string(i ? ", " : "") + pv5c_cmap_name(i);
+    return ctl_fail(err, errlen, "unknown colour map '%s' (known: %s)", w[4].c_str(),
+                    known.c_str());
+  }
+  if (!filled) {
+    if (!ctl_double(w[5], &width)) return ctl_fail(err, errlen, "bad number '%s'", w[5].c_str());
+    if (!ctl_int(w[6], &style)) return ctl_fail(err, errlen, "bad integer '%s'", w[6].c_str());
+  }
+  double ext[4];
+  for (int i = 0; i < 4; i++)
+    if (!ctl_double(w[first + size_t(i)], &ext[i]))
+      return ctl_fail(err, errlen, "bad number '%s'", w[first + size_t(i)].c_str());
+  size_t z0 = first + 4;
+  if (iw < 1 || ih < 1 || w.size() - z0 != size_t(iw) * size_t(ih))
+    return ctl_fail(err, errlen, "%s: IW x IH samples expected, %zu given", w[0].c_str(),
+                    w.size() - z0);
+  std::vector<float> z;
+  for (size_t i = z0; i < w.size(); i++) {
+    double d;
+    if (!ctl_double(w[i], &d)) return ctl_fail(err, errlen, "bad number '%s'", w[i].c_str());
+    z.push_back(float(d));
+  }
+  if (!cur_axes) return ctl_fail(err, errlen, "%s: no axes (use \"axes\" first)", w[0].c_str());
+  int32_t r = 0;
+  if (pv5c_axes_contour(cur_axes, iw, ih, z.data(), ext, filled, int(levels.size()), levels.data(),
+                        count, ncolors, rgb.data(), style, float(width), &last_series,
+                        &r) != PV5C_OK)
+    return ctl_fail(err, errlen, "%s", pv5c_error(h));
+  reply_line(out, h, w[0].c_str(), r);
+  return 0;
+}
+
 int do_text(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   double x, y, size;
   float rgb[3];
@@ -483,6 +554,11 @@ const char kCtlAxesHelp[] =
     "  image IW IH CMAP VMIN VMAX COLORBAR X0 X1 Y0 Y1 Z...  IW x IH samples (row 0 at the\n"
     "                                  bottom) from (X0, Y0) to (X1, Y1) through colour map\n"
     "                                  CMAP (VMIN, VMAX or auto; COLORBAR 0 or 1)\n"
+    "  contour IW IH LEVELS CMAP|COLOR WIDTH STYLE X0 X1 Y0 Y1 Z...  contour lines of IW x\n"
+    "                                  IH samples placed as image's; LEVELS a count N\n"
+    "                                  (round levels) or L1,L2,... (one level: L1,);\n"
+    "                                  a colour map's name, or one COLOR for all lines\n"
+    "  contourf IW IH LEVELS CMAP|COLOR X0 X1 Y0 Y1 Z...  filled bands between the levels\n"
     "  text X Y SIZE COLOR TEXT...     text at a data point, SIZE points high\n"
     "  label series TEXT...            the legend's label of the series added last\n"
     "  legend [LOC]                    the legend at LOC: best (the default), upper left,\n"
@@ -513,6 +589,7 @@ int ctl_axes_line(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) 
   if (w[0] == "plot") return do_plot(w, h, out, err, errlen);
   if (w[0] == "mark") return do_mark(w, h, out, err, errlen);
   if (w[0] == "image") return do_image(w, h, out, err, errlen);
+  if (w[0] == "contour" || w[0] == "contourf") return do_contour(w, h, out, err, errlen);
   if (w[0] == "text") return do_text(w, h, out, err, errlen);
   if (w[0] == "legend") return do_legend(w, h, out, err, errlen);
   if (w[0] == "gridlines") return do_grid(w, h, out, err, errlen);

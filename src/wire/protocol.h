@@ -131,8 +131,9 @@ typedef struct pv5sv {
 #define PV5_SERIES_CURVE 0 /* "as" kinds */
 #define PV5_SERIES_MARKERS 1
 #define PV5_SERIES_FILL 2
-#define PV5_SERIES_IMAGE 3  /* made by "ai", never by "as" */
-#define PV5_MARKER_CIRCLE 0 /* "as" marker shapes, in style */
+#define PV5_SERIES_IMAGE 3   /* made by "ai", never by "as" */
+#define PV5_SERIES_CONTOUR 4 /* made by "ac", never by "as" */
+#define PV5_MARKER_CIRCLE 0  /* "as" marker shapes, in style */
 #define PV5_MARKER_SQUARE 1
 #define PV5_MARKER_PLUS 2
 #define PV5_MARKER_CROSS 3
@@ -212,7 +213,7 @@ typedef struct pv5ai {
 } pv5ai;
 #define PV5_AI_SIZE(ncolors, n) (sizeof(pv5ai) + 12 * (size_t)(ncolors) + 4 * (size_t)(n))
 
-/* "ae": n more samples of image series of axes, written from sample offset
+/* "ae": n more samples of image (or "ac" contour) series of axes, written from sample offset
    on (offset at most the number written so far: no gaps; offset 0 again
    replaces the image in place); n floats follow. */
 typedef struct pv5ae {
@@ -224,6 +225,38 @@ typedef struct pv5ae {
   /* float z[n]; */
 } pv5ae;
 #define PV5_AE_SIZE(n) (sizeof(pv5ae) + 4 * (size_t)(n))
+
+/* "ac": contour lines (filled 0) or filled bands (filled 1) of a grid of
+   samples, a new series of axes.  The grid is as "ai"'s: iw x ih samples
+   (2 and up each, row 0 at the bottom, NaN or infinite ones missing),
+   sample (0, 0) at data (extent[0], extent[2]) and the last at (extent[1],
+   extent[3]).  The levels: nlevels of them (at most PV5_AC_MAXLEVELS,
+   finite and increasing; bands need 2) follow the fixed part, or, with
+   nlevels 0, the server picks round ones, about count (1..
+   PV5_AC_MAXLEVELS) bands over the finite samples' range.  Bands fill
+   levels[k] <= z < levels[k + 1].  The colours (r, g, b floats 0..1) follow
+   the levels: ncolors 1, every line or band in that colour, or 2..256, a
+   table that line or band k of K takes entry round(k (ncolors - 1) /
+   (K - 1)) of (the middle one when K is 1).  Lines are drawn in dash style
+   (0..5) and width points.  Then the first n samples (floats); the rest
+   follow through "ae".  Answers the series' number in slot 1. */
+#define PV5_AC_MAXLEVELS 256
+typedef struct pv5ac {
+  pv5hdr hdr;
+  int32_t axes;
+  int32_t iw, ih;
+  int32_t filled;
+  int32_t nlevels;
+  int32_t count;
+  int32_t ncolors;
+  int32_t style;
+  float width;
+  int32_t n;
+  double extent[4];
+  /* double levels[nlevels]; float rgb[3 * ncolors]; float z[n]; */
+} pv5ac;
+#define PV5_AC_SIZE(nlevels, ncolors, n) \
+  (sizeof(pv5ac) + 8 * (size_t)(nlevels) + 12 * (size_t)(ncolors) + 4 * (size_t)(n))
 
 /* "at": text at data point (x, y) of axes, size points high, turned angle
    degrees counter-clockwise about its anchor on the baseline, just 0 (left)
@@ -483,6 +516,18 @@ PV5_STATIC_ASSERT(offsetof(pv5ae, series) == 12, "ae series at 12");
 PV5_STATIC_ASSERT(offsetof(pv5ae, offset) == 16, "ae offset at 16");
 PV5_STATIC_ASSERT(offsetof(pv5ae, n) == 20, "ae n at 20");
 
+PV5_STATIC_ASSERT(sizeof(pv5ac) == 80, "pv5ac is 80 bytes");
+PV5_STATIC_ASSERT(offsetof(pv5ac, axes) == 8, "ac axes at 8");
+PV5_STATIC_ASSERT(offsetof(pv5ac, iw) == 12, "ac iw at 12");
+PV5_STATIC_ASSERT(offsetof(pv5ac, ih) == 16, "ac ih at 16");
+PV5_STATIC_ASSERT(offsetof(pv5ac, filled) == 20, "ac filled at 20");
+PV5_STATIC_ASSERT(offsetof(pv5ac, nlevels) == 24, "ac nlevels at 24");
+PV5_STATIC_ASSERT(offsetof(pv5ac, count) == 28, "ac count at 28");
+PV5_STATIC_ASSERT(offsetof(pv5ac, ncolors) == 32, "ac ncolors at 32");
+PV5_STATIC_ASSERT(offsetof(pv5ac, style) == 36, "ac style at 36");
+PV5_STATIC_ASSERT(offsetof(pv5ac, width) == 40, "ac width at 40");
+PV5_STATIC_ASSERT(offsetof(pv5ac, n) == 44, "ac n at 44");
+PV5_STATIC_ASSERT(offsetof(pv5ac, extent) == 48, "ac extent at 48");
 PV5_STATIC_ASSERT(offsetof(pv5at, axes) == 8, "at axes at 8");
 PV5_STATIC_ASSERT(offsetof(pv5at, size) == 12, "at size at 12");
 PV5_STATIC_ASSERT(offsetof(pv5at, angle) == 16, "at angle at 16");

@@ -184,6 +184,22 @@ inline Rec ae_rec(int16_t wnum, int32_t axes, int32_t series, int32_t offset,
   return r.floats(z);
 }
 
+// "ac": contour lines (filled 0) or bands of an iw x ih grid (z the first
+// n samples), at levels (none: count round ones), colours rgb (r, g, b
+// triples), lines solid and width points.
+inline Rec ac_rec(int16_t wnum, int32_t axes, int32_t iw, int32_t ih, const double extent[4],
+                  int32_t filled, const std::vector<double> &levels, int32_t count,
+                  const std::vector<float> &rgb, const std::vector<float> &z, int32_t n = -1,
+                  float width = 1, int32_t nlevels = -1) {
+  Rec r("ac", wnum);
+  r.s32(axes).s32(iw).s32(ih).s32(filled);
+  r.s32(nlevels == -1 ? int32_t(levels.size()) : nlevels).s32(count);
+  r.s32(int32_t(rgb.size() / 3)).s32(0).f32(width).s32(n == -1 ? int32_t(z.size()) : n);
+  for (int i = 0; i < 4; i++) r.f64(extent[i]);
+  for (double v : levels) r.f64(v);
+  return r.floats(rgb).floats(z);
+}
+
 // "at": black text at data point (x, y).
 inline Rec at_rec(int16_t wnum, int32_t axes, double x, double y, float size,
                   const std::string &text) {

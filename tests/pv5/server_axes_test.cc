@@ -271,6 +271,48 @@ TEST_F(Axes, ImageCellsBandsAndPieces) {
   EXPECT_EQ(cell_colour(2, b, 300, 4, 3, 3, 2), kFourRGB[2]);
 }
 
+// Contours: automatic limits cover the grid's extent; a grid sent in
+// pieces draws nothing until its last piece, then exactly what the grid
+// sent whole draws; new samples make new lines; an extent that reaches 0
+// on a log axis is refused by name.
+TEST_F(Axes, ContourLimitsPiecesAndLogAxes) {
+  Window(400, 300);
+  Window(400, 300, 2);
+  // z = x + y on a 5 x 4 grid over 2..10 x 1..4.
+  std::vector<float> z;
+  for (int j = 0; j < 4; j++)
+    for (int i = 0; i < 5; i++) z.push_back(float(2 + 2 * i + 1 + j));
+  const double ext[4] = {2, 10, 1, 4};
+  const std::vector<float> two = {0, 0, 1, 1, 0, 0};
+  int32_t a = NewAxes();
+  std::vector<unsigned char> out;
+  ASSERT_EQ(run(ac_rec(1, a, 5, 4, ext, 1, {}, 5, two, z), 0, &out), 0) << plat_diag_reason();
+  EXPECT_EQ(slot_s32(out, PV5_SLOT1_OFF), 0);
+  double lim[4];
+  Limits(a, lim);
+  EXPECT_LE(lim[0], 2);
+  EXPECT_GE(lim[1], 10);
+  EXPECT_LE(lim[2], 1);
+  EXPECT_GE(lim[3], 4);
+  int32_t b = NewAxes(1, 1, 0, 0, 2);
+  uint64_t bare = window_digest(2);
+  ASSERT_EQ(run(ac_rec(2, b, 5, 4, ext, 1, {}, 5, two, {z.begin(), z.begin() + 7})), 0);
+  ASSERT_EQ(run(ae_rec(2, b, 0, 7, {z.begin() + 7, z.begin() + 12})), 0);
+  EXPECT_EQ(window_digest(2), bare);
+  ASSERT_EQ(run(ae_rec(2, b, 0, 12, {z.begin() + 12, z.end()})), 0);
+  EXPECT_EQ(window_digest(2), window_digest(1));
+  // Other samples: other bands.
+  ASSERT_EQ(run(ae_rec(2, b, 0, 0, std::vector<float>(20, 7.0f))), 0);
+  EXPECT_NE(window_digest(2), window_digest(1));
+  // On a log axis the grid must lie above 0.
+  const double autol[4] = {NAN, NAN, NAN, NAN}, neg[4] = {-1, 1, 1, 4};
+  ASSERT_EQ(run(al_rec(1, a, PV5_AX_XLOG, autol)), 0) << plat_diag_reason();
+  EXPECT_EQ(run(ac_rec(1, a, 5, 4, neg, 0, {5}, 0, two, z)), -1);
+  EXPECT_NE(std::string(plat_diag_reason()).find("x axis is log"), std::string::npos)
+      << plat_diag_reason();
+  ASSERT_EQ(run(ac_rec(1, a, 5, 4, ext, 0, {5, 9}, 0, two, z)), 0) << plat_diag_reason();
+}
+
 // A colour bar right of the frame: the image's colours bottom to top, its
 // tick labels right of it and inside the window, all in the range of the
 // samples.
@@ -544,6 +586,26 @@ TEST_F(Axes, BadRecordsAreRefusedWithAReason) {
       {"line not finite", ag_rec(1, a, PV5_AG_HLINE, 0, 1, INFINITY), "value inf"},
       {"line colour out of range", ag_rec(1, a, PV5_AG_HLINE, 0, 1, 0, "", 2), "rgb[0]"},
       {"guide on unknown axes", ag_rec(1, 6, PV5_AG_GRID, 1), "axes 6"},
+      {"contour one sample wide", ac_rec(1, a, 1, 4, ext, 0, {1}, 0, grey, {}), "iw x ih 1 x 4"},
+      {"contour filled neither 0 nor 1", ac_rec(1, a, 2, 2, ext, 2, {1}, 0, grey, {}), "filled 2"},
+      {"contour levels not increasing", ac_rec(1, a, 2, 2, ext, 0, {1, 1}, 0, grey, {}),
+       "level[1] 1 after 1"},
+      {"contour level not finite", ac_rec(1, a, 2, 2, ext, 0, {NAN}, 0, grey, {}), "level[0]"},
+      {"contour too many levels", ac_rec(1, a, 2, 2, ext, 0, {}, 0, grey, {}, -1, 1, 300),
+       "nlevels 300"},
+      {"contour levels past the buffer", ac_rec(1, a, 2, 2, ext, 0, {}, 0, grey, {}, -1, 1, 200),
+       "nlevels 200"},
+      {"contour count of no levels", ac_rec(1, a, 2, 2, ext, 0, {}, 0, grey, {}), "count 0"},
+      {"bands of one level", ac_rec(1, a, 2, 2, ext, 1, {1}, 0, grey, {}), "nlevels 1"},
+      {"contour of no colour", ac_rec(1, a, 2, 2, ext, 0, {1}, 0, {}, {}), "ncolors 0"},
+      {"contour colour out of range", ac_rec(1, a, 2, 2, ext, 0, {1}, 0, {0, 0, 2}, {}), "rgb[2]"},
+      {"contour too wide", ac_rec(1, a, 2, 2, ext, 0, {1}, 0, grey, {}, -1, 101), "width 101"},
+      {"contour of an empty extent", ac_rec(1, a, 2, 2, flat, 0, {1}, 0, grey, {}), "extent[2]"},
+      {"contour extent not finite", ac_rec(1, a, 2, 2, infext, 0, {1}, 0, grey, {}), "extent[1]"},
+      {"contour samples past the grid", ac_rec(1, a, 2, 2, ext, 0, {1}, 0, grey, {1, 2, 3, 4, 5}),
+       "n 5"},
+      {"contour samples past the buffer", ac_rec(1, a, 2, 2, ext, 0, {1}, 0, grey, {1}, 3), "n 3"},
+      {"contour on unknown axes", ac_rec(1, 9, 2, 2, ext, 0, {1}, 0, grey, {}), "axes 9"},
   };
   double before[4];
   Limits(a, before);

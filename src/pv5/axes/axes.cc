@@ -8,6 +8,7 @@
 // cell or its box), its tick labels, axis labels and title included, so the
 // cells of a grid never overlap and nothing leaves the window.
 #include "axes/axes.h"
+#include "axes/contour_series.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -150,6 +151,7 @@ struct ax_series {
   // lowest and highest, and the lowest above 0 (a log axis's).
   double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
   double pos[2] = {INFINITY, INFINITY};
+  std::shared_ptr<ax_contour> contour = nullptr;  // kind PV5_SERIES_CONTOUR
 };
 
 struct ax_note {
@@ -287,6 +289,13 @@ bool data_range(const ax_axes &a, int i, double *lo, double *hi) {
       e0 = back(e0, a.log[i]), e1 = back(e1, a.log[i]);
       any = true;
       l = fmin(l, fmin(e0, e1)), h = fmax(h, fmax(e0, e1));
+    }
+    if (s.contour) {
+      double c0 = s.contour->extent[2 * i], c1 = s.contour->extent[2 * i + 1];
+      if (!a.log[i] || (c0 > 0 && c1 > 0)) {
+        any = true;
+        l = fmin(l, fmin(c0, c1)), h = fmax(h, fmax(c0, c1));
+      }
     }
     // A log axis takes the values above 0: from the lowest of them to the
     // highest finite value, which is then above 0 too.
@@ -815,6 +824,82 @@ void draw_image(const ax_place &p, const ax_map &m, const double box[4], const a
   fig_draw_cells(*p.c, im.cells.data(), im.iw, im.ih, place, clip);
 }
 
+// ------------------------------------------------ contours
+
+// A contour series' lines or bands, made from its grid in data units when
+// stale, and counted in window wix's budget while the budget has room (past
+// it they are made for this drawing and let go).
+void draw_contour(const ax_place &p, const ax_map &m, const double box[4], int32_t wix,
+                  const ax_contour &cc) {
+  if (cc.written < cc.z.size()) return;
+  ax_contour &c = const_cast<ax_contour &>(cc);  // the made geometry is a cache
+  if (c.stale) {
+    fig_unreserve(wix, c.kept);
+    size_t bytes = contour_make(c);
+    c.kept = fig_reserve(wix, bytes) ? bytes : 0;
+  }
+  std::vector<float> ox, oy;
+  std::vector<double> px, py;
+  for (const ax_contour::piece &pc : c.pieces) {
+    ox.clear(), oy.clear();
+    if (c.filled) {
+      // Each polygon mapped (the data's straight edges stay straight on a
+      // log axis too: the grid is fine), cut to the frame, and all of the
+      // band's filled as one path.
+      size_t n = pc.x.size();
+      for (size_t i = 0; i <= n; i++) {
+        double X = i < n ? m.X(pc.x[i]) : NAN, Y = i < n ? m.Y(pc.y[i]) : NAN;
+        if (i < n && !isnan(pc.x[i])) {
+          if (isfinite(X) && isfinite(Y)) px.push_back(X), py.push_back(Y);
+          continue;
+        }
+        clip_polygon(box, &px, &py);
+        if (px.size() >= 3) {
+          if (!ox.empty()) ox.push_back(NAN), oy.push_back(NAN);
+          for (size_t k = 0; k < px.size(); k++)
+            ox.push_back(p.px(px[k])), oy.push_back(p.py(py[k]));
+        }
+        px.clear(), py.clear();
+      }
+      if (!ox.empty())
+        fig_fill_pieces(*p.c, pen_of(p, pc.rgb, 0, 0), int32_t(ox.size()), ox.data(), oy.data());
+      continue;
+    }
+    // Lines: each segment cut to the frame, the pieces broken where the
+    // data or the frame breaks them.
+    bool have = false, on = false;
+    double qx = 0, qy = 0;
+    for (size_t i = 0; i < pc.x.size(); i++) {
+      double X = m.X(pc.x[i]), Y = m.Y(pc.y[i]);
+      if (!isfinite(X) || !isfinite(Y)) {
+        have = on = false;
+        continue;
+      }
+      double ax, ay, bx, by, sa, sb;
+      if (have && clip_segment(box, qx, qy, X, Y, &ax, &ay, &bx, &by, &sa, &sb)) {
+        if (!on) {
+          if (!ox.empty()) ox.push_back(NAN), oy.push_back(NAN);
+          ox.push_back(p.px(ax)), oy.push_back(p.py(ay));
+        }
+        ox.push_back(p.px(bx)), oy.push_back(p.py(by));
+        on = clip_detail::inside(box, X, Y);
+      } else {
+        on = false;
+      }
+      have = true, qx = X, qy = Y;
+    }
+    line_pen pen = pen_of(p, pc.rgb, c.style, c.width);
+    ax_dash dash;
+    curve_dashes(p, c.style, c.width, &dash);
+    if (dash.ls.nseg) pen.dash = &dash.ls;
+    put_line(p, pen, ox, oy);
+  }
+  if (!c.kept) {  // past the budget: not kept
+    c.pieces.clear(), c.pieces.shrink_to_fit();
+    c.stale = true;
+  }
+}
+
 void draw_text(const ax_place &p, const ax_textbox &t, const float *rgb = nullptr) {
   line_pen pen{&linestyles[0], 0, rgb ? rgb[0] : 0, rgb ? rgb[1] : 0, rgb ? rgb[2] : 0};
   fig_text ft{p.px(t.x),
@@ -1049,6 +1134,8 @@ double data_reach(const ax_place &p, const ax_axes &a) {
     else if (s.kind == PV5_SERIES_MARKERS)
       m = fmax(m, s.width * px + 2 * px);
   for (const ax_rule &r : a.rules) m = fmax(m, r.width * px);
+  for (const ax_series &s : a.series)
+    if (s.contour && !s.contour->filled) m = fmax(m, s.contour->width * px);
   return m / 2 + unit + 3;
 }
 
@@ -1136,7 +1223,9 @@ void draw_axes(const fig_canvas &c, const ax_axes &a, const int *only) {
   double box[4] = {f[0], f[1], f[2], f[3]};
   if (a.grid) draw_grid(p, m, L);
   for (const ax_series &s : a.series) {
-    if (s.image)
+    if (s.contour)
+      draw_contour(p, m, box, a.wix, *s.contour);
+    else if (s.image)
       draw_image(p, m, box, *s.image);
     else if (s.kind == PV5_SERIES_CURVE)
       draw_curve(p, m, box, s);
@@ -1400,6 +1489,30 @@ int32_t axes_series_data(int32_t wix, int32_t an, int32_t sn, bool replace, bool
   return 0;
 }
 
+namespace {
+
+// "ae" for a contour series: n samples from offset on.
+int32_t contour_data(int32_t wix, ax_contour &c, int32_t offset, int32_t n,
+                     const unsigned char *z) {
+  if (offset < 0 || size_t(offset) > c.written) {
+    plat_diag("Record \"ae\" has offset %d: it must be 0..%zu, the samples written so far", offset,
+              c.written);
+    return -1;
+  }
+  if (size_t(offset) + size_t(n) > c.z.size()) {
+    plat_diag("Record \"ae\" has n %d from offset %d: the grid has %zu samples", n, offset,
+              c.z.size());
+    return -1;
+  }
+  if (n) memcpy(c.z.data() + offset, z, size_t(n) * 4);
+  c.written = std::max(c.written, size_t(offset) + size_t(n));
+  c.stale = true;
+  if (c.written == c.z.size()) redraw(wix);
+  return 0;
+}
+
+}  // namespace
+
 int32_t axes_add_image(int32_t wix, int32_t an, int32_t iw, int32_t ih, const double extent[4],
                        int32_t ncolors, const unsigned char *rgb, double vmin, double vmax,
                        bool colorbar, int32_t n, const unsigned char *z, int32_t *num) {
@@ -1451,9 +1564,11 @@ int32_t axes_image_data(int32_t wix, int32_t an, int32_t sn, int32_t offset, int
     plat_diag("Record \"ae\": series %d is not in axes %d", sn, an);
     return -1;
   }
+  if (ax_contour *c = a->series[size_t(sn)].contour.get())
+    return contour_data(wix, *c, offset, n, z);
   ax_image *m = a->series[size_t(sn)].image.get();
   if (!m) {
-    plat_diag("Record \"ae\": series %d of axes %d is not an image", sn, an);
+    plat_diag("Record \"ae\": series %d of axes %d is not an image or a contour", sn, an);
     return -1;
   }
   if (offset < 0 || size_t(offset) > m->filled) {
@@ -1472,6 +1587,52 @@ int32_t axes_image_data(int32_t wix, int32_t an, int32_t sn, int32_t offset, int
   // A live image without a colour bar changes only the data layer.
   if (m->filled == m->z.size() && !(bar_series(*a) != sn && fig_redraw_axes_data(wix, a)))
     redraw(wix);
+  return 0;
+}
+
+int32_t axes_add_contour(int32_t wix, int32_t an, int32_t iw, int32_t ih, const double extent[4],
+                         bool filled, int32_t nlevels, const double *levels, int32_t count,
+                         int32_t ncolors, const unsigned char *rgb, int32_t style, float width,
+                         int32_t n, const unsigned char *z, int32_t *num) {
+  ax_axes *a = axes_ok("ac", wix, an);
+  if (!a) return -1;
+  if (a->series.size() >= PV5_AX_MAXSERIES) {
+    plat_diag("Record \"ac\": axes %d has %d series already, the most it takes", an,
+              PV5_AX_MAXSERIES);
+    return -1;
+  }
+  // The grid has to have a place on a log axis: made in data units, its
+  // lines would be drawn only where they are above 0.
+  for (int i = 0; i < 2; i++)
+    if (a->log[i] && !(extent[2 * i] > 0 && extent[2 * i + 1] > 0)) {
+      plat_diag("Record \"ac\": the %s axis is log and extent[%d..%d] (%g, %g) is not above 0",
+                i ? "y" : "x", 2 * i, 2 * i + 1, extent[2 * i], extent[2 * i + 1]);
+      return -1;
+    }
+  size_t bytes = sizeof(ax_series) + contour_bytes(iw, ih, nlevels, ncolors);
+  if (!fig_reserve(wix, bytes)) {
+    plat_diag("Record \"ac\": a grid of %d x %d samples is past window %d's memory budget (--keep)",
+              iw, ih, wix);
+    return -1;
+  }
+  auto c = std::make_shared<ax_contour>();
+  c->iw = iw, c->ih = ih, c->filled = filled;
+  memcpy(c->extent, extent, sizeof c->extent);
+  c->given.assign(levels, levels + nlevels);
+  c->count = count;
+  c->rgb.resize(3 * size_t(ncolors));
+  memcpy(c->rgb.data(), rgb, c->rgb.size() * 4);
+  c->style = style, c->width = width;
+  c->z.assign(size_t(iw) * size_t(ih), 0.0f);
+  if (n) memcpy(c->z.data(), z, size_t(n) * 4);
+  c->written = size_t(n);
+  // The series' own colour (a legend's patch): the middle of its table.
+  ax_series s{PV5_SERIES_CONTOUR, style, width, {0, 0, 0}, {}, {}, nullptr};
+  contour_colour(c->rgb.data(), ncolors, 0, 1, s.rgb);
+  s.contour = c;
+  a->series.push_back(std::move(s));
+  *num = int32_t(a->series.size()) - 1;
+  if (c->written == c->z.size()) redraw(wix);
   return 0;
 }
 

@@ -161,6 +161,10 @@ void fig_close_context(const fig_canvas &c);
 // own table, drawn unsmoothed (image.cc); text (text.cc).
 void fig_fill_polygon(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
                       const float *y);
+// Many polygons, a non-finite point between each two, filled as one path
+// (no seams where they meet), through cairo on either device (draw.cc).
+void fig_fill_pieces(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
+                     const float *y);
 void fig_draw_raster(const fig_canvas &c, const fig_raster &r);
 void fig_draw_text(const fig_canvas &c, const fig_text &t);
 // Markers: on pixels one small image of the shape, made once and laid over
