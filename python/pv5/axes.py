@@ -1,5 +1,5 @@
 """Plots in data units that pv5 keeps: axes with ticks, labels, log scales,
-curves, markers, fills, images and text, laid out by the server every time
+curves, markers, fills, images, contours and text, laid out by the server every time
 it draws the window, so text keeps its size at any window size and the user
 can zoom and pan (also after the script has ended).
 

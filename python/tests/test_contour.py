@@ -163,3 +163,24 @@ def test_unknown_cmap_lists_the_known_ones(win):
     with pytest.raises(ValueError) as e:
         w.axes().contourf(np.ones((3, 3)), cmap="sunset")
     assert "viridis" in str(e.value) and "plasma" in str(e.value)
+
+
+def test_a_grid_past_the_buffer_draws_as_one_within_it(tmp_path):
+    """The library sends a grid larger than the transmit buffer in pieces;
+    the server draws it once whole, as the same grid sent in one record."""
+    import pv5
+    from axes_window import W
+
+    z, ext = bowl(120)  # 57,600 bytes of samples
+    pictures = []
+    for size in (16384, 1 << 20):
+        out = tmp_path / str(size)
+        with pv5.Server(
+            headless=True, snapshot_dir=str(out), display_size=(W, 800), dpi=96, size=size
+        ) as s:
+            w = s.window(1, left=0, top=0, right=1, bottom=0.6)
+            w.erase()
+            w.axes().contourf(z, levels=6, extent=ext, cmap="magma")
+            pictures.append(snapshot(w, out))
+    assert np.array_equal(pictures[0], pictures[1])
+    assert len({tuple(c) for c in pictures[0].reshape(-1, 3)}) > 6

@@ -540,7 +540,7 @@ int do_savepage(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
 }  // namespace
 
 const char kCtlAxesHelp[] =
-    "axes that pv5 keeps and lays out itself (sizes in points); the first six work\n"
+    "axes that pv5 keeps and lays out itself (sizes in points); the first eight work\n"
     "on the axes of the latest \"axes\", COLOR an index of the table \"st\" loaded:\n"
     "  axes W XMIN XMAX YMIN YMAX [xlog] [ylog] [xtime] [ytime] [equal]\n"
     "       [box LEFT BOTTOM RIGHT TOP]  new axes in window W (limits or auto); xtime,\n"

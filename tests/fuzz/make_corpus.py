@@ -114,6 +114,15 @@ def ae(w, axes, s, offset, z):
     )
 
 
+def ac(w, axes, iw, ih, extent, filled, levels, count, rgb, z, style=0, width=1.0):
+    b = hdr("ac", w) + struct.pack(
+        "=8ifi", axes, iw, ih, filled, len(levels), count, len(rgb), style, width, len(z)
+    )
+    b += struct.pack("=4d", *extent) + struct.pack("=%dd" % len(levels), *levels)
+    b += struct.pack("=%df" % (3 * len(rgb)), *[c for e in rgb for c in e])
+    return b + struct.pack("=%df" % len(z), *z)
+
+
 def ag(w, axes, what, arg, width=1.0, value=0.0, text=b"", rgb=(0.0, 0.0, 0.0)):
     b = hdr("ag", w) + struct.pack("=3i4fid", axes, what, arg, width, *rgb, 0, value)
     return b + text + b"\0"
@@ -236,6 +245,44 @@ SEEDS = {
         sv(1, 1, b"axes.pdf"),
         sp(1, 1, 4.0, 3.0, b"page.svg"),
         sp(1, 1, 0.0, 3.0, b"page.png"),
+    ],
+    "contour": [
+        cr(1, 0.05, 0.05, 0.45, 0.35),
+        ax(1, 0, 0, 0, 0, (0.1, 0.1, 0.9, 0.9)),
+        # A saddle, lines at two levels in one colour, then bands counted.
+        ac(
+            1,
+            0,
+            3,
+            3,
+            (-1.0, 1.0, -1.0, 1.0),
+            0,
+            [0.5, 1.5],
+            0,
+            [(1.0, 0.0, 0.0)],
+            [0.0, 1.0, 2.0, 1.0, 1.0, 1.0, 2.0, 1.0, 0.0],
+            3,
+            2.0,
+        ),
+        ac(
+            1,
+            0,
+            3,
+            2,
+            (0.0, 2.0, 0.0, 1.0),
+            1,
+            [],
+            4,
+            [(0.0, 0.0, 0.5), (1.0, 1.0, 0.0)],
+            [0.0, 1.0, float("nan")],
+        ),
+        ae(1, 0, 1, 3, [3.0, 4.0, 5.0]),
+        ae(1, 0, 1, 0, [5.0, 4.0, 3.0, 2.0, 1.0, 0.0]),
+        ac(1, 0, 2, 2, (1.0, 0.0, 1.0, 2.0), 1, [1.0], 0, [(0.0, 0.0, 0.0)], [0.0] * 4),
+        ac(1, 0, 2, 2, (0.0, 1.0, 0.0, 1.0), 0, [2.0, 1.0], 0, [(0.0, 0.0, 0.0)], [0.0] * 4),
+        al(1, 0, 1, (float("nan"), float("nan"), float("nan"), float("nan"))),
+        simple("fl"),
+        sv(1, 1, b"contour.svg"),
     ],
     "queries": [simple("gd"), simple("gr", 0), simple("gr", 7), simple("ru")],
     "edges": [

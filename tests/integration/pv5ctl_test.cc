@@ -195,6 +195,19 @@ TEST(Pv5ctl, ErrorsAreOneLineAndExitOne) {
        "cr 0\naxes 0\n",
        "pv5ctl: line 3: label series: no series (use \"plot\" or \"mark\" first)\n"},
       {{}, "gridlines maybe\n", "", "pv5ctl: line 1: usage: gridlines on|off\n"},
+      {{},
+       "contour 2 2 5 sunset 1 1 0 1 0 1 1 2 3 4\n",
+       "",
+       "pv5ctl: line 1: unknown colour map 'sunset' (known: ..."},
+      {{}, "contour 2 2 x, viridis 1 1 0 1 0 1 1 2 3 4\n", "", "pv5ctl: line 1: bad level 'x'\n"},
+      {{},
+       "contourf 2 2 5 viridis 0 1 0 1 1 2 3\n",
+       "",
+       "pv5ctl: line 1: contourf: IW x IH samples expected, 3 given\n"},
+      {{},
+       "contourf 2 2 5 viridis 0 1 0 1 1 2 3 4\n",
+       "",
+       "pv5ctl: line 1: contourf: no axes (use \"axes\" first)\n"},
   };
   for (const ErrorCase &c : cases) {
     SCOPED_TRACE(c.err);
@@ -315,6 +328,40 @@ TEST(Pv5ctl, LegendGridAndLines) {
   RunResult text = run_program({"/usr/bin/pdftotext", pdf, "-"});
   EXPECT_NE(text.out.find("rising line"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("one point"), std::string::npos) << text.out;
+}
+
+// Contour lines and bands: levels counted or listed, a colour map or one
+// colour of the table, the server's refusal of levels that do not
+// increase; the lines in their colour inside the axes' box.
+TEST(Pv5ctl, ContourLinesAndBands) {
+  TempDir t;
+  std::string snaps = t.path + "/snaps";
+  const std::string grid = " -1 1 -1 1 2 1 2 1 0 1 2 1 2\n";  // a bowl around (0, 0)
+  std::string script =
+      "cr 1 0 0 1 0.6\n"
+      "st 1 1 0  0 0 0  1 0 0\n"
+      "axes 1 -1 1 -1 1 box 0.1 0.1 0.9 0.9\n"
+      "contourf 3 3 4 viridis" +
+      grid + "contour 3 3 0.5, 1 2 1" + grid + "contour 3 3 1,0.5 1 2 1" + grid + "fl\n";
+  RunResult r = run_program(
+      {PV5CTL_BIN, "--headless", "--display-size", "1000x800", "--snapshot-dir", snaps, "-"},
+      script);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "cr 0\nst 0\naxes 0\ncontourf 0\ncontour 0\n"
+            "contour -1  Record \"ac\" has level[1] 0.5 after 1: levels increase\nfl 0\n");
+  Image img;
+  ASSERT_TRUE(load_png(snaps + "/window1.png", &img));
+  // The level 0.5 is a diamond about the centre of the box (x 100..900,
+  // rows 60..540), half way to the middle of each side.
+  int red = 0;
+  for (int y = 0; y < img.h; y++)
+    for (int col = 0; col < img.w; col++) {
+      if (img.at(col, y) != 0xff0000u) continue;
+      red++;
+      ASSERT_TRUE(col >= 290 && col <= 710 && y >= 170 && y <= 430) << col << "," << y;
+    }
+  EXPECT_GT(red, 200);
 }
 
 // The cursor through pv5ctl: the key and the text typed into the headless

@@ -13,15 +13,15 @@
 
 struct ax_contour {
   int32_t iw = 0, ih = 0;
-  bool filled = false;       // bands, else lines
-  size_t written = 0;        // samples written from the first on; drawn when all are
-  std::vector<float> z;      // iw x ih, row 0 (the bottom) first
-  double extent[4];          // the first and last samples: x0, x1, y0, y1
-  std::vector<double> given; // the client's levels; empty: count round ones
+  bool filled = false;        // bands, else lines
+  size_t written = 0;         // samples written from the first on; drawn when all are
+  std::vector<float> z;       // iw x ih, row 0 (the bottom) first
+  double extent[4];           // the first and last samples: x0, x1, y0, y1
+  std::vector<double> given;  // the client's levels; empty: count round ones
   int32_t count = 0;
-  std::vector<float> rgb;    // 3 x ncolors
+  std::vector<float> rgb;  // 3 x ncolors
   int32_t style = 0;
-  float width = 0;           // points
+  float width = 0;  // points
   // Made from the above: the levels drawn, and per line or band its colour
   // and its pieces (NaN between them), x and y in data units.
   bool stale = true;
