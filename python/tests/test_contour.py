@@ -3,10 +3,13 @@ lines where they belong (measured in the snapshot's pixels), bands in the
 map's colours, levels given or counted, and bad arguments named before
 anything is drawn."""
 
+import subprocess
+
 import numpy as np
 import pytest
 
 from axes_window import mask_of, snapshot
+from pngread import read_png
 from pv5.colors import cmap
 
 
@@ -56,16 +59,37 @@ def test_level_one_of_a_bowl_lies_on_the_unit_circle(win, lim):
     assert set(turn) >= set(range(10)), sorted(set(turn))
 
 
-def test_lines_follow_a_zoom_and_a_resize(win):
+def on_circle_px(img, lim):
+    """How far (pixels) the red line's core lies from the unit circle at
+    most, in a picture of axes with limits lim (x0, x1, y0, y1)."""
+    ys, xs = np.nonzero((img[:, :, 0] > 200) & (img[:, :, 1] < 60) & (img[:, :, 2] < 60))
+    assert len(xs) > 50
+    x, y, px = pixel_to_data(xs, ys, frame_of(img), lim)
+    return np.abs(np.hypot(x, y) - 1).max() * px
+
+
+def test_lines_follow_a_zoom_and_a_page_of_another_size(win, tmp_path):
     w, out = win
     ax = w.axes(xlim=(-2, 2), ylim=(-2, 2), aspect="equal")
     z, ext = bowl()
     ax.contour(z, levels=[1], extent=ext, colors="red")
     ax.set_limits(xlim=(0, 1.5), ylim=(-0.5, 1.5))  # what a zoom box does
-    img = snapshot(w, out)
-    ys, xs = np.nonzero((img[:, :, 0] > 200) & (img[:, :, 1] < 60) & (img[:, :, 2] < 60))
-    x, y, px = pixel_to_data(xs, ys, frame_of(img), (0, 1.5, -0.5, 1.5))
-    assert len(xs) and np.abs(np.hypot(x, y) - 1).max() * px <= 1.0
+    assert on_circle_px(snapshot(w, out), (0, 1.5, -0.5, 1.5)) <= 1.0
+    # Laid out anew for a page 4 x 3 inches (384 x 288 pixels).
+    w.save(tmp_path / "page.png", size=(4, 3))
+    img = read_png(str(tmp_path / "page.png"))[:, :, :3].astype(int)
+    assert img.shape[:2] == (288, 384)
+    assert on_circle_px(img, (0, 1.5, -0.5, 1.5)) <= 1.0
+
+
+def band_colours(img):
+    """The colour at the middle of each tenth of the bands' width, left to
+    right: the bands are the only saturated colours (text and frame are
+    black)."""
+    ys, xs = np.nonzero(img.max(axis=2) - img.min(axis=2) > 40)
+    l, t, r, b = xs.min(), ys.min(), xs.max() + 1, ys.max() + 1
+    row = (t + b) // 2
+    return [img[row, int(l + (k + 0.5) / 10 * (r - l))] for k in range(10)]
 
 
 def band_sample_colours(w, out, **kw):
@@ -74,18 +98,36 @@ def band_sample_colours(w, out, **kw):
     ax = w.axes(xlim=(0, 10), ylim=(0, 1))
     z = np.tile(np.linspace(0, 10, 101), (5, 1))
     ax.contourf(z, extent=(0, 10, 0, 1), **kw)
-    img = snapshot(w, out)
-    # The bands are the only saturated colours (text and frame are black).
-    ys, xs = np.nonzero(img.max(axis=2) - img.min(axis=2) > 40)
-    l, t, r, b = xs.min(), ys.min(), xs.max() + 1, ys.max() + 1
-    row = (t + b) // 2
-    return [img[row, int(l + (k + 0.5) / 10 * (r - l))] for k in range(10)]
+    return band_colours(snapshot(w, out))
 
 
-def test_bands_take_the_maps_colours(win):
+@pytest.mark.parametrize("saved", [None, "pdf", "svg"])
+def test_bands_take_the_maps_colours(win, tmp_path, saved):
     w, out = win
     levels = [0, 2, 4, 6, 8, 10.5]
     got = band_sample_colours(w, out, levels=levels, cmap="plasma")
+    if saved:
+        # The same bands as poppler and librsvg draw the saved file.
+        w.save(tmp_path / ("bands." + saved))
+        png = tmp_path / "bands.png"
+        if saved == "pdf":
+            subprocess.run(
+                [
+                    "pdftoppm",
+                    "-png",
+                    "-r",
+                    "96",
+                    "-singlefile",
+                    str(tmp_path / "bands.pdf"),
+                    str(tmp_path / "bands"),
+                ],
+                check=True,
+            )
+        else:
+            subprocess.run(
+                ["rsvg-convert", "-o", str(png), str(tmp_path / "bands.svg")], check=True
+            )
+        got = band_colours(read_png(str(png))[:, :, :3].astype(int))
     table = np.round(cmap("plasma", 256) * 255)
     for k in range(10):
         band = k // 2
