@@ -1,7 +1,7 @@
 """Plots in data units that pv5 keeps: axes with ticks, labels, log scales,
-curves, markers, fills, images, contours and text, laid out by the server every time
-it draws the window, so text keeps its size at any window size and the user
-can zoom and pan (also after the script has ended).
+curves, markers, fills, images, contours and text, laid out by the server
+every time it draws the window, so text keeps its size at any window size
+and the user can zoom and pan (also after the script has ended).
 
     import numpy as np, pv5
     with pv5.Server(dpi=96) as s:
@@ -505,7 +505,7 @@ class Axes:
         level the map's start and the highest its end; colors: one colour
         for every line, or a list of colours used as the map.  width in
         points, style as plot's; label: its name in the legend.  Answers
-        the Series."""
+        the Series (a grid, not points: its set_data is refused)."""
         return self._contour("contour", False, z, levels, extent, cmap, colors, width, style, label)
 
     def contourf(self, z, levels=10, extent=None, cmap="viridis", colors=None, label=None):

@@ -311,6 +311,10 @@ TEST_F(Axes, ContourLimitsPiecesAndLogAxes) {
   EXPECT_NE(std::string(plat_diag_reason()).find("x axis is log"), std::string::npos)
       << plat_diag_reason();
   ASSERT_EQ(run(ac_rec(1, a, 5, 4, ext, 0, {5, 9}, 0, two, z)), 0) << plat_diag_reason();
+  // Points are not a grid's.
+  EXPECT_EQ(run(ad_rec(1, a, 0, 1, {1}, {1})), -1);
+  EXPECT_NE(std::string(plat_diag_reason()).find("is a contour"), std::string::npos)
+      << plat_diag_reason();
 }
 
 // A colour bar right of the frame: the image's colours bottom to top, its
@@ -634,6 +638,37 @@ TEST_F(Axes, SeriesPastTheBudgetIsRefused) {
   EXPECT_NE(std::string(plat_diag_reason()).find("--keep"), std::string::npos);
   EXPECT_TRUE(fig_remembers(1));
   EXPECT_EQ(run(as_rec(1, a, PV5_SERIES_CURVE, 0, 1, {0, 1}, {0, 1})), 0);
+  fig_configure(keep, nullptr);
+}
+
+// A contour whose grid fits the memory budget but whose bands do not is
+// still drawn, its bands made anew for each drawing: the same pixels as
+// one that keeps them, at every redraw.
+TEST_F(Axes, ContourPastTheBudgetMakesItsBandsForEachDrawing) {
+  size_t keep = fig_keep_bytes();
+  std::vector<float> z;
+  for (int j = 0; j < 60; j++)
+    for (int i = 0; i < 60; i++) z.push_back(float((i - 30) * (i - 30) + (j - 30) * (j - 30)));
+  const double ext[4] = {-1, 1, -1, 1};
+  std::vector<float> map;
+  for (int k = 0; k < 256; k++) map.insert(map.end(), {k / 255.0f, 0.5f, 1 - k / 255.0f});
+  int32_t a[2];
+  size_t grown[2];
+  for (int k = 0; k < 2; k++) {
+    int16_t wn = int16_t(1 + k);
+    Window(400, 300, wn);
+    a[k] = NewAxes(1, 1, 0, 0, wn);
+    size_t before = fig_bytes();
+    // Window 2's budget holds the grid, its colours and a little more.
+    if (k == 1) fig_configure(before + 3600 * 4 + 256 * 12 + 4096, nullptr);
+    ASSERT_EQ(run(ac_rec(wn, a[k], 60, 60, ext, 1, {}, 6, map, z)), 0) << plat_diag_reason();
+    grown[k] = fig_bytes() - before;
+  }
+  EXPECT_GT(grown[0], grown[1] + 16 * 1024);  // window 1 keeps its bands, window 2 not
+  EXPECT_EQ(window_digest(2), window_digest(1));
+  const double zoom[4] = {-0.5, 0.8, -0.7, 0.2};
+  for (int k = 0; k < 2; k++) ASSERT_EQ(run(al_rec(int16_t(1 + k), a[k], 0, zoom)), 0);
+  EXPECT_EQ(window_digest(2), window_digest(1));
   fig_configure(keep, nullptr);
 }
 

@@ -833,19 +833,21 @@ void draw_contour(const ax_place &p, const ax_map &m, const double box[4], int32
                   const ax_contour &cc) {
   if (cc.written < cc.z.size()) return;
   ax_contour &c = const_cast<ax_contour &>(cc);  // the made geometry is a cache
+  bool keep = true;
   if (c.stale) {
     fig_unreserve(wix, c.kept);
     size_t bytes = contour_make(c);
-    c.kept = fig_reserve(wix, bytes) ? bytes : 0;
+    keep = fig_reserve(wix, bytes);
+    c.kept = keep ? bytes : 0;
   }
   std::vector<float> ox, oy;
   std::vector<double> px, py;
   for (const ax_contour::piece &pc : c.pieces) {
     ox.clear(), oy.clear();
     if (c.filled) {
-      // Each polygon mapped (the data's straight edges stay straight on a
-      // log axis too: the grid is fine), cut to the frame, and all of the
-      // band's filled as one path.
+      // Each polygon's vertices mapped (on a log axis its edges are drawn
+      // straight between them, close enough at a grid's spacing), cut to
+      // the frame, and all of the band's pieces filled as one path.
       size_t n = pc.x.size();
       for (size_t i = 0; i <= n; i++) {
         double X = i < n ? m.X(pc.x[i]) : NAN, Y = i < n ? m.Y(pc.y[i]) : NAN;
@@ -894,7 +896,7 @@ void draw_contour(const ax_place &p, const ax_map &m, const double box[4], int32
     if (dash.ls.nseg) pen.dash = &dash.ls;
     put_line(p, pen, ox, oy);
   }
-  if (!c.kept) {  // past the budget: not kept
+  if (!keep) {  // past the budget: made again for the next drawing
     c.pieces.clear(), c.pieces.shrink_to_fit();
     c.stale = true;
   }
@@ -1019,7 +1021,8 @@ void draw_legend(const ax_place &p, const ax_map &m, const ax_axes &a, const ax_
     double asc = t.y - t.box[1], desc = t.box[3] - t.y;
     t.x += b[0], t.y += b[1];
     double mid = t.y - (asc - desc) / 2;
-    if (s.kind == PV5_SERIES_CURVE) {
+    // Contour lines show a line of their middle colour, bands a patch.
+    if (s.kind == PV5_SERIES_CURVE || (s.contour && !s.contour->filled)) {
       line_pen pen = pen_of(p, s.rgb, s.style, s.width);
       ax_dash dash;
       curve_dashes(p, s.style, s.width, &dash);
@@ -1439,6 +1442,11 @@ int32_t axes_series_data(int32_t wix, int32_t an, int32_t sn, bool replace, bool
     return -1;
   }
   ax_series &s = a->series[size_t(sn)];
+  if (s.contour) {
+    plat_diag("Record \"ad\": series %d of axes %d is a contour: its samples come through \"ae\"",
+              sn, an);
+    return -1;
+  }
   size_t before = s.x.size();
   size_t after = replace ? size_t(n) : before + size_t(n);
   if (after > before && !fig_reserve(wix, 16 * (after - before))) {
