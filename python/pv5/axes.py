@@ -545,8 +545,11 @@ class Axes:
                 )
         count, lv = 0, np.zeros(0, dtype=np.float64)
         if np.ndim(levels) == 0:
-            n = int(levels) if float(levels) == int(levels) else 0
-            if not 1 <= n <= 256:
+            try:
+                n = int(levels) if float(levels) == int(levels) else 0
+            except (TypeError, ValueError, OverflowError):
+                n = 0
+            if isinstance(levels, (bool, str)) or not 1 <= n <= 256:
                 raise ValueError(
                     "levels: a count from 1 to 256 or a list of levels, not %r" % levels
                 )

@@ -177,6 +177,8 @@ def test_a_log_axis_takes_a_grid_above_0(win):
         (lambda a: a.contour(np.ones((4, 4)), levels=[1, 0.5]), "levels"),
         (lambda a: a.contour(np.ones((4, 4)), levels=[1, np.nan]), "levels"),
         (lambda a: a.contour(np.ones((4, 4)), levels=0), "levels"),
+        (lambda a: a.contour(np.ones((4, 4)), levels="ten"), "levels"),
+        (lambda a: a.contour(np.ones((4, 4)), levels=2.5), "levels"),
         (lambda a: a.contourf(np.ones((4, 4)), levels=[1]), "levels"),
         (lambda a: a.contour(np.ones((1, 5))), "z"),
         (lambda a: a.contour(np.ones(5)), "z"),
