@@ -228,3 +228,21 @@ def test_a_grid_past_the_buffer_draws_as_one_within_it(tmp_path):
             pictures.append(snapshot(w, out))
     assert np.array_equal(pictures[0], pictures[1])
     assert len({tuple(c) for c in pictures[0].reshape(-1, 3)}) > 6
+
+
+def test_missing_samples_leave_a_hole_in_the_bands(win):
+    w, out = win
+    ax = w.axes(xlim=(0, 10), ylim=(0, 10))
+    z = np.tile(np.linspace(0, 10, 11), (11, 1))
+    z[4:7, 4:7] = np.nan  # the cells touching them: x and y 3..7
+    ax.contourf(z, levels=5, extent=(0, 10, 0, 10))
+    img = snapshot(w, out)
+    coloured = img.max(axis=2) - img.min(axis=2) > 40
+    ys, xs = np.nonzero(coloured)
+    l, t, r, b = xs.min(), ys.min(), xs.max() + 1, ys.max() + 1
+
+    def at(x, y):
+        return coloured[int(b - (y / 10) * (b - t)), int(l + (x / 10) * (r - l))]
+
+    assert not at(5, 5) and not at(3.5, 6.5)  # inside the hole
+    assert at(2.5, 5) and at(7.5, 5) and at(5, 2.5) and at(5, 7.5)  # around it
