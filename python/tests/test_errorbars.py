@@ -49,7 +49,11 @@ def test_bar_ends_at_y_plus_minus_err_within_a_pixel(win, tmp_path, log):
     ax.fill([0, 4, 4, 0], [ylim[0], ylim[0], ylim[1], ylim[1]], color="blue")
     x = np.array([1.0, 2.0, 3.0])
     if log:
-        y, lo, hi = np.array([10.0, 100.0, 30.0]), np.array([5.0, 50.0, 20.0]), np.array([90, 400, 3])
+        y, lo, hi = (
+            np.array([10.0, 100.0, 30.0]),
+            np.array([5.0, 50.0, 20.0]),
+            np.array([90, 400, 3]),
+        )
     else:
         y, lo, hi = np.array([5.0, 4.0, 6.0]), np.array([1.0, 2.0, 0.5]), np.array([2.0, 1.0, 3.0])
     ax.errorbar(x, y, yerr=(lo, hi), capsize=0, width=3, color="red")
