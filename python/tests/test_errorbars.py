@@ -191,3 +191,35 @@ def test_bad_errorbar_input_named_and_nothing_drawn(win, kw, name):
     assert np.array_equal(snapshot(w, out), before)
     # Nor did the colour cycle move on: the next series still takes C0.
     assert ax._ncurves == 0
+
+
+def test_bars_longer_than_the_buffer_go_in_pieces_and_draw_as_one(tmp_path):
+    """The client cuts long error bars into records that fit the buffer;
+    the picture is the one a buffer holding them all draws, new and
+    replaced (live) alike."""
+    import pv5
+
+    rng = np.random.default_rng(6)
+    n = 700
+    x = np.sort(rng.uniform(0, 10, n))
+    y = np.sin(x) + rng.normal(0, 0.1, n)
+    lo, hi, xe = rng.uniform(0, 0.3, n), rng.uniform(0, 0.5, n), rng.uniform(0, 0.05, n)
+    pictures = []
+    for size in (4096, 1 << 20):  # 4096 bytes: 84 points of both errors a record
+        out = tmp_path / str(size)
+        with pv5.Server(
+            headless=True, snapshot_dir=str(out), display_size=(W, 800), dpi=96, size=size
+        ) as s:
+            w = s.window(1, left=0, top=0, right=1, bottom=0.6)
+            w.erase()
+            ax = w.axes()
+            bars = ax.errorbar(x, y, yerr=(lo, hi), xerr=xe, color="red", capsize=2)
+            first = snapshot(w, out)
+            lim = ax.limits()
+            bars.set_data(x, y + 1, yerr=hi)
+            pictures.append((first, lim, snapshot(w, out), ax.limits()))
+    small, big = pictures
+    assert np.array_equal(small[0], big[0])
+    assert small[1] == big[1]
+    assert np.array_equal(small[2], big[2])
+    assert small[3] == big[3] and big[3][3] > big[1][3]
