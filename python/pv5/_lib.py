@@ -132,6 +132,11 @@ _SIGNATURES = {
         [_H, _I, _I, _I, _I, _F, c_float_p, _Z, c_double_p, c_double_p, c_int32_p, c_int32_p],
     ),
     "pv5c_ax_set_data": (_I, [_H, _I, _I, _I, _Z, c_double_p, c_double_p, c_int32_p]),
+    "pv5c_ax_errorbar": (
+        _I,
+        [_H, _I, _I, _Z] + [c_double_p] * 6 + [_F, _F, _I, c_float_p, c_int32_p, c_int32_p],
+    ),
+    "pv5c_ax_errorbar_data": (_I, [_H, _I, _I, _I, _Z] + [c_double_p] * 6 + [c_int32_p]),
     "pv5c_ax_text": (_I, [_H, _I, _I, _D, _D, _F, _F, _F, c_float_p, _S, c_int32_p]),
     "pv5c_ax_series_label": (_I, [_H, _I, _I, _I, _S, c_int32_p]),
     "pv5c_ax_legend": (_I, [_H, _I, _I, _I, c_int32_p]),

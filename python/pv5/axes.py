@@ -114,6 +114,54 @@ def _points(v, what):
     return v
 
 
+def _errors(e, n, what):
+    """Errors e for n points as (lower, upper) float64 arrays, or None: a
+    scalar, an array of n, or a tuple (lower, upper) of those (a 2 x n
+    array too); each 0 or more, NaN for none."""
+    if e is None:
+        return None
+    if isinstance(e, tuple):
+        if len(e) != 2:
+            raise ValueError("%s: a tuple is (lower, upper), got %d items" % (what, len(e)))
+        parts = list(e)
+    else:
+        a = np.asarray(e)
+        if a.ndim == 2:
+            if a.shape[0] != 2:
+                raise ValueError(
+                    "%s: expected (lower, upper) of %d each, got shape %s" % (what, n, a.shape)
+                )
+            parts = [a[0], a[1]]
+        else:
+            parts = [a, a]
+    out = []
+    for v in parts:
+        a = np.asarray(v)
+        if a.dtype.kind not in "fiub":
+            raise TypeError("%s: expected real numbers, got dtype %s" % (what, a.dtype))
+        if a.ndim == 0:
+            a = np.full(n, float(a))
+        elif a.ndim != 1 or len(a) != n:
+            raise ValueError("%s: lengths differ from x (%s and %d)" % (what, a.shape, n))
+        a = np.ascontiguousarray(a, dtype=np.float64)
+        bad = ~np.isnan(a) & ~((a >= 0) & np.isfinite(a))
+        if bad.any():
+            raise ValueError(
+                "%s: errors are finite and 0 or more (NaN: none), got %r at %d"
+                % (what, float(a[bad][0]), int(np.nonzero(bad)[0][0]))
+            )
+        out.append(a)
+    return tuple(out)
+
+
+def _err_pointers(errs):
+    """ylo, yhi, xlo, xhi as the library takes them (null: none)."""
+    ptrs = []
+    for e in errs:
+        ptrs += [None, None] if e is None else [_dp(e[0]), _dp(e[1])]
+    return ptrs
+
+
 class Series:
     """One series of an Axes (a curve, markers or a fill) as pv5 keeps it:
     set_data replaces its points, its style kept."""
@@ -137,6 +185,33 @@ class Series:
             len(x),
             _dp(x),
             _dp(y),
+        )
+        if flush:
+            ax.window.flush()
+
+
+class ErrorbarSeries(Series):
+    """Error bars of an Axes as pv5 keeps them: set_data replaces their
+    points and errors, their look kept."""
+
+    def set_data(self, x, y, yerr=None, xerr=None, flush=True):
+        """Replaces the points and their errors (as Axes.errorbar takes
+        them) in place and, with flush, shows them: live data, one record
+        and a flush."""
+        x, y = _xy(x, y)
+        errs = _errors(yerr, len(x), "yerr"), _errors(xerr, len(x), "xerr")
+        if errs == (None, None):
+            raise ValueError("yerr, xerr: no errors given")
+        ax = self.axes
+        ax._record(
+            "set_data",
+            ax._lib.pv5c_ax_errorbar_data,
+            ax.number,
+            self.number,
+            len(x),
+            _dp(x),
+            _dp(y),
+            *_err_pointers(errs),
         )
         if flush:
             ax.window.flush()
@@ -672,30 +747,120 @@ class Axes:
             for lo, hi, b0, t0 in zip(left, right, b, top)
         ]
 
-    def hist(self, data, bins=10, range=None, density=False, histtype="bar", color=None):
+    def hist(
+        self, data, bins=10, range=None, density=False, histtype="bar", color=None, label=None
+    ):
         """A histogram of data (NaN left out): bins a count or the edges,
         range (low, high) or None for the data's; density: counts scaled
         so that the bars' area is 1.  histtype "bar" (filled bars) or
-        "step" (their outline).  Answers numpy's (counts, edges)."""
-        d = real(np.ravel(data), "data", dtype=np.float64)
-        d = d[~np.isnan(d)]
-        if len(d) == 0:
-            raise ValueError("data: no values to count")
+        "step" (their outline); label: its name in the legend.  Answers
+        numpy's (counts, edges).  Only the bars go to the server: the data
+        is counted here, in one call of numpy's histogram."""
         if histtype not in ("bar", "step"):
             raise ValueError('histtype: "bar" or "step", not %r' % (histtype,))
-        if np.ndim(bins) == 0 and int(bins) < 1:
+        if np.ndim(bins) == 0 and not isinstance(bins, str) and int(bins) < 1:
             raise ValueError("bins: %r is fewer than 1" % (bins,))
+        d = np.asarray(data)
+        if d.dtype.kind not in "fiub":
+            raise TypeError("data: expected real numbers, got dtype %s" % d.dtype)
+        # No pass over the data beyond numpy's own: float64 arrays go as
+        # they are, and NaN are looked for only when numpy's range of the
+        # data is not finite.
+        d = np.asarray(d.ravel(), dtype=np.float64)
+        if d.size == 0:
+            raise ValueError("data: no values to count")
         try:
             counts, edges = np.histogram(d, bins=bins, range=range, density=density)
         except ValueError as e:
-            raise ValueError("bins or range: %s" % e) from None
+            nan = np.isnan(d)
+            if range is not None or not nan.any():
+                raise ValueError("bins or range: %s" % e) from None
+            d = d[~nan]
+            if d.size == 0:
+                raise ValueError("data: no values to count") from None
+            try:
+                counts, edges = np.histogram(d, bins=bins, range=range, density=density)
+            except ValueError as e2:
+                raise ValueError("bins or range: %s" % e2) from None
         px = np.repeat(edges, 2)
         py = np.concatenate(([0.0], np.repeat(counts.astype(np.float64), 2), [0.0]))
         if histtype == "bar":
-            self.fill(px, py, color)
+            self.fill(px, py, color, label=label)
         else:
-            self.plot(px, py, color=color)
+            self.plot(px, py, color=color, label=label)
         return counts, edges
+
+    # ------------------------------------------------------------ error bars
+
+    def errorbar(
+        self,
+        x,
+        y,
+        yerr=None,
+        xerr=None,
+        capsize=3,
+        color=None,
+        width=1.5,
+        style="solid",
+        marker=None,
+        size=6,
+        label=None,
+    ):
+        """Error bars at the points (x, y), drawn by the server: yerr and
+        xerr each None (no bars on that axis), a scalar (every point), an
+        array as long as x, or a tuple (lower, upper) of those (or a 2 x n
+        array); errors are 0 or more (NaN: no bar on that side).  capsize: the caps across the
+        bars' ends, in points (0 none), so they keep their size at any zoom
+        and in saved files; color, width (points) and style of the bars as
+        plot's; marker: also a marker at each point, as scatter's (size
+        points across), None for none; label: its name in the legend, whose
+        sample is a bar with its caps.  The bars' ends move automatic
+        limits; on a logarithmic axis a bar reaching to or below 0 runs to
+        the frame.  Everything is checked before anything is sent: bad
+        input is a ValueError naming the argument, and nothing is drawn.
+        Answers the ErrorbarSeries of the bars."""
+        x, y = _xy(*self._times(x, y))
+        errs = _errors(yerr, len(x), "yerr"), _errors(xerr, len(x), "xerr")
+        if errs == (None, None):
+            raise ValueError("yerr, xerr: no errors given")
+        capsize = _points(capsize, "capsize")
+        width = _points(width, "width")
+        st = _style(style, "style")
+        if label is not None and not isinstance(label, str):
+            raise ValueError("label: %r is not a string" % (label,))
+        m = None
+        if marker is not None:
+            m = _marker(marker)
+            size = _points(size, "size")
+            if size == 0:
+                raise ValueError("size: 0 is not a marker size")
+        # The next colour of the cycle, taken once for the bars and their
+        # markers; a bad colour is refused before anything is sent.
+        rgb = self._rgb(color)
+        if color is None:
+            color = "C%d" % ((self._ncurves - 1) % 10)
+        num = ctypes.c_int32(-1)
+        self._record(
+            "errorbar",
+            self._lib.pv5c_ax_errorbar,
+            self.number,
+            len(x),
+            _dp(x),
+            _dp(y),
+            *_err_pointers(errs),
+            capsize,
+            width,
+            st - 1,
+            rgb,
+            ctypes.byref(num),
+        )
+        if label:
+            self._record(
+                "errorbar", self._lib.pv5c_ax_series_label, self.number, num.value, label.encode()
+            )
+        if m is not None:
+            self._series("errorbar", _MARKERS, m, size, color, x, y)
+        return ErrorbarSeries(self, num.value)
 
     def text(self, x, y, s, color="black", angle=0.0, size=None, ha="left"):
         """Text with its baseline at data point (x, y): ha "left", "center"

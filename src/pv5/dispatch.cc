@@ -701,6 +701,77 @@ int32_t do_ag(const pv5hdr &h, unsigned char *buf, size_t size) {
                         reinterpret_cast<const char *>(buf + offsetof(pv5ag, text)), size_t(len));
 }
 
+// "ar": error bars, checked whole before anything is kept: the look, the
+// points inside the buffer, and every error 0 or more (NaN: no bar there).
+int32_t do_ar(const pv5hdr &h, unsigned char *buf, size_t size) {
+  if (!fits("ar", sizeof(pv5ar), size)) return -1;
+  pv5ar r = decode<pv5ar>(buf);
+  if (r.series < -1) {
+    plat_diag("Record \"ar\" has series %d: -1 (a new series) or an error-bar series' number",
+              r.series);
+    return -1;
+  }
+  if (!index_ok("ar", "replace", r.replace, 4)) return -1;
+  if (r.series == -1 && (r.replace & 1)) {
+    plat_diag("Record \"ar\" has replace %d with series -1: a new series has nothing to replace",
+              r.replace);
+    return -1;
+  }
+  if (!(r.has >= 1 && r.has <= (PV5_AR_Y | PV5_AR_X))) {
+    plat_diag("Record \"ar\" has has %d: 1 (y errors), 2 (x errors) or 3 (both)", r.has);
+    return -1;
+  }
+  if (!index_ok("ar", "style", r.style, 6)) return -1;
+  if (!(r.width >= 0 && r.width <= 100)) {
+    plat_diag("Record \"ar\" has width %g points, outside 0..100", double(r.width));
+    return -1;
+  }
+  if (!(r.capsize >= 0 && r.capsize <= 100)) {
+    plat_diag("Record \"ar\" has capsize %g points, outside 0..100", double(r.capsize));
+    return -1;
+  }
+  for (int i = 0; i < 3; i++)
+    if (!(r.rgb[i] >= 0 && r.rgb[i] <= 1)) {
+      plat_diag("Record \"ar\" has rgb[%d] %g, outside 0..1", i, double(r.rgb[i]));
+      return -1;
+    }
+  if (r.n < 0) {
+    plat_diag("Record \"ar\" has n %d: it must be 0 or more", r.n);
+    return -1;
+  }
+  size_t need = PV5_AR_SIZE(r.has, r.n);
+  if (need > size) {
+    plat_diag(
+        "Record \"ar\" has n %d: its points need %zu bytes, more than the %zu-byte transmit "
+        "buffer",
+        r.n, need, size);
+    return -1;
+  }
+  const unsigned char *data = buf + sizeof(pv5ar);
+  static const char *const kErr[4] = {"ylo", "yhi", "xlo", "xhi"};
+  size_t n = size_t(r.n), column = 2;
+  for (int e = 0; e < 4; e++) {
+    if (!(r.has & (e < 2 ? PV5_AR_Y : PV5_AR_X))) continue;
+    for (size_t k = 0; k < n; k++) {
+      double v;
+      memcpy(&v, data + 8 * (column * n + k), sizeof v);
+      if (!isnan(v) && !(v >= 0 && v <= 1e300)) {
+        plat_diag("Record \"ar\" has %s[%zu] %g: an error is finite and 0 or more (NaN: none)",
+                  kErr[e], k, v);
+        return -1;
+      }
+    }
+    column++;
+  }
+  int32_t num;
+  if (axes_error_bars(h.wnum, r.axes, r.series, (r.replace & 1) != 0,
+                      (r.replace & PV5_AD_MORE) != 0, r.has, r.capsize, r.width, r.rgb, r.style,
+                      r.n, data, &num) != 0)
+    return -1;
+  put_s32(buf + PV5_SLOT1_OFF, num);
+  return 0;
+}
+
 int32_t do_aq(const pv5hdr &h, unsigned char *buf, size_t size) {
   if (!fits("aq", PV5_AQ_REPLY_SIZE, size)) return -1;
   pv5aq r = decode<pv5aq>(buf);
@@ -748,6 +819,7 @@ const op_row ops[] = {
     {"at", do_at},
     {"aq", do_aq},
     {"ag", do_ag},
+    {"ar", do_ar},
     {"sp", do_sp},
 };
 

@@ -122,6 +122,16 @@ int pv5c_axes_plot(pv5c_axes *ax, size_t n, const double *x, const double *y, fl
                         series, reply);
 }
 
+int pv5c_axes_errorbar(pv5c_axes *ax, size_t n, const double *x, const double *y, const double *ylo,
+                       const double *yhi, const double *xlo, const double *xhi, float capsize,
+                       float width, int style, const float rgb[3], int32_t *series,
+                       int32_t *reply) {
+  if (!ax) return PV5C_EARG;
+  if (style < 1 || style > 6) return pv5c_fail(ax->h, PV5C_EARG, "style: %d is not 1..6", style);
+  return pv5c_ax_errorbar(ax->h, ax->wnum, ax->num, n, x, y, ylo, yhi, xlo, xhi, capsize, width,
+                          style - 1, rgb, series, reply);
+}
+
 int pv5c_axes_marks(pv5c_axes *ax, size_t n, const double *x, const double *y, int marker,
                     float size, const float rgb[3], int32_t *series, int32_t *reply) {
   if (!ax) return PV5C_EARG;

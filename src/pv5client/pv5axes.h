@@ -84,6 +84,19 @@ PV5C_API int pv5c_axes_marks(pv5c_axes *ax, size_t n, const double *x, const dou
                              float size, const float rgb[3], int32_t *series, int32_t *reply);
 PV5C_API int pv5c_axes_fill(pv5c_axes *ax, size_t n, const double *x, const double *y,
                             const float rgb[3], int32_t *series, int32_t *reply);
+/* Error bars at n points (x, y), a series of their own: a bar from
+   y - ylo to y + yhi and one from x - xlo to x + xhi (ylo or xlo null: no
+   bars on that axis; yhi or xhi null: the same as the lower, symmetric
+   bars), errors 0 or more (NaN: no bar on that side), with caps capsize
+   points across at the ends; dash style 1..6 (1 solid), width points,
+   colour rgb.  The bars' ends move automatic limits; on a log axis a bar
+   reaching to or below 0 runs to the frame.  The points themselves are
+   not marked (add markers for them).  The legend's sample is a bar with
+   its caps. */
+PV5C_API int pv5c_axes_errorbar(pv5c_axes *ax, size_t n, const double *x, const double *y,
+                                const double *ylo, const double *yhi, const double *xlo,
+                                const double *xhi, float capsize, float width, int style,
+                                const float rgb[3], int32_t *series, int32_t *reply);
 /* A false-colour image, as pv5c_ax_image below: iw x ih samples (row 0 at
    the bottom) from data (extent[0], extent[2]) to (extent[1], extent[3]),
    ncolors (2..256) r, g, b colours (pv5c_cmap fills them from a named map)
@@ -156,6 +169,7 @@ PV5C_API const char *pv5c_cmap_name(int k);
 #define PV5C_AX_CURVE 0
 #define PV5C_AX_MARKERS 1
 #define PV5C_AX_FILL 2
+#define PV5C_AX_ERRORBAR 4 /* made by pv5c_ax_errorbar */
 #define PV5C_AX_CIRCLE 0
 #define PV5C_AX_SQUARE 1
 #define PV5C_AX_PLUS 2
@@ -197,6 +211,18 @@ PV5C_API int pv5c_ax_series(pv5c *h, int wnum, int axes, int kind, int style, fl
 /* Replaces a series' data (its style kept): an animation's frame. */
 PV5C_API int pv5c_ax_set_data(pv5c *h, int wnum, int axes, int series, size_t n, const double *x,
                               const double *y, int32_t *reply);
+/* Error bars ("ar"), as pv5c_axes_errorbar with style 0..5; *series its
+   number.  Sent in pieces when longer than the buffer holds. */
+PV5C_API int pv5c_ax_errorbar(pv5c *h, int wnum, int axes, size_t n, const double *x,
+                              const double *y, const double *ylo, const double *yhi,
+                              const double *xlo, const double *xhi, float capsize, float width,
+                              int style, const float rgb[3], int32_t *series, int32_t *reply);
+/* Replaces an error-bar series' points and errors (its look kept): live
+   data, as pv5c_ax_set_data for other series. */
+PV5C_API int pv5c_ax_errorbar_data(pv5c *h, int wnum, int axes, int series, size_t n,
+                                   const double *x, const double *y, const double *ylo,
+                                   const double *yhi, const double *xlo, const double *xhi,
+                                   int32_t *reply);
 /* A false-colour image in axes: iw x ih samples z (row 0 at the bottom), sample (0, 0) at data
    (extent[0], extent[2]) and the last at (extent[1], extent[3]), coloured through ncolors (2..256)
    colours rgb (r, g, b triples, 0..1) spread from vmin to vmax (NaN: from the finite samples);

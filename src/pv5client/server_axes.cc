@@ -1,7 +1,6 @@
 // Axes that the server keeps (pv5axes.h, pv5c_ax_*): thin encoders of the
-// "ax", "al", "ab", "as", "ad", "ai", "ae", "ac", "ag" and "aq" records.  The server lays the axes
-// out and maps the data; the library only splits long series into pieces
-// that fit the buffer.
+// "ax", "al", "ab", "as", "ad", "ai", "ae", "ac", "ag", "ar" and "aq" records.  The server lays the
+// axes out and maps the data; the library only splits long series into pieces that fit the buffer.
 #include <math.h>
 #include <string.h>
 
@@ -140,6 +139,80 @@ int pv5c_ax_set_data(pv5c *h, int wnum, int axes, int series, size_t n, const do
                      const double *y, int32_t *reply) {
   if (n && (!x || !y)) return pv5c_fail(h, PV5C_EARG, "x, y: null with %zu points", n);
   return send_rest(h, wnum, axes, series, 1, n, x, y, reply);
+}
+
+namespace {
+
+// Error bars in "ar" records: the first to series (-1: a new one, whose
+// number the reply gives), replacing its points when replace; each
+// further piece appended; every piece but the last marked PV5_AD_MORE.
+int send_errorbars(pv5c *h, int wnum, int axes, int series, int replace, size_t n, const double *x,
+                   const double *y, const double *ylo, const double *yhi, const double *xlo,
+                   const double *xhi, float capsize, float width, int style, const float rgb[3],
+                   int32_t *out, int32_t *reply) {
+  if (out) *out = -1;
+  if (n && (!x || !y)) return pv5c_fail(h, PV5C_EARG, "x, y: null with %zu points", n);
+  if (!ylo && !xlo) return pv5c_fail(h, PV5C_EARG, "ylo, xlo: no errors given");
+  // A missing upper error is the lower one: symmetric bars.
+  if (!yhi) yhi = ylo;
+  if (!xhi) xhi = xlo;
+  const int has = (ylo ? PV5_AR_Y : 0) | (xlo ? PV5_AR_X : 0);
+  const size_t values = size_t(PV5_AR_VALUES(has));
+  size_t per = h->size > sizeof(pv5ar) ? (h->size - sizeof(pv5ar)) / (8 * values) : 0;
+  if (per == 0) return pv5c_fail(h, PV5C_EARG, "the buffer holds no point of error bars");
+  size_t done = 0;
+  do {
+    size_t k = n - done < per ? n - done : per;
+    int rc = pv5c_begin_record(h, "ar", wnum, PV5_AR_SIZE(has, k));
+    if (rc != PV5C_OK) return rc;
+    put(h, offsetof(pv5ar, axes), int32_t(axes));
+    put(h, offsetof(pv5ar, series), int32_t(series));
+    int32_t more = done + k < n ? PV5_AD_MORE : 0;
+    put(h, offsetof(pv5ar, replace), int32_t(done == 0 ? replace : 0) | more);
+    put(h, offsetof(pv5ar, has), int32_t(has));
+    put(h, offsetof(pv5ar, capsize), capsize);
+    put(h, offsetof(pv5ar, width), width);
+    for (int i = 0; i < 3; i++) put(h, offsetof(pv5ar, rgb) + 4 * size_t(i), rgb ? rgb[i] : 0.0f);
+    put(h, offsetof(pv5ar, style), int32_t(style));
+    put(h, offsetof(pv5ar, n), int32_t(k));
+    put(h, offsetof(pv5ar, unused), int32_t(0));
+    const double *cols[6] = {x, y, ylo, yhi, xlo, xhi};
+    size_t off = sizeof(pv5ar);
+    for (int c = 0; c < 6; c++) {
+      if (!cols[c] || !k) continue;
+      memcpy(bytes(h) + off, cols[c] + done, 8 * k);
+      off += 8 * k;
+    }
+    int32_t r;
+    rc = pv5c_command(h, PV5_AR_SIZE(has, k), &r);
+    if (rc != PV5C_OK) return rc;
+    if (reply) *reply = r;
+    if (r != 0) return PV5C_OK;
+    if (done == 0) {
+      series = slot_s32(h);
+      if (out) *out = series;
+    }
+    done += k;
+  } while (done < n);
+  return PV5C_OK;
+}
+
+}  // namespace
+
+int pv5c_ax_errorbar(pv5c *h, int wnum, int axes, size_t n, const double *x, const double *y,
+                     const double *ylo, const double *yhi, const double *xlo, const double *xhi,
+                     float capsize, float width, int style, const float rgb[3], int32_t *series,
+                     int32_t *reply) {
+  return send_errorbars(h, wnum, axes, -1, 0, n, x, y, ylo, yhi, xlo, xhi, capsize, width, style,
+                        rgb, series, reply);
+}
+
+int pv5c_ax_errorbar_data(pv5c *h, int wnum, int axes, int series, size_t n, const double *x,
+                          const double *y, const double *ylo, const double *yhi, const double *xlo,
+                          const double *xhi, int32_t *reply) {
+  if (series < 0) return pv5c_fail(h, PV5C_EARG, "series: %d is not a series' number", series);
+  return send_errorbars(h, wnum, axes, series, 1, n, x, y, ylo, yhi, xlo, xhi, 0, 0, 0, nullptr,
+                        nullptr, reply);
 }
 
 int pv5c_ax_image(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,

@@ -1,10 +1,11 @@
 // pv5ctl's commands in data units, all on axes that pv5 keeps and lays out
 // itself: "axes" makes axes in a window (its limits, scales and box),
-// "label" names its axes, title and last series, "plot", "mark", "image",
-// "contour" and "contourf" add series, "legend", "gridlines", "hline" and "vline" add guides; the
-// lower-level "subplot", "axlim", "axlabel", "series", "setdata", "view"
-// and "savepage" send one record each.  The latest "axes" is the one that
-// "label", "plot" and "mark" go to.
+// "label" names its axes, title and last series, "plot", "mark",
+// "errorbar", "image", "contour" and "contourf" add series, "legend",
+// "gridlines", "hline" and "vline" add guides; the lower-level "subplot",
+// "axlim", "axlabel", "series", "setdata", "view" and "savepage" send one
+// record each.  The latest "axes" is the one that "label", "plot", "mark"
+// and "errorbar" go to.
 #include "ctl_axes.h"
 
 #include <math.h>
@@ -231,6 +232,45 @@ int do_mark(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
                       &r) != PV5C_OK)
     return ctl_fail(err, errlen, "%s", pv5c_error(h));
   reply_line(out, h, "mark", r);
+  return 0;
+}
+
+// "errorbar WIDTH STYLE COLOR CAPSIZE y|x|xy X Y LO HI [XLO XHI]...": error
+// bars, each point with its lower and upper errors on the axes named.
+int do_errorbar(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  const char *usage =
+      "usage: errorbar WIDTH STYLE COLOR CAPSIZE y|x|xy X Y LO HI [XLO XHI] X Y LO HI...";
+  double width, capsize;
+  int style;
+  float rgb[3];
+  if (w.size() < 6) return ctl_fail(err, errlen, "%s", usage);
+  if (!ctl_double(w[1], &width)) return ctl_fail(err, errlen, "bad number '%s'", w[1].c_str());
+  if (!ctl_int(w[2], &style)) return ctl_fail(err, errlen, "bad integer '%s'", w[2].c_str());
+  if (colour_of(w[3], rgb, err, errlen)) return -1;
+  if (!ctl_double(w[4], &capsize)) return ctl_fail(err, errlen, "bad number '%s'", w[4].c_str());
+  const bool ybars = w[5] == "y" || w[5] == "xy", xbars = w[5] == "x" || w[5] == "xy";
+  if (!ybars && !xbars)
+    return ctl_fail(err, errlen, "errorbar: '%s' is not y, x or xy", w[5].c_str());
+  // Columns of each point: x, y, then the errors named.
+  const size_t per = 2 + 2 * size_t(ybars) + 2 * size_t(xbars);
+  if (w.size() <= 6 || (w.size() - 6) % per)
+    return ctl_fail(err, errlen, "errorbar: points come as groups of %zu numbers", per);
+  std::vector<double> col[6];
+  for (size_t i = 6; i < w.size(); i++) {
+    double v;
+    if (!ctl_double(w[i], &v)) return ctl_fail(err, errlen, "bad number '%s'", w[i].c_str());
+    col[(i - 6) % per].push_back(v);
+  }
+  if (!cur_axes) return ctl_fail(err, errlen, "errorbar: no axes (use \"axes\" first)");
+  // The y errors (when given) come before the x errors on each point.
+  const double *ylo = ybars ? col[2].data() : nullptr, *yhi = ybars ? col[3].data() : nullptr;
+  size_t xc = ybars ? 4 : 2;
+  const double *xlo = xbars ? col[xc].data() : nullptr, *xhi = xbars ? col[xc + 1].data() : nullptr;
+  int32_t r = 0;
+  if (pv5c_axes_errorbar(cur_axes, col[0].size(), col[0].data(), col[1].data(), ylo, yhi, xlo, xhi,
+                         float(capsize), float(width), style, rgb, &last_series, &r) != PV5C_OK)
+    return ctl_fail(err, errlen, "%s", pv5c_error(h));
+  reply_line(out, h, "errorbar", r);
   return 0;
 }
 
@@ -551,6 +591,9 @@ const char kCtlAxesHelp[] =
     "  plot WIDTH STYLE COLOR X Y X Y...  a curve (WIDTH points, STYLE 1..6 as st)\n"
     "  mark MARKER SIZE COLOR X Y...   markers (circle square plus cross; dot\n"
     "                                  filled-circle filled-square), SIZE points across\n"
+    "  errorbar WIDTH STYLE COLOR CAPSIZE y|x|xy X Y LO HI [XLO XHI]...  error bars: at\n"
+    "                                  each point (X, Y) its lower and upper errors on y, x\n"
+    "                                  or both (y first), caps CAPSIZE points across\n"
     "  image IW IH CMAP VMIN VMAX COLORBAR X0 X1 Y0 Y1 Z...  IW x IH samples (row 0 at the\n"
     "                                  bottom) from (X0, Y0) to (X1, Y1) through colour map\n"
     "                                  CMAP (VMIN, VMAX or auto; COLORBAR 0 or 1)\n"
@@ -588,6 +631,7 @@ int ctl_axes_line(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) 
   if (w[0] == "label") return do_label(w, h, out, err, errlen);
   if (w[0] == "plot") return do_plot(w, h, out, err, errlen);
   if (w[0] == "mark") return do_mark(w, h, out, err, errlen);
+  if (w[0] == "errorbar") return do_errorbar(w, h, out, err, errlen);
   if (w[0] == "image") return do_image(w, h, out, err, errlen);
   if (w[0] == "contour" || w[0] == "contourf") return do_contour(w, h, out, err, errlen);
   if (w[0] == "text") return do_text(w, h, out, err, errlen);

@@ -131,9 +131,10 @@ typedef struct pv5sv {
 #define PV5_SERIES_CURVE 0 /* "as" kinds */
 #define PV5_SERIES_MARKERS 1
 #define PV5_SERIES_FILL 2
-#define PV5_SERIES_IMAGE 3   /* made by "ai", never by "as" */
-#define PV5_SERIES_CONTOUR 4 /* made by "ac", never by "as" */
-#define PV5_MARKER_CIRCLE 0  /* "as" marker shapes, in style */
+#define PV5_SERIES_IMAGE 3    /* made by "ai", never by "as" */
+#define PV5_SERIES_CONTOUR 4  /* made by "ac", never by "as" */
+#define PV5_SERIES_ERRORBAR 5 /* made by "ar", never by "as" */
+#define PV5_MARKER_CIRCLE 0   /* "as" marker shapes, in style */
 #define PV5_MARKER_SQUARE 1
 #define PV5_MARKER_PLUS 2
 #define PV5_MARKER_CROSS 3
@@ -306,6 +307,35 @@ typedef struct pv5ag {
 #define PV5_LEGEND_OUTSIDE_RIGHT 5
 #define PV5_LEGEND_PLACES 6
 #define PV5_AX_MAXLINES 256 /* "ag" lines an axes */
+
+/* "ar": error bars, a series of axes of their own: at each of n points
+   (x, y) a bar from y - ylo to y + yhi (PV5_AR_Y) and one from x - xlo to
+   x + xhi (PV5_AR_X), with caps capsize points across at their ends, in
+   one colour, width (points) and dash style (0..5, as "as").  series -1
+   makes a new series (its number in slot 1); an error-bar series' number
+   appends to its points (replace 0) or replaces them (1), plus
+   PV5_AD_MORE as in "ad" (the look fields are then ignored, and has must
+   be the series' when appending).  Data: n x, n y, then n ylo and n yhi
+   when has PV5_AR_Y, then n xlo and n xhi when has PV5_AR_X; an error is
+   0 or more, NaN for no bar on that side. */
+#define PV5_AR_Y 1 /* "ar" has bits */
+#define PV5_AR_X 2
+typedef struct pv5ar {
+  pv5hdr hdr;
+  int32_t axes;
+  int32_t series;
+  int32_t replace;
+  int32_t has;
+  float capsize;
+  float width;
+  float rgb[3];
+  int32_t style;
+  int32_t n;
+  int32_t unused; /* 0 */
+  /* double data[(2 + 2 * bits of has) * n]; */
+} pv5ar;
+#define PV5_AR_VALUES(has) (2 + 2 * (((has)&PV5_AR_Y) != 0) + 2 * (((has)&PV5_AR_X) != 0))
+#define PV5_AR_SIZE(has, n) (sizeof(pv5ar) + 8 * (size_t)PV5_AR_VALUES(has) * (size_t)(n))
 
 /* "aq": the view limits of axes now, as the user sees them (zoomed or
    not): x0, x1, y0, y1 as doubles from PV5_AQ_LIM_OFF. */
@@ -544,6 +574,17 @@ PV5_STATIC_ASSERT(offsetof(pv5ag, width) == 20, "ag width at 20");
 PV5_STATIC_ASSERT(offsetof(pv5ag, rgb) == 24, "ag rgb at 24");
 PV5_STATIC_ASSERT(offsetof(pv5ag, value) == 40, "ag value at 40");
 PV5_STATIC_ASSERT(offsetof(pv5ag, text) == 48, "ag text at 48");
+
+PV5_STATIC_ASSERT(sizeof(pv5ar) == 56, "pv5ar is 56 bytes");
+PV5_STATIC_ASSERT(offsetof(pv5ar, axes) == 8, "ar axes at 8");
+PV5_STATIC_ASSERT(offsetof(pv5ar, series) == 12, "ar series at 12");
+PV5_STATIC_ASSERT(offsetof(pv5ar, replace) == 16, "ar replace at 16");
+PV5_STATIC_ASSERT(offsetof(pv5ar, has) == 20, "ar has at 20");
+PV5_STATIC_ASSERT(offsetof(pv5ar, capsize) == 24, "ar capsize at 24");
+PV5_STATIC_ASSERT(offsetof(pv5ar, width) == 28, "ar width at 28");
+PV5_STATIC_ASSERT(offsetof(pv5ar, rgb) == 32, "ar rgb at 32");
+PV5_STATIC_ASSERT(offsetof(pv5ar, style) == 44, "ar style at 44");
+PV5_STATIC_ASSERT(offsetof(pv5ar, n) == 48, "ar n at 48");
 
 PV5_STATIC_ASSERT(sizeof(pv5aq) == 12, "pv5aq is 12 bytes");
 PV5_STATIC_ASSERT(offsetof(pv5aq, axes) == 8, "aq axes at 8");

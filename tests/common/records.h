@@ -163,6 +163,31 @@ inline Rec ad_rec(int16_t wnum, int32_t axes, int32_t series, int32_t replace,
   return r;
 }
 
+// The look of error bars in an "ar" record: cap length and width in
+// points, dash style, and a red part of their colour.
+struct ArLook {
+  float capsize = 3, width = 1;
+  int32_t style = 0;
+  float red = 0;
+};
+
+// "ar": error bars of axes (series -1: a new series), x, y, then the
+// columns of errors that has names (ylo, yhi, then xlo, xhi); n given when
+// it must differ from x's length.
+inline Rec ar_rec(int16_t wnum, int32_t axes, int32_t series, int32_t replace, int32_t has,
+                  const std::vector<double> &x, const std::vector<double> &y,
+                  const std::vector<std::vector<double>> &errs, ArLook look = ArLook(),
+                  int32_t n = -1) {
+  Rec r("ar", wnum);
+  r.s32(axes).s32(series).s32(replace).s32(has).f32(look.capsize).f32(look.width);
+  r.f32(look.red).f32(0).f32(0).s32(look.style).s32(n == -1 ? int32_t(x.size()) : n).s32(0);
+  for (double v : x) r.f64(v);
+  for (double v : y) r.f64(v);
+  for (const auto &e : errs)
+    for (double v : e) r.f64(v);
+  return r;
+}
+
 // "ai": an image of iw x ih samples (z holds the first n of them, n given
 // when it must differ), colours rgb (r, g, b triples).
 inline Rec ai_rec(int16_t wnum, int32_t axes, int32_t iw, int32_t ih, const double extent[4],

@@ -8,6 +8,7 @@ import os
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+NAN = float("nan")
 
 
 def hdr(op, wnum=0, npts=0):
@@ -126,6 +127,27 @@ def ac(w, axes, iw, ih, extent, filled, levels, count, rgb, z, style=0, width=1.
 def ag(w, axes, what, arg, width=1.0, value=0.0, text=b"", rgb=(0.0, 0.0, 0.0)):
     b = hdr("ag", w) + struct.pack("=3i4fid", axes, what, arg, width, *rgb, 0, value)
     return b + text + b"\0"
+
+
+def ar(w, axes, s, replace, has, xs, ys, errs, capsize=3.0, width=1.0, style=0, n=None):
+    """Error bars: x, y, then the columns of errors has names."""
+    cols = [c for e in errs for c in e]
+    b = hdr("ar", w) + struct.pack(
+        "=4i5f3i",
+        axes,
+        s,
+        replace,
+        has,
+        capsize,
+        width,
+        0.0,
+        0.0,
+        1.0,
+        style,
+        len(xs) if n is None else n,
+        0,
+    )
+    return b + struct.pack("=%dd" % (len(xs) + len(ys) + len(cols)), *(xs + ys + cols))
 
 
 def aq(w, axes):
@@ -283,6 +305,22 @@ SEEDS = {
         al(1, 0, 1, (float("nan"), float("nan"), float("nan"), float("nan"))),
         simple("fl"),
         sv(1, 1, b"contour.svg"),
+    ],
+    "errorbars": [
+        cr(1, 0.1, 0.1, 0.5, 0.4),
+        ax(1, 1, 1, 0, 0),
+        ar(1, 0, -1, 0, 1, [1.0, 2.0, 3.0], [5.0, 1.0, 9.0], [[1.0, 2.0, NAN], [4.0, 0.0, 1.0]]),
+        ar(1, 0, 0, 2, 3, [1.0], [2.0], [[0.5], [0.5], [0.1], [NAN]], 6.0, 2.0, 3),
+        ar(1, 0, 0, 0, 1, [4.0], [5.0], [[10.0], [0.0]]),
+        ar(1, 0, 0, 0, 2, [4.0], [5.0], [[1.0], [1.0]]),
+        ar(1, 0, -1, 0, 1, [0.0], [0.0], [[-1.0], [1.0]]),
+        ar(1, 0, -1, 1, 1, [0.0], [0.0], [[1.0], [1.0]]),
+        ar(1, 0, -1, 0, 1, [0.0, 1.0], [0.0, 1.0], [[1.0], [1.0]], n=9),
+        ag(1, 0, 0, 0, text=b"bars"),
+        ag(1, 0, 1, 0),
+        al(1, 0, 2, (NAN, NAN, NAN, NAN)),
+        ad(1, 0, 0, 1, [0.0], [1.0]),
+        simple("fl"),
     ],
     "queries": [simple("gd"), simple("gr", 0), simple("gr", 7), simple("ru")],
     "edges": [

@@ -208,6 +208,14 @@ TEST(Pv5ctl, ErrorsAreOneLineAndExitOne) {
        "contourf 2 2 5 viridis 0 1 0 1 1 2 3 4\n",
        "",
        "pv5ctl: line 1: contourf: no axes (use \"axes\" first)\n"},
+      {{},
+       "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nerrorbar 1 1 0 3 z 0 0 1 1\n",
+       "cr 0\naxes 0\n",
+       "pv5ctl: line 3: errorbar: 'z' is not y, x or xy\n"},
+      {{},
+       "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nerrorbar 1 1 0 3 xy 0 0 1 1\n",
+       "cr 0\naxes 0\n",
+       "pv5ctl: line 3: errorbar: points come as groups of 6 numbers\n"},
   };
   for (const ErrorCase &c : cases) {
     SCOPED_TRACE(c.err);
@@ -362,6 +370,42 @@ TEST(Pv5ctl, ContourLinesAndBands) {
       ASSERT_TRUE(col >= 290 && col <= 710 && y >= 170 && y <= 430) << col << "," << y;
     }
   EXPECT_GT(red, 200);
+}
+
+// Error bars from a script: y bars, then bars on both axes; their ends
+// move the automatic limits the view reports; their label is in the saved
+// PDF; a negative error is the server's refusal on the reply line.
+TEST(Pv5ctl, ErrorBars) {
+  TempDir t;
+  std::string pdf = t.path + "/bars.pdf";
+  std::string script =
+      "cr 1 0 0 0.5 0.4\n"
+      "axes 1 auto auto auto auto\n"
+      "errorbar 1.5 1 0 4 y 1 5 1 2 2 4 2 1\n"
+      "label series measured\n"
+      "errorbar 1 2 0 3 xy 3 5 0.5 0.5 1 7\n"
+      "errorbar 1 1 0 3 y 1 1 -1 1\n"
+      "legend best\n"
+      "view 1 0\n"
+      "save 1 " +
+      pdf + "\n";
+  RunResult r = run_program({PV5CTL_BIN, "--headless", "-"}, script);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find("view")),
+            "cr 0\naxes 0\nerrorbar 0\nlabel 0\nerrorbar 0\nerrorbar -1  Record \"ar\" has "
+            "ylo[0] -1: an error is finite and 0 or more (NaN: none)\nlegend 0\n");
+  double lim[4];
+  ASSERT_EQ(sscanf(r.out.c_str() + r.out.find("view"), "view 0 %lf %lf %lf %lf", &lim[0], &lim[1],
+                   &lim[2], &lim[3]),
+            4)
+      << r.out;
+  // x from the first point to 3 + 7, y from 4 - 2 down to 5 + 2 up.
+  EXPECT_LE(lim[0], 1);
+  EXPECT_GE(lim[1], 10);
+  EXPECT_LE(lim[2], 2);
+  EXPECT_GE(lim[3], 7);
+  RunResult text = run_program({"/usr/bin/pdftotext", pdf, "-"});
+  EXPECT_NE(text.out.find("measured"), std::string::npos) << text.out;
 }
 
 // The cursor through pv5ctl: the key and the text typed into the headless

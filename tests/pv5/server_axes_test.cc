@@ -527,6 +527,11 @@ TEST_F(Axes, BadRecordsAreRefusedWithAReason) {
   std::vector<unsigned char> out;
   ASSERT_EQ(run(ai_rec(1, a, 2, 2, ext, grey, NAN, NAN, 0, {1, 2}), 0, &out), 0);
   int32_t img = slot_s32(out, PV5_SLOT1_OFF);
+  ASSERT_EQ(run(ar_rec(1, a, -1, 0, PV5_AR_Y, {-5}, {0}, {{0.5}, {0.5}}), 0, &out), 0);
+  int32_t bars = slot_s32(out, PV5_SLOT1_OFF);
+  ArLook wide, longcaps, nancaps, dashed, red;
+  wide.width = 101, longcaps.capsize = 101, nancaps.capsize = NAN, dashed.style = 6, red.red = 2;
+  const std::vector<std::vector<double>> one = {{1}, {1}};
   const struct {
     const char *what;
     Rec rec;
@@ -610,6 +615,34 @@ TEST_F(Axes, BadRecordsAreRefusedWithAReason) {
        "n 5"},
       {"contour samples past the buffer", ac_rec(1, a, 2, 2, ext, 0, {1}, 0, grey, {1}, 3), "n 3"},
       {"contour on unknown axes", ac_rec(1, 9, 2, 2, ext, 0, {1}, 0, grey, {}), "axes 9"},
+      {"negative error", ar_rec(1, a, -1, 0, PV5_AR_Y, {0}, {0}, {{-0.5}, {1}}), "ylo[0] -0.5"},
+      {"infinite error", ar_rec(1, a, -1, 0, PV5_AR_X, {0}, {0}, {{1}, {INFINITY}}), "xhi[0] inf"},
+      {"negative error on x after y",
+       ar_rec(1, a, -1, 0, PV5_AR_Y | PV5_AR_X, {0, 1}, {0, 1}, {{1, 1}, {1, 1}, {0, -2}, {1, 1}}),
+       "xlo[1] -2"},
+      {"error bars of no errors", ar_rec(1, a, -1, 0, 0, {0}, {0}, {}), "has 0"},
+      {"error bars of unknown errors", ar_rec(1, a, -1, 0, 4, {0}, {0}, one), "has 4"},
+      {"error bars past the buffer",
+       ar_rec(1, a, -1, 0, PV5_AR_Y, {0}, {0}, one, ArLook(), 100000000), "n 100000000"},
+      {"errors shorter than the points", ar_rec(1, a, -1, 0, PV5_AR_Y, {0, 1}, {0, 1}, {{1}, {1}}),
+       "n 2"},
+      {"negative count of error bars", ar_rec(1, a, -1, 0, PV5_AR_Y, {}, {}, {}, ArLook(), -5),
+       "n -5"},
+      {"a new series replacing", ar_rec(1, a, -1, 1, PV5_AR_Y, {0}, {0}, one), "replace 1"},
+      {"unknown replace bits of error bars", ar_rec(1, a, bars, 4, PV5_AR_Y, {0}, {0}, one),
+       "replace 4"},
+      {"series below -1", ar_rec(1, a, -2, 0, PV5_AR_Y, {0}, {0}, one), "series -2"},
+      {"error bars of a curve", ar_rec(1, a, 0, 1, PV5_AR_Y, {0}, {0}, one), "not error bars"},
+      {"error bars of no series", ar_rec(1, a, 9, 1, PV5_AR_Y, {0}, {0}, one), "series 9"},
+      {"appending other errors", ar_rec(1, a, bars, 0, PV5_AR_X, {0}, {0}, one), "has 2"},
+      {"points of error bars by ad", ad_rec(1, a, bars, 1, {0}, {0}), "error bars"},
+      {"error bars too wide", ar_rec(1, a, -1, 0, PV5_AR_Y, {0}, {0}, one, wide), "width 101"},
+      {"caps too long", ar_rec(1, a, -1, 0, PV5_AR_Y, {0}, {0}, one, longcaps), "capsize 101"},
+      {"caps of no length", ar_rec(1, a, -1, 0, PV5_AR_Y, {0}, {0}, one, nancaps), "capsize nan"},
+      {"error bars of unknown style", ar_rec(1, a, -1, 0, PV5_AR_Y, {0}, {0}, one, dashed),
+       "style 6"},
+      {"error bars' colour", ar_rec(1, a, -1, 0, PV5_AR_Y, {0}, {0}, one, red), "rgb[0]"},
+      {"error bars on unknown axes", ar_rec(1, 5, -1, 0, PV5_AR_Y, {0}, {0}, one), "axes 5"},
   };
   double before[4];
   Limits(a, before);
@@ -624,6 +657,69 @@ TEST_F(Axes, BadRecordsAreRefusedWithAReason) {
     for (int i = 0; i < 4; i++) EXPECT_EQ(lim[i], before[i]);
   }
   EXPECT_EQ(picture_digest(), pic);
+}
+
+// Error bars: their ends move automatic limits (on a log axis only the
+// ends above 0 count); appended pieces and replaced points do the same;
+// replacing them frame by frame redraws the data layer alone, the very
+// picture a whole redraw makes; a log axis with bars below 0 draws.
+TEST_F(Axes, ErrorBarEndsMoveLimitsAndGoLive) {
+  Window(500, 400);
+  int32_t a = NewAxes();
+  std::vector<unsigned char> out;
+  const double nan = NAN;
+  ASSERT_EQ(
+      run(ar_rec(1, a, -1, 0, PV5_AR_Y, {1, 2, 3}, {5, 5, 5}, {{1, 2, nan}, {4, 0, 1}}), 0, &out),
+      0)
+      << plat_diag_reason();
+  int32_t bars = slot_s32(out, PV5_SLOT1_OFF);
+  double l[4];
+  Limits(a, l);
+  EXPECT_LE(l[2], 3);
+  EXPECT_GE(l[3], 9);
+  EXPECT_GT(l[2], 2) << "no wider than the bars' reach and a margin";
+  EXPECT_LT(l[3], 10.5);
+  // Appended points widen them.
+  ASSERT_EQ(run(ar_rec(1, a, bars, 0, PV5_AR_Y, {4}, {5}, {{10}, {0}})), 0) << plat_diag_reason();
+  Limits(a, l);
+  EXPECT_LE(l[2], -5);
+  EXPECT_LE(l[1], 4.1);
+  // Replaced by bars along x alone: the y range is the points', x the bars'.
+  ASSERT_EQ(run(ar_rec(1, a, bars, 1, PV5_AR_X, {0, 1}, {1, 2}, {{nan, 3}, {20, 0}})), 0)
+      << plat_diag_reason();
+  Limits(a, l);
+  EXPECT_LE(l[0], -2);
+  EXPECT_GE(l[1], 20);
+  EXPECT_GT(l[2], 0.5);
+  EXPECT_LT(l[3], 2.5);
+  // Log y: a bar below 0 does not pull the limits to it.
+  ASSERT_EQ(run(ar_rec(1, a, bars, 1, PV5_AR_Y, {1, 2}, {1, 100}, {{5, 1}, {9, 100}})), 0);
+  const double autol[4] = {NAN, NAN, NAN, NAN};
+  ASSERT_EQ(run(al_rec(1, a, PV5_AX_YLOG, autol)), 0) << plat_diag_reason();
+  Limits(a, l);
+  EXPECT_GT(l[2], 0.5);
+  EXPECT_LE(l[2], 1);
+  EXPECT_GE(l[3], 200);
+  // Live: fixed limits, bars replaced frame by frame.
+  const double lim[4] = {0, 10, 0, 10};
+  ASSERT_EQ(run(al_rec(1, a, 0, lim)), 0);
+  size_t n;
+  const fig_op *ops = fig_ops(1, &n);
+  const ax_axes *live = nullptr;
+  for (size_t i = 0; i < n; i++)
+    if (ops[i].kind == FIG_AXES) live = ops[i].axes;
+  ASSERT_NE(live, nullptr);
+  for (int f = 0; f < 6; f++) {
+    std::vector<double> x, y, e;
+    for (int i = 0; i < 12; i++) x.push_back(i * 0.9), y.push_back(5 + sin(i + f)), e.push_back(f);
+    ArLook look;
+    look.width = 2;
+    ASSERT_EQ(run(ar_rec(1, a, bars, 1, PV5_AR_Y | PV5_AR_X, x, y, {e, e, e, e}, look)), 0);
+    ASSERT_TRUE(fig_redraw_axes_data(1, live));
+    uint64_t live_digest = window_digest(1);
+    fig_redraw(1);
+    ASSERT_EQ(window_digest(1), live_digest) << "frame " << f;
+  }
 }
 
 // A series past the memory budget is refused whole; the window still

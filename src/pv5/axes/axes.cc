@@ -140,12 +140,22 @@ struct ax_values {
   void cut(size_t k) { n = k < n ? k : n; }
 };
 
+// An error-bar series' errors (kind PV5_SERIES_ERRORBAR), one of each kind
+// it has for each of its points: below and above y (PV5_AR_Y), left and
+// right of x (PV5_AR_X); 0 or more, NaN for no bar on that side.
+struct ax_errs {
+  int32_t has;
+  float capsize;           // points across
+  ax_values lo[2], hi[2];  // [0] x, [1] y
+};
+
 struct ax_series {
   int32_t kind, style;
   float width;  // points: a curve's width, a marker's size
   float rgb[3];
   ax_values x, y;
-  std::shared_ptr<ax_image> image;  // kind PV5_SERIES_IMAGE
+  std::shared_ptr<ax_image> image;         // kind PV5_SERIES_IMAGE
+  std::shared_ptr<ax_errs> err = nullptr;  // kind PV5_SERIES_ERRORBAR
   // The range of x (0) and y (1), kept as the data comes in so that limits,
   // worked out on every layout, cost nothing per point: the finite values'
   // lowest and highest, and the lowest above 0 (a log axis's).
@@ -953,6 +963,101 @@ void draw_rule(const ax_place &p, const ax_map &m, const double box[4], const ax
   put_line(p, pen, x, y);
 }
 
+// ------------------------------------------------ error bars
+
+// The segment (x0, y0)-(x1, y1) of window pixels clipped to box, appended
+// to x, y in the canvas's units (a NaN between pieces).
+void add_segment(const ax_place &p, const double box[4], double x0, double y0, double x1, double y1,
+                 std::vector<float> *x, std::vector<float> *y) {
+  double ax, ay, bx, by, sa, sb;
+  if (!clip_segment(box, x0, y0, x1, y1, &ax, &ay, &bx, &by, &sa, &sb)) return;
+  if (!x->empty()) x->push_back(NAN), y->push_back(NAN);
+  x->insert(x->end(), {p.px(ax), p.px(bx)});
+  y->insert(y->end(), {p.py(ay), p.py(by)});
+}
+
+// Bars and caps in the canvas's units, drawn as two lines: the bars in the
+// series' pen and dashes, the caps in its pen, solid.
+struct ax_bars {
+  std::vector<float> bx, by, cx, cy;
+};
+
+// One error bar along axis i (0 x, 1 y) through (X, Y), from end v0 to end
+// v1 (window pixels along that axis), each end capped when cap0, cap1, by
+// a cap cap pixels across; all clipped to box.
+void add_bar(const ax_place &p, const double box[4], int i, double X, double Y, double v0,
+             double v1, bool cap0, bool cap1, double cap, ax_bars *b) {
+  if (i)
+    add_segment(p, box, X, v0, X, v1, &b->bx, &b->by);
+  else
+    add_segment(p, box, v0, Y, v1, Y, &b->bx, &b->by);
+  if (!(cap > 0)) return;
+  const double ends[2] = {v0, v1};
+  const bool caps[2] = {cap0, cap1};
+  for (int k = 0; k < 2; k++) {
+    if (!caps[k]) continue;
+    if (i)
+      add_segment(p, box, X - cap / 2, ends[k], X + cap / 2, ends[k], &b->cx, &b->cy);
+    else
+      add_segment(p, box, ends[k], Y - cap / 2, ends[k], Y + cap / 2, &b->cx, &b->cy);
+  }
+}
+
+void put_bars(const ax_place &p, const ax_series &s, ax_bars &b) {
+  line_pen pen = pen_of(p, s.rgb, s.style, s.width);
+  ax_dash dash;
+  curve_dashes(p, s.style, s.width, &dash);
+  if (dash.ls.nseg) pen.dash = &dash.ls;
+  put_line(p, pen, b.bx, b.by);
+  put_line(p, pen_of(p, s.rgb, 0, s.width), b.cx, b.cy);
+}
+
+// An error-bar series: at each point whose place is known, its bars to
+// their ends, capped there.  An end with no place on a log axis (at or
+// below 0) runs the bar on to the frame, uncapped.  Points are not drawn:
+// markers are a series of their own.
+void draw_errorbars(const ax_place &p, const ax_map &m, const double box[4], const ax_series &s) {
+  const ax_errs &e = *s.err;
+  const double cap = e.capsize * dpi / 72.0;
+  ax_bars b;
+  for (size_t k = 0; k < s.x.size(); k++) {
+    const double v[2] = {s.x[k], s.y[k]};
+    const double P[2] = {m.X(v[0]), m.Y(v[1])};
+    if (!isfinite(P[0]) || !isfinite(P[1])) continue;
+    for (int i = 0; i < 2; i++) {
+      if (!(e.has & (i ? PV5_AR_Y : PV5_AR_X))) continue;
+      double lo = e.lo[i][k], hi = e.hi[i][k];
+      if (isnan(lo) && isnan(hi)) continue;
+      // Ends along axis i in window pixels; one beyond the axis's low end
+      // (a log axis's 0 and below) lies far past the frame that way.
+      double scale = i ? m.by : m.bx;
+      auto end = [&](double d) {
+        double q = i ? m.Y(d) : m.X(d);
+        return isfinite(q) ? q : (scale > 0 ? -1e9 : 1e9);
+      };
+      double e0 = isnan(lo) ? P[i] : end(v[i] - lo);
+      double e1 = isnan(hi) ? P[i] : end(v[i] + hi);
+      bool c0 = !isnan(lo) && fabs(e0) < 1e9, c1 = !isnan(hi) && fabs(e1) < 1e9;
+      add_bar(p, box, i, P[0], P[1], e0, e1, c0, c1, cap, &b);
+    }
+  }
+  put_bars(p, s, b);
+}
+
+// The legend's sample of an error-bar series: a bar with its caps in the
+// middle of the sample from s0 to s1 (window pixels) on the row at mid,
+// half h high; upright for y errors, across for x errors.
+void errorbar_sample(const ax_place &p, const ax_series &s, double s0, double s1, double mid,
+                     double h) {
+  const ax_errs &e = *s.err;
+  const double all[4] = {-INFINITY, -INFINITY, INFINITY, INFINITY};
+  double cap = fmin(e.capsize * dpi / 72.0, s1 - s0), c = (s0 + s1) / 2;
+  ax_bars b;
+  if (e.has & PV5_AR_Y) add_bar(p, all, 1, c, mid, mid + h, mid - h, true, true, cap, &b);
+  if (e.has & PV5_AR_X) add_bar(p, all, 0, c, mid, s0, s1, true, true, fmin(cap, 2 * h), &b);
+  put_bars(p, s, b);
+}
+
 // How many of a's data points (curves, markers, fills) fall in box b.
 size_t points_in(const ax_map &m, const ax_axes &a, const double b[4]) {
   size_t k = 0;
@@ -1029,6 +1134,8 @@ void draw_legend(const ax_place &p, const ax_map &m, const ax_axes &a, const ax_
       if (dash.ls.nseg) pen.dash = &dash.ls;
       std::vector<float> lx = {p.px(s0), p.px(s1)}, ly = {p.py(mid), p.py(mid)};
       put_line(p, pen, lx, ly);
+    } else if (s.err) {
+      errorbar_sample(p, s, s0, s1, mid, (asc + desc) / 2);
     } else if (s.kind == PV5_SERIES_MARKERS) {
       // One marker of the series' own look, at the sample's place.
       ax_series one;
@@ -1090,6 +1197,29 @@ void reset_range(ax_series &s) {
   add_range(s, 0);
 }
 
+// Series s's ranges widened by the ends of its error bars from its
+// first'th point on, so that automatic limits show whole bars.  An end at
+// or below 0 does not count on a log axis: its bar runs to the frame.
+void add_err_range(ax_series &s, size_t first) {
+  const ax_errs &e = *s.err;
+  for (int i = 0; i < 2; i++) {
+    if (!(e.has & (i ? PV5_AR_Y : PV5_AR_X))) continue;
+    const ax_values &v = i ? s.y : s.x;
+    double l = s.lo[i], h = s.hi[i], p = s.pos[i];
+    for (size_t k = first; k < v.size(); k++) {
+      double d = v[k];
+      if (!isfinite(d)) continue;
+      double a = d - e.lo[i][k], b = d + e.hi[i][k];  // NaN where no bar
+      if (isfinite(a)) {
+        l = a < l ? a : l;
+        if (a > 0 && a < p) p = a;
+      }
+      if (isfinite(b)) h = b > h ? b : h;
+    }
+    s.lo[i] = l, s.hi[i] = h, s.pos[i] = p;
+  }
+}
+
 // Log axes need data above 0 to draw with automatic limits.
 bool log_has_data(const char *op, const ax_axes &a) {
   for (int i = 0; i < 2; i++) {
@@ -1132,7 +1262,7 @@ double data_reach(const ax_place &p, const ax_axes &a) {
   double px = dpi / 72.0, unit = 1 / (p.kx * p.c->t.sx);
   double m = kFrameWidth * px;
   for (const ax_series &s : a.series)
-    if (s.kind == PV5_SERIES_CURVE)
+    if (s.kind == PV5_SERIES_CURVE || s.kind == PV5_SERIES_ERRORBAR)
       m = fmax(m, s.width * px);
     else if (s.kind == PV5_SERIES_MARKERS)
       m = fmax(m, s.width * px + 2 * px);
@@ -1234,6 +1364,8 @@ void draw_axes(const fig_canvas &c, const ax_axes &a, const int *only) {
       draw_curve(p, m, box, s);
     else if (s.kind == PV5_SERIES_MARKERS)
       draw_markers(p, m, box, s);
+    else if (s.err)
+      draw_errorbars(p, m, box, s);
     else
       draw_fill(p, m, box, s);
   }
@@ -1447,6 +1579,11 @@ int32_t axes_series_data(int32_t wix, int32_t an, int32_t sn, bool replace, bool
               sn, an);
     return -1;
   }
+  if (s.err) {
+    plat_diag("Record \"ad\": series %d of axes %d is error bars, whose points come by \"ar\"", sn,
+              an);
+    return -1;
+  }
   size_t before = s.x.size();
   size_t after = replace ? size_t(n) : before + size_t(n);
   if (after > before && !fig_reserve(wix, 16 * (after - before))) {
@@ -1519,7 +1656,140 @@ int32_t contour_data(int32_t wix, ax_contour &c, int32_t offset, int32_t n,
   return 0;
 }
 
+// n points of an "ar" record at data appended to series s: x, y, then the
+// errors it has, each a column of n doubles; false when out of memory
+// (what was appended is then cut off again).
+bool append_errs(ax_series &s, size_t n, const unsigned char *data) {
+  ax_errs &e = *s.err;
+  size_t before = s.x.size();
+  const unsigned char *col = data;
+  auto next = [&](ax_values &v) {
+    bool ok = v.append(col, n);
+    col += 8 * n;
+    return ok;
+  };
+  bool ok = next(s.x) && next(s.y);
+  for (int i = 1; ok && i >= 0; i--)
+    if (e.has & (i ? PV5_AR_Y : PV5_AR_X)) ok = next(e.lo[i]) && next(e.hi[i]);
+  if (!ok) {
+    s.x.cut(before), s.y.cut(before);
+    for (int i = 0; i < 2; i++) e.lo[i].cut(before), e.hi[i].cut(before);
+  }
+  return ok;
+}
+
+// The bytes series s's points and errors hold, as counted in the budget.
+size_t err_bytes(int32_t has, size_t n) { return 8 * size_t(PV5_AR_VALUES(has)) * n; }
+
 }  // namespace
+
+int32_t axes_error_bars(int32_t wix, int32_t an, int32_t sn, bool replace, bool more, int32_t has,
+                        float capsize, float width, const float rgb[3], int32_t style, int32_t n,
+                        const unsigned char *data, int32_t *num) {
+  ax_axes *a = axes_ok("ar", wix, an);
+  if (!a) return -1;
+  if (sn == -1) {
+    if (a->series.size() >= PV5_AX_MAXSERIES) {
+      plat_diag("Record \"ar\": axes %d has %d series already, the most it takes", an,
+                PV5_AX_MAXSERIES);
+      return -1;
+    }
+    size_t bytes = sizeof(ax_series) + sizeof(ax_errs) + err_bytes(has, size_t(n));
+    if (!fig_reserve(wix, bytes)) {
+      plat_diag("Record \"ar\": %d points are past window %d's memory budget (--keep)", n, wix);
+      return -1;
+    }
+    ax_series s{PV5_SERIES_ERRORBAR, style, width, {rgb[0], rgb[1], rgb[2]}, {}, {}, nullptr};
+    s.err = std::make_shared<ax_errs>();
+    s.err->has = has, s.err->capsize = capsize;
+    if (!append_errs(s, size_t(n), data)) {
+      fig_unreserve(wix, bytes);
+      plat_diag("Record \"ar\": no memory for %d points", n);
+      return -1;
+    }
+    reset_range(s);
+    add_err_range(s, 0);
+    a->series.push_back(std::move(s));
+    if (!log_has_data("ar", *a)) {
+      a->series.pop_back();
+      fig_unreserve(wix, bytes);
+      return -1;
+    }
+    *num = int32_t(a->series.size()) - 1;
+    // A series in pieces is drawn after its last, as "ad" pieces are.
+    a->pending = more;
+    if (!more) redraw(wix);
+    return 0;
+  }
+  if (size_t(sn) >= a->series.size()) {
+    plat_diag("Record \"ar\": series %d is not in axes %d", sn, an);
+    return -1;
+  }
+  ax_series &s = a->series[size_t(sn)];
+  if (!s.err) {
+    plat_diag("Record \"ar\": series %d of axes %d is not error bars", sn, an);
+    return -1;
+  }
+  ax_errs &e = *s.err;
+  if (!replace && has != e.has) {
+    plat_diag("Record \"ar\" has has %d: the points of series %d carry has %d", has, sn, e.has);
+    return -1;
+  }
+  size_t before = s.x.size();
+  size_t old_bytes = err_bytes(e.has, before);
+  size_t new_bytes = err_bytes(has, replace ? size_t(n) : before + size_t(n));
+  if (new_bytes > old_bytes && !fig_reserve(wix, new_bytes - old_bytes)) {
+    plat_diag("Record \"ar\": %d points are past window %d's memory budget (--keep)", n, wix);
+    return -1;
+  }
+  double lim0[4] = {NAN, NAN, NAN, NAN};
+  if (!more && !a->pending) auto_limits(*a, lim0);
+  // Replaced points keep the old aside until the new are known to be
+  // drawable, as "ad" does.
+  ax_values ox, oy;
+  ax_errs old;
+  double keep[6];
+  memcpy(keep, s.lo, sizeof s.lo), memcpy(keep + 2, s.hi, sizeof s.hi);
+  memcpy(keep + 4, s.pos, sizeof s.pos);
+  bool stored;
+  if (replace) {
+    ox.swap(s.x), oy.swap(s.y);
+    old.has = e.has;
+    for (int i = 0; i < 2; i++) old.lo[i].swap(e.lo[i]), old.hi[i].swap(e.hi[i]);
+    e.has = has;
+    stored = append_errs(s, size_t(n), data);
+    reset_range(s);
+    add_err_range(s, 0);
+  } else {
+    stored = append_errs(s, size_t(n), data);
+    add_range(s, before);
+    add_err_range(s, before);
+  }
+  if (!stored) plat_diag("Record \"ar\": no memory for %d points", n);
+  if (!stored || !log_has_data("ar", *a)) {
+    if (replace) {
+      s.x.swap(ox), s.y.swap(oy);
+      e.has = old.has;
+      for (int i = 0; i < 2; i++) e.lo[i].swap(old.lo[i]), e.hi[i].swap(old.hi[i]);
+    } else {
+      s.x.cut(before), s.y.cut(before);
+      for (int i = 0; i < 2; i++) e.lo[i].cut(before), e.hi[i].cut(before);
+    }
+    memcpy(s.lo, keep, sizeof s.lo), memcpy(s.hi, keep + 2, sizeof s.hi);
+    memcpy(s.pos, keep + 4, sizeof s.pos);
+    if (new_bytes > old_bytes) fig_unreserve(wix, new_bytes - old_bytes);
+    return -1;
+  }
+  if (new_bytes < old_bytes) fig_unreserve(wix, old_bytes - new_bytes);
+  *num = sn;
+  a->pending = more;
+  if (more) return 0;
+  double lim1[4];
+  auto_limits(*a, lim1);
+  if (!((a->zoomed || memcmp(lim0, lim1, sizeof lim0) == 0) && fig_redraw_axes_data(wix, a)))
+    redraw(wix);
+  return 0;
+}
 
 int32_t axes_add_image(int32_t wix, int32_t an, int32_t iw, int32_t ih, const double extent[4],
                        int32_t ncolors, const unsigned char *rgb, double vmin, double vmax,

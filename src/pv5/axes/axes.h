@@ -39,6 +39,16 @@ int32_t axes_add_series(int32_t wix, int32_t a, int32_t kind, int32_t style, flo
 // pieces follow, and the window is drawn after the last of them.
 int32_t axes_series_data(int32_t wix, int32_t a, int32_t s, bool replace, bool more, int32_t n,
                          const unsigned char *xy);
+// Error bars ("ar"): series sn -1 makes a new error-bar series (*num its
+// number) of the look given; otherwise the n points are appended to
+// error-bar series sn (has as its own), or replace its points (replace),
+// and *num is sn.  data holds n x, n y, then n lower and n upper errors of
+// y (has PV5_AR_Y) and of x (PV5_AR_X), unaligned doubles, each error 0 or
+// more or NaN.  more: further pieces follow, and the window is drawn after
+// the last of them.
+int32_t axes_error_bars(int32_t wix, int32_t a, int32_t sn, bool replace, bool more, int32_t has,
+                        float capsize, float width, const float rgb[3], int32_t style, int32_t n,
+                        const unsigned char *data, int32_t *num);
 // A new image series: iw x ih samples (2 and up each), sample (0, 0) at
 // data (extent[0], extent[2]) and the last at (extent[1], extent[3]);
 // ncolors colours rgb (r, g, b triples) spread over vmin .. vmax (NaN: from
