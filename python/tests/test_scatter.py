@@ -161,8 +161,9 @@ def test_per_point_sizes_change_the_ink(win):
 def test_colour_bar_shows_the_values_map(win):
     w, out = win
     ax = w.axes(xlim=(0, 1), ylim=(0, 1))
-    ax.scatter([0.5], [0.5], size=10, color=np.array([0.5]), cmap="viridis", vmin=0, vmax=1,
-               colorbar=True)
+    ax.scatter(
+        [0.5], [0.5], size=10, color=np.array([0.5]), cmap="viridis", vmin=0, vmax=1, colorbar=True
+    )
     ax.colorbar_label("speed")
     img = snapshot(w, out)
     table = np.round(colors.cmap("viridis", 256) * 255)
@@ -200,8 +201,16 @@ def test_saved_files_read_back(win, tmp_path, kind, tool):
     w, out = win
     ax = w.axes(xlim=(0, 1), ylim=(0, 1))
     ax.scatter([0.25], [0.5], size=30, marker="v", color="red")
-    ax.scatter([0.5, 0.75], [0.5] * 2, size=[20, 30], marker="s", color=np.array([0.0, 1.0]),
-               cmap="viridis", vmin=0, vmax=1)
+    ax.scatter(
+        [0.5, 0.75],
+        [0.5] * 2,
+        size=[20, 30],
+        marker="s",
+        color=np.array([0.0, 1.0]),
+        cmap="viridis",
+        vmin=0,
+        vmax=1,
+    )
     path = str(tmp_path / ("scatter." + kind))
     w.save(path)
     img = render(path, kind, tmp_path)

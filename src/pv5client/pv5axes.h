@@ -230,7 +230,8 @@ PV5C_API int pv5c_ax_marks(pv5c *h, int wnum, int axes, int series, int flags, c
 /* A scatter: markers of shape marker, size points and colour rgb at n
    points, with the look of pv5c_ax_marks (flags, edge, sizes, values,
    ncolors colours cmap over vmin .. vmax) given before the points, so the
-   window is drawn once; *series its number. */
+   window is drawn once; *series its number.  A look the server refuses
+   leaves the series made, with no points. */
 PV5C_API int pv5c_ax_scatter(pv5c *h, int wnum, int axes, int marker, float size,
                              const float rgb[3], size_t n, const double *x, const double *y,
                              int flags, const float edge[3], const float *sizes,

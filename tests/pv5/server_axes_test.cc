@@ -590,7 +590,7 @@ TEST_F(Axes, MarkerLooksAreRefusedWithAReason) {
       {"size not a number", am_rec(1, a, s, S, none, {NAN}, none), "size[0]"},
       {"vmin above vmax", am_rec(1, a, s, V, grey, none, {1}, 0, 2, 1), "vmin 2"},
       {"infinite vmin", am_rec(1, a, s, V, grey, none, {1}, 0, -INFINITY), "vmin -inf"},
-      {"negative count", am_rec(1, a, s, S, none, {}, none, 0, NAN, NAN, -1), "n -1"},
+      {"negative count", am_rec(1, a, s, S, none, {}, none, 0, NAN, NAN, -2), "n -2"},
       {"past the buffer", am_rec(1, a, s, S, none, {1}, none, 0, NAN, NAN, 2), "n 2"},
       {"a gap", am_rec(1, a, s, S, none, {1}, none, 3), "offset 3"},
       {"points without arrays", am_rec(1, a, s, 0, none, none, none, 0, NAN, NAN, 2), "n 2"},
