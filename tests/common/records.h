@@ -6,6 +6,7 @@
 #ifndef PV5_TEST_RECORDS_H
 #define PV5_TEST_RECORDS_H
 
+#include <math.h>
 #include <stdint.h>
 #include <string.h>
 

@@ -1024,7 +1024,8 @@ void draw_legend(const ax_place &p, const ax_map &m, const ax_axes &a, const ax_
     } else if (s.kind == PV5_SERIES_MARKERS) {
       // One marker of the series' own look, at the sample's place.
       ax_series one;
-      one.kind = s.kind, one.style = s.style, one.width = s.width;
+      // As large as the series' markers, up to the row's height.
+      one.kind = s.kind, one.style = s.style, one.width = fminf(s.width, float(kLegendFont));
       for (int k = 0; k < 3; k++) one.rgb[k] = s.rgb[k];
       if (s.marks) {
         // Its shape, fill and edge; sizes and colours of each point's own
