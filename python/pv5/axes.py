@@ -52,6 +52,8 @@ _LEGEND_LOCS = {
     "off": -1,
 }
 _XLABEL, _YLABEL, _TITLE, _BARLABEL = 0, 1, 2, 3
+# Flags of a scatter's look (pv5axes.h PV5C_MK_*).
+_MK_OPEN, _MK_EDGE, _MK_COLORBAR = 1, 2, 16
 # Bits of the axes' kind beside the log bits 1 (x) and 2 (y): time axes and
 # equal aspect (pv5axes.h PV5C_AX_XTIME, _YTIME, _EQUAL).
 _XTIME, _YTIME, _EQUAL = 4, 8, 16
@@ -409,24 +411,126 @@ class Axes:
         st = _style(style, "style")
         return self._series("plot", _CURVE, st - 1, _points(width, "width"), color, x, y, label)
 
-    def scatter(self, x, y, marker="o", size=8, color=None, label=None):
-        """A marker at each point: "o" circle, "s" square, "+" plus, "x"
-        cross (or their names; "." is a circle too); size in points across;
-        label: its name in the legend.  datetime64 values make a time axis,
-        as in plot.  Answers the Series."""
-        x, y = _xy(*self._times(x, y))
-        m = _marker(marker)
-        size = _points(size, "size")
-        if size == 0:
-            raise ValueError("size: 0 is not a marker size")
-        return self._series("scatter", _MARKERS, m, size, color, x, y, label)
-
     def fill(self, x, y, color=None, label=None):
         """A filled polygon through the points (closed; clipped to the
         frame); label: its name in the legend.  datetime64 values make a
         time axis, as in plot.  Answers the Series."""
         x, y = _xy(*self._times(x, y))
         return self._series("fill", _FILL, 0, 0, color, x, y, label)
+
+    # ---------------------------------------------------------------- scatter
+
+    def scatter(
+        self,
+        x,
+        y,
+        size=8,
+        color=None,
+        cmap="viridis",
+        vmin=None,
+        vmax=None,
+        marker="o",
+        filled=True,
+        edgecolor=None,
+        label=None,
+        colorbar=False,
+    ):
+        """A marker at each point.  marker: ". o s ^ v < > d p h * + x | _"
+        (point, circle, square, triangles up, down, left, right, diamond,
+        pentagon, hexagon, star, plus, cross, vertical and horizontal line)
+        or those words.  size: the diameter in points, one for all or one
+        per point (0 draws nothing).  color: one colour for all (None: the
+        next of the cycle), or one value per point (a numpy array, or a
+        list as long as x unless x has 3 points) coloured through cmap (a
+        name of pv5.COLORMAPS or (r, g, b) triples) from vmin to vmax
+        (None: the values'); a NaN value's marker is not drawn.
+        filled=False draws the edges only; edgecolor edges the markers in
+        that colour (None: the face colour).  colorbar: a bar of the
+        values' colours beside the frame.  label: its name in the legend
+        (whose sample is one marker of this look).  datetime64 values make
+        a time axis, as in plot.  Bad arguments raise ValueError naming
+        them, and nothing is drawn.  Answers the Series."""
+        x, y = _xy(*self._times(x, y))
+        n = len(x)
+        shape = _marker(marker)
+        sizes = None
+        if np.ndim(size) == 0:
+            size = _points(size, "size")
+            if size == 0:
+                raise ValueError("size: 0 is not a marker size")
+        else:
+            sizes = real(size, "size", dtype=np.float32)
+            if len(sizes) != n:
+                raise ValueError("size: %d sizes for %d points" % (len(sizes), n))
+            if not np.isfinite(sizes).all() or (sizes < 0).any() or (sizes > 100).any():
+                raise ValueError("size: each size is a number of points from 0 to 100")
+            size = float(sizes.max()) if n else 8.0
+            size = size if size > 0 else 8.0
+        values = None
+        if not isinstance(color, (str, type(None))) and (
+            isinstance(color, np.ndarray) or (np.ndim(color) == 1 and len(color) != 3)
+        ):
+            values = real(color, "color", dtype=np.float32)
+            if len(values) != n:
+                raise ValueError("color: %d values for %d points" % (len(values), n))
+        lo = float("nan") if vmin is None else float(vmin)
+        hi = float("nan") if vmax is None else float(vmax)
+        for what, v in (("vmin", lo), ("vmax", hi)):
+            if np.isinf(v):
+                raise ValueError("%s: %r is not a finite number" % (what, v))
+        if lo >= hi:
+            raise ValueError("vmin, vmax: %r is not below %r" % (lo, hi))
+        if colorbar and values is None:
+            raise ValueError("colorbar: needs a value per point in color")
+        table = None
+        if values is not None:
+            if isinstance(cmap, str):
+                table = _cmap(cmap, 256)
+            else:
+                table = np.asarray(cmap, dtype=np.float64)
+                if table.ndim != 2 or table.shape[1] != 3 or not 2 <= len(table) <= 256:
+                    raise ValueError(
+                        "cmap: expected 2 to 256 (r, g, b) triples, got shape %s" % (table.shape,)
+                    )
+                if not ((table >= 0) & (table <= 1)).all():
+                    raise ValueError("cmap: colours are (r, g, b) triples of numbers 0..1")
+            table = np.ascontiguousarray(table, dtype=np.float32)
+            # The legend's sample takes the middle of the map.
+            color = tuple(float(v) for v in table[len(table) // 2])
+        edge = None if edgecolor is None else self._rgb(edgecolor, "edgecolor")
+        if label is not None and not isinstance(label, str):
+            raise ValueError("label: %r is not a string" % (label,))
+        if sizes is None and values is None and filled and edge is None:
+            # The plain scatter: one record ("as") as ever.
+            return self._series("scatter", _MARKERS, shape, size, color, x, y, label)
+        flags = (0 if filled else _MK_OPEN) | (0 if edge is None else _MK_EDGE)
+        flags |= _MK_COLORBAR if colorbar else 0
+        num = ctypes.c_int32(-1)
+        self._record(
+            "scatter",
+            self._lib.pv5c_ax_scatter,
+            self.number,
+            shape,
+            float(size),
+            self._rgb(color),
+            n,
+            _dp(x),
+            _dp(y),
+            flags,
+            edge,
+            None if sizes is None else fptr(sizes),
+            None if values is None else fptr(values),
+            0 if table is None else len(table),
+            None if table is None else fptr(table),
+            lo,
+            hi,
+            ctypes.byref(num),
+        )
+        if label:
+            self._record(
+                "scatter", self._lib.pv5c_ax_series_label, self.number, num.value, label.encode()
+            )
+        return Series(self, num.value)
 
     # ---------------------------------------------------------------- guides
 

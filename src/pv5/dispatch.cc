@@ -440,7 +440,8 @@ int32_t do_as(const pv5hdr &h, unsigned char *buf, size_t size) {
   if (!fits("as", sizeof(pv5as), size)) return -1;
   pv5as r = decode<pv5as>(buf);
   if (!index_ok("as", "kind", r.kind, 3)) return -1;
-  if (!index_ok("as", "style", r.style, r.kind == PV5_SERIES_MARKERS ? 4 : 6)) return -1;
+  if (!index_ok("as", "style", r.style, r.kind == PV5_SERIES_MARKERS ? PV5_MARKER_SHAPES : 6))
+    return -1;
   if (!(r.width >= 0 && r.width <= 100)) {
     plat_diag("Record \"as\" has width %g points, outside 0..100", double(r.width));
     return -1;
@@ -642,6 +643,81 @@ int32_t do_ac(const pv5hdr &h, unsigned char *buf, size_t size) {
   return 0;
 }
 
+// "am": a markers series' look and its points' sizes and values.
+int32_t do_am(const pv5hdr &h, unsigned char *buf, size_t size) {
+  if (!fits("am", sizeof(pv5am), size)) return -1;
+  pv5am r = decode<pv5am>(buf);
+  if (r.flags & ~PV5_AM_ALLBITS) {
+    plat_diag(
+        "Record \"am\" has flags %d: only bits 1 (open), 2 (edge colour), 4 (sizes), 8 "
+        "(values), 16 (colour bar) and 32 (more pieces) are known",
+        r.flags);
+    return -1;
+  }
+  const bool sized = r.flags & PV5_AM_SIZES, valued = r.flags & PV5_AM_VALUES;
+  if ((r.flags & PV5_AM_COLORBAR) && !valued) {
+    plat_diag("Record \"am\" has flags %d: a colour bar (16) needs values (8)", r.flags);
+    return -1;
+  }
+  if (valued ? r.ncolors < 2 || r.ncolors > PV5_AI_MAXCOLORS : r.ncolors != 0) {
+    plat_diag("Record \"am\" has ncolors %d: 2..%d with values (flag 8), else 0", r.ncolors,
+              PV5_AI_MAXCOLORS);
+    return -1;
+  }
+  for (int i = 0; i < 3; i++)
+    if (!(r.edge[i] >= 0 && r.edge[i] <= 1)) {
+      plat_diag("Record \"am\" has edge[%d] %g, outside 0..1", i, double(r.edge[i]));
+      return -1;
+    }
+  if (isinf(r.vmin) || isinf(r.vmax) || (!isnan(r.vmin) && !isnan(r.vmax) && r.vmin >= r.vmax)) {
+    plat_diag("Record \"am\" has vmin %g, vmax %g: each finite or NaN, vmin below vmax", r.vmin,
+              r.vmax);
+    return -1;
+  }
+  if (r.offset < 0 || r.n < 0) {
+    plat_diag("Record \"am\" has offset %d, n %d: each 0 or more", r.offset, r.n);
+    return -1;
+  }
+  if (!sized && !valued && (r.offset != 0 || r.n != 0)) {
+    plat_diag("Record \"am\" has offset %d, n %d without sizes or values: both 0", r.offset, r.n);
+    return -1;
+  }
+  if (int64_t(r.offset) + int64_t(r.n) > INT32_MAX) {
+    plat_diag("Record \"am\" has offset %d, n %d: past %d points", r.offset, r.n, INT32_MAX);
+    return -1;
+  }
+  size_t need = PV5_AM_SIZE(r.ncolors, r.n, int(sized) + int(valued));
+  if (need > size) {
+    plat_diag(
+        "Record \"am\" has n %d: its colours, sizes and values need %zu bytes, more than the "
+        "%zu-byte transmit buffer",
+        r.n, need, size);
+    return -1;
+  }
+  const unsigned char *rgb = buf + sizeof(pv5am);
+  for (int32_t i = 0; i < 3 * r.ncolors; i++) {
+    float v;
+    memcpy(&v, rgb + 4 * size_t(i), 4);
+    if (!(v >= 0 && v <= 1)) {
+      plat_diag("Record \"am\" has rgb[%d] %g, outside 0..1", i, double(v));
+      return -1;
+    }
+  }
+  const unsigned char *sizes = rgb + 12 * size_t(r.ncolors);
+  const unsigned char *values = sizes + (sized ? 4 * size_t(r.n) : 0);
+  if (sized)
+    for (int32_t i = 0; i < r.n; i++) {
+      float v;
+      memcpy(&v, sizes + 4 * size_t(i), 4);
+      if (!(v >= 0 && v <= 100)) {
+        plat_diag("Record \"am\" has size[%d] %g points, outside 0..100", i, double(v));
+        return -1;
+      }
+    }
+  return axes_set_marks(h.wnum, r.axes, r.series, r.flags, r.edge, r.ncolors, rgb, r.vmin, r.vmax,
+                        r.offset, r.n, sizes, values);
+}
+
 int32_t do_at(const pv5hdr &h, unsigned char *buf, size_t size) {
   ssize_t len = text_at("at", buf, offsetof(pv5at, text), size);
   if (len < 0) return -1;
@@ -820,6 +896,8 @@ const op_row ops[] = {
     {"aq", do_aq},
     {"ag", do_ag},
     {"ar", do_ar},
+    // Rich markers: open shapes, edge colours, sizes and colours per point.
+    {"am", do_am},
     {"sp", do_sp},
 };
 

@@ -139,6 +139,15 @@ int pv5c_axes_marks(pv5c_axes *ax, size_t n, const double *x, const double *y, i
                         series, reply);
 }
 
+int pv5c_axes_scatter(pv5c_axes *ax, size_t n, const double *x, const double *y, int marker,
+                      float size, const float rgb[3], int flags, const float edge[3],
+                      const float *sizes, const float *values, int ncolors, const float *cmap,
+                      double vmin, double vmax, int32_t *series, int32_t *reply) {
+  if (!ax) return PV5C_EARG;
+  return pv5c_ax_scatter(ax->h, ax->wnum, ax->num, marker, size, rgb, n, x, y, flags, edge, sizes,
+                         values, ncolors, cmap, vmin, vmax, series, reply);
+}
+
 int pv5c_axes_fill(pv5c_axes *ax, size_t n, const double *x, const double *y, const float rgb[3],
                    int32_t *series, int32_t *reply) {
   if (!ax) return PV5C_EARG;

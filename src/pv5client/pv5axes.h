@@ -82,6 +82,14 @@ PV5C_API int pv5c_axes_plot(pv5c_axes *ax, size_t n, const double *x, const doub
                             int style, const float rgb[3], int32_t *series, int32_t *reply);
 PV5C_API int pv5c_axes_marks(pv5c_axes *ax, size_t n, const double *x, const double *y, int marker,
                              float size, const float rgb[3], int32_t *series, int32_t *reply);
+/* A scatter, as pv5c_ax_scatter: markers with the look of flags
+   (PV5C_MK_*), edge, per-point sizes and values through ncolors colours
+   cmap over vmin .. vmax (each null or NaN when not wanted). */
+PV5C_API int pv5c_axes_scatter(pv5c_axes *ax, size_t n, const double *x, const double *y,
+                               int marker, float size, const float rgb[3], int flags,
+                               const float edge[3], const float *sizes, const float *values,
+                               int ncolors, const float *cmap, double vmin, double vmax,
+                               int32_t *series, int32_t *reply);
 PV5C_API int pv5c_axes_fill(pv5c_axes *ax, size_t n, const double *x, const double *y,
                             const float rgb[3], int32_t *series, int32_t *reply);
 /* Error bars at n points (x, y), a series of their own: a bar from
@@ -174,6 +182,25 @@ PV5C_API const char *pv5c_cmap_name(int k);
 #define PV5C_AX_SQUARE 1
 #define PV5C_AX_PLUS 2
 #define PV5C_AX_CROSS 3
+#define PV5C_AX_POINT 4 /* a circle half the size */
+#define PV5C_AX_TRIANGLE_UP 5
+#define PV5C_AX_TRIANGLE_DOWN 6
+#define PV5C_AX_TRIANGLE_LEFT 7
+#define PV5C_AX_TRIANGLE_RIGHT 8
+#define PV5C_AX_DIAMOND 9
+#define PV5C_AX_PENTAGON 10
+#define PV5C_AX_HEXAGON 11
+#define PV5C_AX_STAR 12
+#define PV5C_AX_VLINE 13
+#define PV5C_AX_HLINE 14
+/* The markers by their one-letter names, in the order of the numbers above
+   (". o s ^ v < > d p h * + x | _" name them; pv5c_marker answers the
+   number of a name, letter or word, or -1), and the names it knows. */
+PV5C_API int pv5c_marker(const char *name);
+#define PV5C_MARKER_NAMES                                                                       \
+  "\"o\" circle, \"s\" square, \"+\" plus, \"x\" cross, \".\" point, \"^\" triangle_up, \"v\" " \
+  "triangle_down, \"<\" triangle_left, \">\" triangle_right, \"d\" diamond, \"p\" pentagon, "   \
+  "\"h\" hexagon, \"*\" star, \"|\" vline, \"_\" hline"
 /* Bits of pv5c_ax_limits' log: log axes; time axes (values in seconds
    since 1970-01-01 00:00 UTC, ticked at round calendar steps and labelled
    as dates and times; not with log on the same axis); equal aspect (one
@@ -208,6 +235,32 @@ PV5C_API int pv5c_ax_label(pv5c *h, int wnum, int axes, int role, const char *te
 PV5C_API int pv5c_ax_series(pv5c *h, int wnum, int axes, int kind, int style, float width,
                             const float rgb[3], size_t n, const double *x, const double *y,
                             int32_t *series, int32_t *reply);
+/* Markers' look beyond pv5c_ax_series, for markers series: flags
+   PV5C_MK_OPEN (edges only), PV5C_MK_EDGE (edged in colour edge; else the
+   edge is the face colour), PV5C_MK_COLORBAR (a colour bar of the values);
+   n sizes (points, 0..100; null: the series' own) and n values (null:
+   none) of the points from the first on, the values coloured through
+   ncolors (2..256) colours rgb spread from vmin to vmax (NaN: the finite
+   values'; a NaN value's marker is not drawn).  Sent in pieces when long;
+   the window is drawn after the last, unless flags has PV5C_MK_MORE (the
+   points follow, by pv5c_ax_set_data or pieces of their own). */
+#define PV5C_MK_OPEN 1
+#define PV5C_MK_EDGE 2
+#define PV5C_MK_COLORBAR 16
+#define PV5C_MK_MORE 32
+PV5C_API int pv5c_ax_marks(pv5c *h, int wnum, int axes, int series, int flags, const float edge[3],
+                           size_t n, const float *sizes, const float *values, int ncolors,
+                           const float *rgb, double vmin, double vmax, int32_t *reply);
+/* A scatter: markers of shape marker, size points and colour rgb at n
+   points, with the look of pv5c_ax_marks (flags, edge, sizes, values,
+   ncolors colours cmap over vmin .. vmax) given before the points, so the
+   window is drawn once; *series its number.  A look the server refuses
+   leaves the series made, with no points. */
+PV5C_API int pv5c_ax_scatter(pv5c *h, int wnum, int axes, int marker, float size,
+                             const float rgb[3], size_t n, const double *x, const double *y,
+                             int flags, const float edge[3], const float *sizes,
+                             const float *values, int ncolors, const float *cmap, double vmin,
+                             double vmax, int32_t *series, int32_t *reply);
 /* Replaces a series' data (its style kept): an animation's frame. */
 PV5C_API int pv5c_ax_set_data(pv5c *h, int wnum, int axes, int series, size_t n, const double *x,
                               const double *y, int32_t *reply);

@@ -1,8 +1,10 @@
 // Axes that the server keeps (pv5axes.h, pv5c_ax_*): thin encoders of the
-// "ax", "al", "ab", "as", "ad", "ai", "ae", "ac", "ag", "ar" and "aq" records.  The server lays the
-// axes out and maps the data; the library only splits long series into pieces that fit the buffer.
+// "ax", "al", "ab", "as", "ad", "ai", "ae", "ac", "am", "ag", "ar" and "aq"
+// records.  The server lays the axes out and maps the data; the library
+// only splits long series into pieces that fit the buffer.
 #include <math.h>
 #include <string.h>
+#include <strings.h>
 
 #include "client_internal.h"
 #include "pv5axes.h"
@@ -345,6 +347,80 @@ int pv5c_ax_contour(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
   return send_samples(h, wnum, axes, s, z, k, total, reply);
 }
 
+int pv5c_ax_marks(pv5c *h, int wnum, int axes, int series, int flags, const float edge[3], size_t n,
+                  const float *sizes, const float *values, int ncolors, const float *rgb,
+                  double vmin, double vmax, int32_t *reply) {
+  if (flags & ~(PV5C_MK_OPEN | PV5C_MK_EDGE | PV5C_MK_COLORBAR | PV5C_MK_MORE))
+    return pv5c_fail(h, PV5C_EARG, "flags: %d has bits other than PV5C_MK_*", flags);
+  if (values && (!rgb || ncolors < 2 || ncolors > PV5_AI_MAXCOLORS))
+    return pv5c_fail(h, PV5C_EARG, "rgb: %d colours, 2..%d needed", ncolors, PV5_AI_MAXCOLORS);
+  if (n > size_t(INT32_MAX)) return pv5c_fail(h, PV5C_EARG, "n: %zu points, too many", n);
+  if (!values) ncolors = 0;
+  if (!sizes && !values) n = 0;
+  int32_t look = flags & ~PV5C_MK_MORE;
+  if (sizes) look |= PV5_AM_SIZES;
+  if (values) look |= PV5_AM_VALUES;
+  const int arrays = (sizes ? 1 : 0) + (values ? 1 : 0);
+  // The server checks every field; the library only cuts the arrays to the
+  // buffer, after the colours, each piece marked but the last.
+  size_t head = PV5_AM_SIZE(ncolors, 0, 0);
+  size_t per = arrays && h->size > head ? (h->size - head) / (4 * size_t(arrays)) : n;
+  if (n && per == 0) return pv5c_fail(h, PV5C_EARG, "the buffer holds no point's size or value");
+  size_t done = 0;
+  do {
+    size_t k = n - done < per ? n - done : per;
+    bool last = done + k == n;
+    size_t len = PV5_AM_SIZE(ncolors, k, arrays);
+    int rc = pv5c_begin_record(h, "am", wnum, len);
+    if (rc != PV5C_OK) return rc;
+    put(h, offsetof(pv5am, axes), int32_t(axes));
+    put(h, offsetof(pv5am, series), int32_t(series));
+    put(h, offsetof(pv5am, flags), look | (last ? (flags & PV5C_MK_MORE) : PV5_AM_MORE));
+    put(h, offsetof(pv5am, ncolors), int32_t(ncolors));
+    for (int i = 0; i < 3; i++)
+      put(h, offsetof(pv5am, edge) + 4 * size_t(i), edge ? edge[i] : 0.0f);
+    put(h, offsetof(pv5am, offset), int32_t(done));
+    put(h, offsetof(pv5am, n), int32_t(k));
+    put(h, offsetof(pv5am, unused), int32_t(0));
+    put(h, offsetof(pv5am, vmin), vmin);
+    put(h, offsetof(pv5am, vmax), vmax);
+    unsigned char *p = bytes(h) + sizeof(pv5am);
+    if (ncolors) memcpy(p, rgb, 12 * size_t(ncolors)), p += 12 * size_t(ncolors);
+    if (sizes && k) memcpy(p, sizes + done, 4 * k), p += 4 * k;
+    if (values && k) memcpy(p, values + done, 4 * k);
+    int32_t r;
+    rc = pv5c_command(h, len, &r);
+    if (rc != PV5C_OK) return rc;
+    if (reply) *reply = r;
+    if (r != 0) return PV5C_OK;
+    done += k;
+  } while (done < n);
+  return PV5C_OK;
+}
+
+int pv5c_ax_scatter(pv5c *h, int wnum, int axes, int marker, float size, const float rgb[3],
+                    size_t n, const double *x, const double *y, int flags, const float edge[3],
+                    const float *sizes, const float *values, int ncolors, const float *cmap,
+                    double vmin, double vmax, int32_t *series, int32_t *reply) {
+  if (series) *series = -1;
+  if (n && (!x || !y)) return pv5c_fail(h, PV5C_EARG, "x, y: null with %zu points", n);
+  // The series made empty, its look and its points' sizes and colours
+  // given, and the points last: the window is drawn once, with all of it.
+  int32_t s, r;
+  int rc = pv5c_ax_series(h, wnum, axes, PV5C_AX_MARKERS, marker, size, rgb, 0, nullptr, nullptr,
+                          &s, &r);
+  if (rc != PV5C_OK) return rc;
+  if (reply) *reply = r;
+  if (r != 0) return PV5C_OK;
+  if (series) *series = s;
+  rc = pv5c_ax_marks(h, wnum, axes, s, flags | (n ? PV5C_MK_MORE : 0), edge, n, sizes, values,
+                     ncolors, cmap, vmin, vmax, &r);
+  if (rc != PV5C_OK) return rc;
+  if (reply) *reply = r;
+  if (r != 0 || n == 0) return PV5C_OK;
+  return send_rest(h, wnum, axes, s, 0, n, x, y, reply);
+}
+
 int pv5c_ax_text(pv5c *h, int wnum, int axes, double x, double y, float size, float angle,
                  float just, const float rgb[3], const char *text, int32_t *reply) {
   if (!text) text = "";
@@ -410,6 +486,20 @@ int guide(pv5c *h, int wnum, int axes, int what, int arg, float width, const flo
 }
 
 }  // namespace
+
+int pv5c_marker(const char *name) {
+  // By number: the letter, then the word.  "." is a point (a small circle).
+  static const char *const names[][2] = {
+      {"o", "circle"},         {"s", "square"},      {"+", "plus"},          {"x", "cross"},
+      {".", "point"},          {"^", "triangle_up"}, {"v", "triangle_down"}, {"<", "triangle_left"},
+      {">", "triangle_right"}, {"d", "diamond"},     {"p", "pentagon"},      {"h", "hexagon"},
+      {"*", "star"},           {"|", "vline"},       {"_", "hline"}};
+  static_assert(sizeof names / sizeof names[0] == PV5_MARKER_SHAPES, "a name for every shape");
+  if (!name) return -1;
+  for (int i = 0; i < PV5_MARKER_SHAPES; i++)
+    if (strcmp(name, names[i][0]) == 0 || strcasecmp(name, names[i][1]) == 0) return i;
+  return -1;
+}
 
 int pv5c_legend_loc(const char *name) {
   static const char *const names[] = {"best",       "upper left",  "upper right",

@@ -1,11 +1,11 @@
 // pv5ctl's commands in data units, all on axes that pv5 keeps and lays out
 // itself: "axes" makes axes in a window (its limits, scales and box),
 // "label" names its axes, title and last series, "plot", "mark",
-// "errorbar", "image", "contour" and "contourf" add series, "legend",
-// "gridlines", "hline" and "vline" add guides; the lower-level "subplot",
-// "axlim", "axlabel", "series", "setdata", "view" and "savepage" send one
-// record each.  The latest "axes" is the one that "label", "plot", "mark"
-// and "errorbar" go to.
+// "scatter", "errorbar", "image", "contour" and "contourf" add series,
+// "legend", "gridlines", "hline" and "vline" add guides; the lower-level
+// "subplot", "axlim", "axlabel", "series", "setdata", "view" and "savepage"
+// send one record each.  The latest "axes" is the one that "label", "plot",
+// "mark", "scatter" and "errorbar" go to.
 #include "ctl_axes.h"
 
 #include <math.h>
@@ -63,8 +63,9 @@ int colour_of(const std::string &word, float rgb[3], char *err, size_t errlen) {
   return 0;
 }
 
-// Marker names: the server's four shapes, and the older names that fall
-// on them (a dot is a circle; every circle and square is filled).
+// Marker names: the older names, kept (a dot is a circle; every circle
+// and square is filled), then those of pv5c_marker (". o s ^ v < > d p h *
+// + x | _" and their words).
 const struct {
   const char *name;
   int shape;
@@ -76,7 +77,7 @@ const struct {
 int marker_of(const std::string &name) {
   for (const auto &m : kMarkers)
     if (name == m.name) return m.shape;
-  return -1;
+  return pv5c_marker(name.c_str());
 }
 
 // The axes' words beside xlog and ylog: their bit of pv5c_ax_limits, or 0.
@@ -220,7 +221,7 @@ int do_mark(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   if (m < 0)
     return ctl_fail(err, errlen,
                     "unknown marker '%s' (circle, square, plus, cross; dot, filled-circle, "
-                    "filled-square)",
+                    "filled-square; " PV5C_MARKER_NAMES ")",
                     w[1].c_str());
   if (!ctl_double(w[2], &size)) return ctl_fail(err, errlen, "bad number '%s'", w[2].c_str());
   if (colour_of(w[3], rgb, err, errlen)) return -1;
@@ -271,6 +272,80 @@ int do_errorbar(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
                          float(capsize), float(width), style, rgb, &last_series, &r) != PV5C_OK)
     return ctl_fail(err, errlen, "%s", pv5c_error(h));
   reply_line(out, h, "errorbar", r);
+  return 0;
+}
+
+// "scatter MARKER SIZE COLOR [open] [edge COLOR] [sizes] [values CMAP VMIN
+// VMAX] [colorbar] X Y [S] [V] ...": markers with the look of pv5c_ax_marks,
+// each point followed by its size with "sizes" and its value with "values".
+int do_scatter(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  const char *usage =
+      "usage: scatter MARKER SIZE COLOR [open] [edge COLOR] [sizes] [values CMAP VMIN|auto "
+      "VMAX|auto] [colorbar] X Y [S] [V]...";
+  if (w.size() < 4) return ctl_fail(err, errlen, "%s", usage);
+  int m = marker_of(w[1]);
+  if (m < 0)
+    return ctl_fail(err, errlen, "unknown marker '%s' (" PV5C_MARKER_NAMES ")", w[1].c_str());
+  double size;
+  float rgb[3], edge[3] = {0, 0, 0};
+  if (!ctl_double(w[2], &size)) return ctl_fail(err, errlen, "bad number '%s'", w[2].c_str());
+  if (colour_of(w[3], rgb, err, errlen)) return -1;
+  int flags = 0;
+  bool sized = false, valued = false;
+  double v[2] = {NAN, NAN};
+  std::vector<float> cmap;
+  size_t i = 4;
+  for (; i < w.size(); i++) {
+    if (w[i] == "open") {
+      flags |= PV5C_MK_OPEN;
+    } else if (w[i] == "colorbar") {
+      flags |= PV5C_MK_COLORBAR;
+    } else if (w[i] == "sizes") {
+      sized = true;
+    } else if (w[i] == "edge") {
+      if (i + 1 >= w.size()) return ctl_fail(err, errlen, "%s", usage);
+      if (colour_of(w[++i], edge, err, errlen)) return -1;
+      flags |= PV5C_MK_EDGE;
+    } else if (w[i] == "values") {
+      if (i + 3 >= w.size()) return ctl_fail(err, errlen, "%s", usage);
+      cmap.resize(3 * 256);
+      if (pv5c_cmap(w[i + 1].c_str(), 256, cmap.data()) != PV5C_OK)
+        return ctl_fail(err, errlen, "unknown colour map '%s'", w[i + 1].c_str());
+      for (int k = 0; k < 2; k++) {
+        const std::string &t = w[i + 2 + size_t(k)];
+        if (t == "auto")
+          v[k] = NAN;
+        else if (!ctl_double(t, &v[k]))
+          return ctl_fail(err, errlen, "bad number '%s'", t.c_str());
+      }
+      valued = true, i += 3;
+    } else {
+      break;
+    }
+  }
+  const size_t per = 2 + (sized ? 1 : 0) + (valued ? 1 : 0);
+  if ((w.size() - i) % per != 0)
+    return ctl_fail(err, errlen, "scatter: %zu numbers a point expected, %zu given", per,
+                    w.size() - i);
+  std::vector<double> x, y;
+  std::vector<float> sz, val;
+  for (size_t k = i; k < w.size(); k += per) {
+    double d[4];
+    for (size_t j = 0; j < per; j++)
+      if (!ctl_double(w[k + j], &d[j]))
+        return ctl_fail(err, errlen, "bad number '%s'", w[k + j].c_str());
+    x.push_back(d[0]), y.push_back(d[1]);
+    if (sized) sz.push_back(float(d[2]));
+    if (valued) val.push_back(float(d[per - 1]));
+  }
+  if (!cur_axes) return ctl_fail(err, errlen, "scatter: no axes (use \"axes\" first)");
+  int32_t r = 0;
+  if (pv5c_axes_scatter(cur_axes, x.size(), x.data(), y.data(), m, float(size), rgb, flags, edge,
+                        sized ? sz.data() : nullptr, valued ? val.data() : nullptr,
+                        valued ? 256 : 0, valued ? cmap.data() : nullptr, v[0], v[1], &last_series,
+                        &r) != PV5C_OK)
+    return ctl_fail(err, errlen, "%s", pv5c_error(h));
+  reply_line(out, h, "scatter", r);
   return 0;
 }
 
@@ -590,7 +665,15 @@ const char kCtlAxesHelp[] =
     "  label x|y|title TEXT...         axis label or title (for the next \"axes\" too)\n"
     "  plot WIDTH STYLE COLOR X Y X Y...  a curve (WIDTH points, STYLE 1..6 as st)\n"
     "  mark MARKER SIZE COLOR X Y...   markers (circle square plus cross; dot\n"
-    "                                  filled-circle filled-square), SIZE points across\n"
+    "                                  filled-circle filled-square; o s + x . ^ v < > d p h\n"
+    "                                  * | _ or point triangle_up triangle_down\n"
+    "                                  triangle_left triangle_right diamond pentagon\n"
+    "                                  hexagon star vline hline), SIZE points across\n"
+    "  scatter MARKER SIZE COLOR [open] [edge COLOR] [sizes] [values CMAP VMIN VMAX]\n"
+    "       [colorbar] X Y [S] [V]...  markers as mark, open (edges only), edged in\n"
+    "                                  COLOR, each point with its size S (points) and\n"
+    "                                  its value V coloured through map CMAP (VMIN, VMAX\n"
+    "                                  or auto), a colour bar of the values\n"
     "  errorbar WIDTH STYLE COLOR CAPSIZE y|x|xy X Y LO HI [XLO XHI]...  error bars: at\n"
     "                                  each point (X, Y) its lower and upper errors on y, x\n"
     "                                  or both (y first), caps CAPSIZE points across\n"
@@ -617,7 +700,10 @@ const char kCtlAxesHelp[] =
     "                                  bar's label\n"
     "  series W AXES curve|markers|fill STYLE WIDTH R G B X Y...  a new series; prints its\n"
     "                                  number (STYLE: dash 0..5, or marker circle 0 square 1\n"
-    "                                  plus 2 cross 3; WIDTH in points)\n"
+    "                                  plus 2 cross 3 point 4 triangle_up 5 triangle_down 6\n"
+    "                                  triangle_left 7 triangle_right 8 diamond 9 pentagon\n"
+    "                                  10 hexagon 11 star 12 vline 13 hline 14; WIDTH in\n"
+    "                                  points)\n"
     "  setdata W AXES SERIES X Y...    replaces a series' data\n"
     "  view W AXES                     prints the limits shown: X0 X1 Y0 Y1\n"
     "  savepage W PATH WIDTH_IN HEIGHT_IN [SCALE]  saves on a page of that size in inches\n";
@@ -632,6 +718,7 @@ int ctl_axes_line(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) 
   if (w[0] == "plot") return do_plot(w, h, out, err, errlen);
   if (w[0] == "mark") return do_mark(w, h, out, err, errlen);
   if (w[0] == "errorbar") return do_errorbar(w, h, out, err, errlen);
+  if (w[0] == "scatter") return do_scatter(w, h, out, err, errlen);
   if (w[0] == "image") return do_image(w, h, out, err, errlen);
   if (w[0] == "contour" || w[0] == "contourf") return do_contour(w, h, out, err, errlen);
   if (w[0] == "text") return do_text(w, h, out, err, errlen);

@@ -138,6 +138,18 @@ typedef struct pv5sv {
 #define PV5_MARKER_SQUARE 1
 #define PV5_MARKER_PLUS 2
 #define PV5_MARKER_CROSS 3
+#define PV5_MARKER_POINT 4 /* a circle half the size */
+#define PV5_MARKER_TRIANGLE_UP 5
+#define PV5_MARKER_TRIANGLE_DOWN 6
+#define PV5_MARKER_TRIANGLE_LEFT 7
+#define PV5_MARKER_TRIANGLE_RIGHT 8
+#define PV5_MARKER_DIAMOND 9
+#define PV5_MARKER_PENTAGON 10
+#define PV5_MARKER_HEXAGON 11
+#define PV5_MARKER_STAR 12
+#define PV5_MARKER_VLINE 13
+#define PV5_MARKER_HLINE 14
+#define PV5_MARKER_SHAPES 15
 
 /* "ax": new axes in window hdr.wnum, in cell (row, col) of a rows x cols
    grid of the content, or, when rows is 0, in box (left, bottom, right,
@@ -346,6 +358,41 @@ typedef struct pv5aq {
 #define PV5_AQ_LIM_OFF 16
 #define PV5_AQ_REPLY_SIZE (PV5_AQ_LIM_OFF + 4 * 8)
 #define PV5_AS_SIZE(n) (sizeof(pv5as) + 16 * (size_t)(n))
+
+/* "am": the look of markers series of axes beyond what "as" gives it, set
+   anew by each record: PV5_AM_OPEN draws the shapes' edges only;
+   PV5_AM_EDGE edges them in colour edge (else the edge is the face
+   colour); PV5_AM_SIZES and PV5_AM_VALUES give the points from offset on
+   sizes (points, 0..100) and values coloured through ncolors (2..256)
+   colours spread over vmin .. vmax (NaN: from the finite values), the
+   arrays then ending at offset + n (offset at most the number given so
+   far; points past them take the series' size and colour; a NaN value's
+   marker is not drawn); PV5_AM_COLORBAR shows the values' colour bar;
+   PV5_AM_MORE: more pieces follow, and the window is drawn after the last.
+   After the fixed part: float rgb[3 * ncolors], float size[n] (with
+   PV5_AM_SIZES), float value[n] (with PV5_AM_VALUES). */
+#define PV5_AM_OPEN 1
+#define PV5_AM_EDGE 2
+#define PV5_AM_SIZES 4
+#define PV5_AM_VALUES 8
+#define PV5_AM_COLORBAR 16
+#define PV5_AM_MORE 32
+#define PV5_AM_ALLBITS 63
+typedef struct pv5am {
+  pv5hdr hdr;
+  int32_t axes;
+  int32_t series;
+  int32_t flags;
+  int32_t ncolors; /* 0 without PV5_AM_VALUES */
+  float edge[3];
+  int32_t offset;
+  int32_t n;
+  int32_t unused; /* 0 */
+  double vmin, vmax;
+  /* float rgb[3 * ncolors]; float size[n]; float value[n]; */
+} pv5am;
+#define PV5_AM_SIZE(ncolors, n, arrays) \
+  (sizeof(pv5am) + 12 * (size_t)(ncolors) + 4 * (size_t)(n) * (size_t)(arrays))
 #define PV5_AD_SIZE(n) (sizeof(pv5ad) + 16 * (size_t)(n))
 
 /* "sp": saves window hdr.wnum as "sv" does on a page of size[0] x size[1]
@@ -529,6 +576,16 @@ PV5_STATIC_ASSERT(offsetof(pv5ad, series) == 12, "ad series at 12");
 PV5_STATIC_ASSERT(offsetof(pv5ad, replace) == 16, "ad replace at 16");
 PV5_STATIC_ASSERT(offsetof(pv5ad, n) == 20, "ad n at 20");
 
+PV5_STATIC_ASSERT(sizeof(pv5am) == 64, "pv5am is 64 bytes");
+PV5_STATIC_ASSERT(offsetof(pv5am, axes) == 8, "am axes at 8");
+PV5_STATIC_ASSERT(offsetof(pv5am, series) == 12, "am series at 12");
+PV5_STATIC_ASSERT(offsetof(pv5am, flags) == 16, "am flags at 16");
+PV5_STATIC_ASSERT(offsetof(pv5am, ncolors) == 20, "am ncolors at 20");
+PV5_STATIC_ASSERT(offsetof(pv5am, edge) == 24, "am edge at 24");
+PV5_STATIC_ASSERT(offsetof(pv5am, offset) == 36, "am offset at 36");
+PV5_STATIC_ASSERT(offsetof(pv5am, n) == 40, "am n at 40");
+PV5_STATIC_ASSERT(offsetof(pv5am, vmin) == 48, "am vmin at 48");
+PV5_STATIC_ASSERT(offsetof(pv5am, vmax) == 56, "am vmax at 56");
 PV5_STATIC_ASSERT(sizeof(pv5ai) == 80, "pv5ai is 80 bytes");
 PV5_STATIC_ASSERT(offsetof(pv5ai, axes) == 8, "ai axes at 8");
 PV5_STATIC_ASSERT(offsetof(pv5ai, iw) == 12, "ai iw at 12");

@@ -6,6 +6,7 @@
 #ifndef PV5_TEST_RECORDS_H
 #define PV5_TEST_RECORDS_H
 
+#include <math.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -223,6 +224,22 @@ inline Rec ac_rec(int16_t wnum, int32_t axes, int32_t iw, int32_t ih, const doub
   for (int i = 0; i < 4; i++) r.f64(extent[i]);
   for (double v : levels) r.f64(v);
   return r.floats(rgb).floats(z);
+}
+
+// "am": the look of markers series (flags PV5_AM_*, edge colour black),
+// its colours rgb and sizes and values from offset on, each array sent when
+// its flag is set; n (when not -1) is written in place of their length.
+inline Rec am_rec(int16_t wnum, int32_t axes, int32_t series, int32_t flags,
+                  const std::vector<float> &rgb, const std::vector<float> &sizes,
+                  const std::vector<float> &values, int32_t offset = 0, double vmin = NAN,
+                  double vmax = NAN, int32_t n = -1) {
+  Rec r("am", wnum);
+  int32_t k = int32_t((flags & PV5_AM_SIZES) ? sizes.size() : values.size());
+  r.s32(axes).s32(series).s32(flags).s32(int32_t(rgb.size() / 3)).f32(0).f32(0).f32(0);
+  r.s32(offset).s32(n == -1 ? k : n).s32(0).f64(vmin).f64(vmax).floats(rgb);
+  if (flags & PV5_AM_SIZES) r.floats(sizes);
+  if (flags & PV5_AM_VALUES) r.floats(values);
+  return r;
 }
 
 // "at": black text at data point (x, y).

@@ -124,6 +124,19 @@ def ac(w, axes, iw, ih, extent, filled, levels, count, rgb, z, style=0, width=1.
     return b + struct.pack("=%df" % len(z), *z)
 
 
+def am(w, axes, s, flags, rgb, sizes, values, offset=0, vmin=float("nan"), vmax=float("nan")):
+    n = len(sizes) if flags & 4 else len(values)
+    b = hdr("am", w) + struct.pack(
+        "=4i3f3i2d", axes, s, flags, len(rgb), 0.2, 0.2, 0.2, offset, n, 0, vmin, vmax
+    )
+    b += struct.pack("=%df" % (3 * len(rgb)), *[c for e in rgb for c in e])
+    if flags & 4:
+        b += struct.pack("=%df" % len(sizes), *sizes)
+    if flags & 8:
+        b += struct.pack("=%df" % len(values), *values)
+    return b
+
+
 def ag(w, axes, what, arg, width=1.0, value=0.0, text=b"", rgb=(0.0, 0.0, 0.0)):
     b = hdr("ag", w) + struct.pack("=3i4fid", axes, what, arg, width, *rgb, 0, value)
     return b + text + b"\0"
@@ -321,6 +334,21 @@ SEEDS = {
         al(1, 0, 2, (NAN, NAN, NAN, NAN)),
         ad(1, 0, 0, 1, [0.0], [1.0]),
         simple("fl"),
+    ],
+    "markers": [
+        cr(1, 0.05, 0.05, 0.45, 0.35),
+        ax(1, 0, 0, 0, 0, (0.1, 0.1, 0.9, 0.9)),
+        series(1, 0, 1, 12, 9.0, (0.9, 0.1, 0.1), [0.0, 1.0, 2.0], [1.0, 10.0, 3.0]),
+        series(1, 0, 1, 5, 0.0, (0.0, 0.0, 1.0), [], []),
+        am(1, 0, 0, 1 | 2 | 4, [], [3.0, 30.0, 0.0], []),
+        am(1, 0, 1, 8 | 16 | 32, [(0.0, 0.0, 0.5), (1.0, 1.0, 0.0)], [], [0.5, float("nan")]),
+        am(1, 0, 1, 4 | 8 | 16, [(0.0, 0.0, 0.5), (1.0, 1.0, 0.0)], [6.0], [2.0], 2, 0.0, 3.0),
+        ad(1, 0, 1, 0, [0.5, 1.5, 2.5], [4.0, 5.0, 6.0]),
+        am(1, 0, 2, 4, [], [-1.0], []),
+        ag(1, 0, 0, 0, text=b"stars"),
+        ag(1, 0, 1, 0),
+        sv(1, 1, b"marks.pdf"),
+        sv(1, 1, b"marks.svg"),
     ],
     "queries": [simple("gd"), simple("gr", 0), simple("gr", 7), simple("ru")],
     "edges": [

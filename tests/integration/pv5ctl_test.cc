@@ -177,9 +177,14 @@ TEST(Pv5ctl, ErrorsAreOneLineAndExitOne) {
        "pv5ctl: line 2: ylim: limits are equal (2 and 2)\n"},
       {{}, "plot 1 1 0 0 0 1 1\n", "", "pv5ctl: line 1: plot: no axes (use \"axes\" first)\n"},
       {{},
-       "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nmark star 5 0 0.5 0.5\n",
+       "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nmark hexagram 5 0 0.5 0.5\n",
        "cr 0\naxes 0\n",
-       "pv5ctl: line 3: unknown marker 'star' ..."},
+       "pv5ctl: line 3: unknown marker 'hexagram' (circle, square, plus, cross; dot, "
+       "filled-circle, filled-square; \"o\" circle, \"s\" square, ..."},
+      {{},
+       "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nscatter o 6 0 sizes 0.5 0.5\n",
+       "cr 0\naxes 0\n",
+       "pv5ctl: line 3: scatter: 3 numbers a point expected, 2 given\n"},
       {{},
        "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nplot 1 1 3 0 0 1 1\n",
        "cr 0\naxes 0\n",
@@ -406,6 +411,30 @@ TEST(Pv5ctl, ErrorBars) {
   EXPECT_GE(lim[3], 7);
   RunResult text = run_program({"/usr/bin/pdftotext", pdf, "-"});
   EXPECT_NE(text.out.find("measured"), std::string::npos) << text.out;
+}
+
+// A scatter with sizes and values of its points, open triangles, a colour
+// bar and the legend: each line answered, the label in the saved PDF; a
+// negative size is the server's refusal, on its reply line.
+TEST(Pv5ctl, ScatterWithSizesAndValues) {
+  TempDir t;
+  std::string pdf = t.path + "/scatter.pdf";
+  std::string script =
+      "cr 1 0 0 0.5 0.4\n"
+      "axes 1 0 1 0 1\n"
+      "scatter ^ 6 0 open sizes values viridis auto auto colorbar 0.2 0.5 10 1 0.8 0.5 20 3\n"
+      "label series peaks\n"
+      "legend upper left\n"
+      "scatter * 6 0 sizes 0.5 0.5 -1\n"
+      "save 1 " +
+      pdf + "\n";
+  RunResult r = run_program({PV5CTL_BIN, "--headless", "-"}, script);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "cr 0\naxes 0\nscatter 0\nlabel 0\nlegend 0\n"
+            "scatter -1  Record \"am\" has size[0] -1 points, outside 0..100\nsave 0\n");
+  RunResult text = run_program({"/usr/bin/pdftotext", pdf, "-"});
+  EXPECT_NE(text.out.find("peaks"), std::string::npos) << text.out;
 }
 
 // The cursor through pv5ctl: the key and the text typed into the headless

@@ -722,6 +722,61 @@ TEST_F(Axes, ErrorBarEndsMoveLimitsAndGoLive) {
   }
 }
 
+// "am" refuses what it cannot draw, names the field, and leaves the picture
+// as it was; a good record in pieces is taken.
+TEST_F(Axes, MarkerLooksAreRefusedWithAReason) {
+  Window(400, 300);
+  int32_t a = NewAxes();
+  ASSERT_EQ(run(as_rec(1, a, PV5_SERIES_CURVE, 0, 1, {0, 1}, {0, 1})), 0);
+  std::vector<unsigned char> out;
+  ASSERT_EQ(run(as_rec(1, a, PV5_SERIES_MARKERS, PV5_MARKER_STAR, 8, {0, 1}, {1, 0}), 0, &out), 0);
+  int32_t s = slot_s32(out, PV5_SLOT1_OFF);
+  const std::vector<float> grey = {0, 0, 0, 1, 1, 1}, none;
+  const int32_t S = PV5_AM_SIZES, V = PV5_AM_VALUES;
+  const struct {
+    const char *what;
+    Rec rec;
+    const char *names;
+  } cases[] = {
+      {"a curve", am_rec(1, a, 0, S, none, {4, 4}, none), "not markers"},
+      {"no such series", am_rec(1, a, 9, S, none, {4}, none), "series 9"},
+      {"no such axes", am_rec(1, 5, s, S, none, {4}, none), "axes 5"},
+      {"unknown flag", am_rec(1, a, s, 64, none, none, none), "flags 64"},
+      {"colour bar without values", am_rec(1, a, s, PV5_AM_COLORBAR, none, none, none),
+       "colour bar"},
+      {"values of one colour", am_rec(1, a, s, V, {0, 0, 0}, none, {1, 2}), "ncolors 1"},
+      {"colours without values", am_rec(1, a, s, 0, grey, none, none), "ncolors 2"},
+      {"colour out of range", am_rec(1, a, s, V, {0, 0, 0, 1, 1.5f, 1}, none, {1}), "rgb[4]"},
+      {"negative size", am_rec(1, a, s, S, none, {4, -1}, none), "size[1] -1"},
+      {"size past 100 points", am_rec(1, a, s, S, none, {101}, none), "size[0] 101"},
+      {"size not a number", am_rec(1, a, s, S, none, {NAN}, none), "size[0]"},
+      {"vmin above vmax", am_rec(1, a, s, V, grey, none, {1}, 0, 2, 1), "vmin 2"},
+      {"infinite vmin", am_rec(1, a, s, V, grey, none, {1}, 0, -INFINITY), "vmin -inf"},
+      {"negative count", am_rec(1, a, s, S, none, {}, none, 0, NAN, NAN, -2), "n -2"},
+      {"past the buffer", am_rec(1, a, s, S, none, {1}, none, 0, NAN, NAN, 2), "n 2"},
+      {"a gap", am_rec(1, a, s, S, none, {1}, none, 3), "offset 3"},
+      {"points without arrays", am_rec(1, a, s, 0, none, none, none, 0, NAN, NAN, 2), "n 2"},
+  };
+  uint64_t pic = picture_digest();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(run(c.rec), -1);
+    EXPECT_NE(std::string(plat_diag_reason()).find(c.names), std::string::npos)
+        << plat_diag_reason();
+  }
+  EXPECT_EQ(picture_digest(), pic);
+  // In two pieces, the first marked: the picture changes once, after the
+  // second; a piece may then go on from where the sizes reach, no further.
+  ASSERT_EQ(run(am_rec(1, a, s, S | V | PV5_AM_MORE, grey, {4}, {0})), 0) << plat_diag_reason();
+  EXPECT_EQ(picture_digest(), pic);
+  ASSERT_EQ(run(am_rec(1, a, s, S | V | PV5_AM_COLORBAR, grey, {20}, {1}, 1)), 0)
+      << plat_diag_reason();
+  EXPECT_NE(picture_digest(), pic);
+  EXPECT_EQ(run(am_rec(1, a, s, S | V, grey, {20}, {1}, 3)), -1);
+  EXPECT_NE(std::string(plat_diag_reason()).find("offset 3: it must be 0..2"), std::string::npos)
+      << plat_diag_reason();
+}
+
 // A series past the memory budget is refused whole; the window still
 // remembers the rest.
 TEST_F(Axes, SeriesPastTheBudgetIsRefused) {

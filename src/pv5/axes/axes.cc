@@ -149,6 +149,23 @@ struct ax_errs {
   ax_values lo[2], hi[2];  // [0] x, [1] y
 };
 
+// A markers series' look beyond "as" ("am"): open shapes, an edge colour,
+// and sizes and values of its own for each point from the first (a point
+// past them takes the series' size and colour), the values coloured
+// through a colour map as an image's samples are.
+struct ax_marks {
+  bool open = false, edge_given = false, colorbar = false;
+  float edge[3] = {0, 0, 0};
+  std::vector<float> size;   // points
+  std::vector<float> value;  // NaN: the marker is not drawn
+  std::vector<float> rgb;    // 3 x ncolors, when values are given
+  double vmin = NAN, vmax = NAN;
+  float most = 0;  // the largest size
+  // The values' colour range, made again after they change.
+  bool stale = true;
+  double lo = 0, hi = 1;
+};
+
 struct ax_series {
   int32_t kind, style;
   float width;  // points: a curve's width, a marker's size
@@ -156,6 +173,7 @@ struct ax_series {
   ax_values x, y;
   std::shared_ptr<ax_image> image;         // kind PV5_SERIES_IMAGE
   std::shared_ptr<ax_errs> err = nullptr;  // kind PV5_SERIES_ERRORBAR
+  std::shared_ptr<ax_marks> marks;         // kind PV5_SERIES_MARKERS, after "am"
   // The range of x (0) and y (1), kept as the data comes in so that limits,
   // worked out on every layout, cost nothing per point: the finite values'
   // lowest and highest, and the lowest above 0 (a log axis's).
@@ -347,28 +365,31 @@ void view_limits(const ax_axes &a, double lim[4]) {
 
 // The range image m's colours spread over: vmin and vmax, each NaN one from
 // the finite samples written; a single value gets a range around it.
-void colour_range(const ax_image &m, double *lo, double *hi) {
+// The same for any n values v (a scatter's).
+void value_range(const float *v, size_t n, double vmin, double vmax, double *lo, double *hi) {
   double l = 0, h = 1;
-  if (isnan(m.vmin) || isnan(m.vmax)) {
+  if (isnan(vmin) || isnan(vmax)) {
     double dl = INFINITY, dh = -INFINITY;
-    for (size_t i = 0; i < m.filled; i++) {
-      float v = m.z[i];
-      if (isfinite(v)) dl = fmin(dl, v), dh = fmax(dh, v);
-    }
+    for (size_t i = 0; i < n; i++)
+      if (isfinite(v[i])) dl = fmin(dl, v[i]), dh = fmax(dh, v[i]);
     if (dl <= dh) l = dl, h = dh;
   }
-  if (!isnan(m.vmin)) l = m.vmin;
-  if (!isnan(m.vmax)) h = m.vmax;
+  if (!isnan(vmin)) l = vmin;
+  if (!isnan(vmax)) h = vmax;
   if (l >= h) {  // one value, or a given end beyond the data: a range by it
     double d = l == 0 ? 1 : fabs(l) * 0.1;
-    if (!isnan(m.vmin))
+    if (!isnan(vmin))
       h = l + 2 * d;
-    else if (!isnan(m.vmax))
+    else if (!isnan(vmax))
       l = h - 2 * d;
     else
       l -= d, h += d;
   }
   *lo = l, *hi = h;
+}
+
+void colour_range(const ax_image &m, double *lo, double *hi) {
+  value_range(m.z.data(), m.filled, m.vmin, m.vmax, lo, hi);
 }
 
 uint32_t argb(const float *rgb) {
@@ -405,9 +426,34 @@ void colour_image(const ax_image &cm) {
 // The image whose colours the axes' colour bar shows (the last that asks
 // for one), or -1.
 int bar_series(const ax_axes &a) {
-  for (size_t i = a.series.size(); i-- > 0;)
-    if (a.series[i].image && a.series[i].image->colorbar) return int(i);
+  for (size_t i = a.series.size(); i-- > 0;) {
+    const ax_series &s = a.series[i];
+    if (s.image && s.image->colorbar) return int(i);
+    if (s.marks && s.marks->colorbar && !s.marks->value.empty()) return int(i);
+  }
   return -1;
+}
+
+// A scatter's colour range, made again when stale.
+void marks_range(const ax_marks &cm) {
+  ax_marks &k = const_cast<ax_marks &>(cm);  // the cache only
+  if (!k.stale) return;
+  value_range(k.value.data(), k.value.size(), k.vmin, k.vmax, &k.lo, &k.hi);
+  k.stale = false;
+}
+
+// The colours (r, g, b triples, lowest first) and their range of series
+// bar, the one the colour bar shows: an image's or a scatter's.
+const std::vector<float> &bar_colours(const ax_axes &a, int bar, double *lo, double *hi) {
+  const ax_series &s = a.series[size_t(bar)];
+  if (s.image) {
+    colour_image(*s.image);
+    *lo = s.image->lo, *hi = s.image->hi;
+    return s.image->rgb;
+  }
+  marks_range(*s.marks);
+  *lo = s.marks->lo, *hi = s.marks->hi;
+  return s.marks->rgb;
 }
 
 // ------------------------------------------------ layout
@@ -529,11 +575,7 @@ void lay_out_anew(const ax_axes &a, double cw, double ch, ax_lay *L) {
   // A colour bar takes its room right of the frame: a gap, the bar, its
   // ticks and their labels.
   L->bar = bar_series(a);
-  if (L->bar >= 0) {
-    const ax_image &m = *a.series[size_t(L->bar)].image;
-    colour_image(m);
-    L->barlim[0] = m.lo, L->barlim[1] = m.hi;
-  }
+  if (L->bar >= 0) bar_colours(a, L->bar, &L->barlim[0], &L->barlim[1]);
   ax_ticks bt;
   lay_out_legend(a, L);
   bool outside = a.legend == PV5_LEGEND_OUTSIDE_RIGHT && L->legw > 0;
@@ -653,11 +695,7 @@ void lay_out(const ax_axes &a, double cw, double ch, ax_lay *L) {
   // The colour bar's image and range: its colours are made here if stale.
   int bar = bar_series(a);
   double blo = 0, bhi = 0;
-  if (bar >= 0) {
-    const ax_image &m = *a.series[size_t(bar)].image;
-    colour_image(m);
-    blo = m.lo, bhi = m.hi;
-  }
+  if (bar >= 0) bar_colours(a, bar, &blo, &bhi);
   double key[11] = {cw, ch, dpi, lim[0], lim[1], lim[2], lim[3], a.gen, double(bar), blo, bhi};
   ax_axes &m = const_cast<ax_axes &>(a);  // the cache only; what is drawn stays
   if (!(a.laid && memcmp(key, a.laid_for, sizeof key) == 0 && a.lay.log[0] == a.log[0] &&
@@ -776,34 +814,76 @@ void draw_curve(const ax_place &p, const ax_map &m, const double box[4], const a
 }
 
 // The markers inside the frame, as one operation of the canvas's device: one
-// shape, sized in points, filled (circle, square) or stroked 1 point wide
-// (+, x) in the series' colour.
+// shape, sized in points, filled (circle, square, ...) or stroked 1 point
+// wide (+, x, |, _ and open shapes) in the series' colour; with "am", an
+// edge colour, and sizes and colours (values through the colour map) of
+// each point's own.
 void draw_markers(const ax_place &p, const ax_map &m, const double box[4], const ax_series &s) {
-  std::vector<float> mx, my;
+  const ax_marks *mk = s.marks.get();
+  const bool sized = mk && !mk->size.empty(), valued = mk && !mk->value.empty();
+  // Buffers kept from one drawing to the next, as draw_curve's: a large
+  // scatter's fresh pages would cost more than its points.
+  static std::vector<float> mx, my, ms;
+  static std::vector<uint16_t> mc;
+  mx.clear(), my.clear(), ms.clear(), mc.clear();
   mx.reserve(s.x.size()), my.reserve(s.x.size());
+  // Points to the canvas's user units, as pen_of.
+  const double user = dpi / 72.0 * p.kx * p.c->t.sx;
+  double lo = 0, hi = 1;
+  int nc = 0;
+  if (valued) {
+    marks_range(*mk);
+    lo = mk->lo, hi = mk->hi, nc = int(mk->rgb.size() / 3);
+  }
   for (size_t i = 0; i < s.x.size(); i++) {
     double X = m.X(s.x[i]), Y = m.Y(s.y[i]);
     if (!isfinite(X) || !isfinite(Y) || !clip_detail::inside(box, X, Y)) continue;
+    if (valued) {
+      // A point past the values takes the series' own colour, after the map's.
+      if (i < mk->value.size()) {
+        float v = mk->value[i];
+        if (isnan(v)) continue;
+        mc.push_back(uint16_t(band(v, lo, hi, nc)));
+      } else {
+        mc.push_back(uint16_t(nc));
+      }
+    }
+    if (sized) ms.push_back(float((i < mk->size.size() ? mk->size[i] : s.width) * user));
     mx.push_back(p.px(X)), my.push_back(p.py(Y));
   }
   if (mx.empty()) return;
-  // Points to the canvas's user units, as pen_of.
-  const double user = dpi / 72.0 * p.kx * p.c->t.sx;
   static_assert(PV5_MARKER_CIRCLE == FIG_MARK_CIRCLE && PV5_MARKER_SQUARE == FIG_MARK_SQUARE &&
-                    PV5_MARKER_PLUS == FIG_MARK_PLUS && PV5_MARKER_CROSS == FIG_MARK_CROSS,
+                    PV5_MARKER_PLUS == FIG_MARK_PLUS && PV5_MARKER_CROSS == FIG_MARK_CROSS &&
+                    PV5_MARKER_SHAPES == FIG_MARK_SHAPES,
                 "the record's marker shapes are the figure's");
   fig_markers k{};
   k.n = int32_t(mx.size());
   k.x = mx.data(), k.y = my.data();
   k.shape = s.style >= 0 && s.style < FIG_MARK_SHAPES ? s.style : FIG_MARK_CIRCLE;
   k.size = float(s.width * user);
+  k.edge_width = float(1 * user);
   const float rgba[4] = {s.rgb[0], s.rgb[1], s.rgb[2], 1};
-  if (fig_mark_stroked(k.shape)) {
-    memcpy(k.edge, rgba, sizeof rgba);
-    k.edge_width = float(1 * user);
+  const bool open = fig_mark_stroked(k.shape) || (mk && mk->open);
+  const bool edged = mk && mk->edge_given;
+  if (edged) memcpy(k.edge, mk->edge, sizeof mk->edge), k.edge[3] = 1;
+  if (open) {
+    if (!edged) memcpy(k.edge, rgba, sizeof rgba);
   } else {
     memcpy(k.fill, rgba, sizeof rgba);
   }
+  // The palette: the map's colours, then the series' own.
+  std::vector<float> pal;
+  if (valued && !(open && edged)) {
+    pal.resize(4 * size_t(nc + 1));
+    for (int c = 0; c < nc; c++) {
+      memcpy(&pal[4 * size_t(c)], &mk->rgb[3 * size_t(c)], 3 * sizeof(float));
+      pal[4 * size_t(c) + 3] = 1;
+    }
+    memcpy(&pal[4 * size_t(nc)], rgba, sizeof rgba);
+    k.colour = mc.data(), k.palette = pal.data(), k.npalette = nc + 1;
+    k.colour_edge = open;
+  }
+  if (sized) k.sizes = ms.data();
   p.c->dev->markers(*p.c, k);
 }
 
@@ -1139,8 +1219,16 @@ void draw_legend(const ax_place &p, const ax_map &m, const ax_axes &a, const ax_
     } else if (s.kind == PV5_SERIES_MARKERS) {
       // One marker of the series' own look, at the sample's place.
       ax_series one;
-      one.kind = s.kind, one.style = s.style, one.width = s.width;
+      // As large as the series' markers, up to the row's height.
+      one.kind = s.kind, one.style = s.style, one.width = fminf(s.width, float(kLegendFont));
       for (int k = 0; k < 3; k++) one.rgb[k] = s.rgb[k];
+      if (s.marks) {
+        // Its shape, fill and edge; sizes and colours of each point's own
+        // stay with the points.
+        one.marks = std::make_shared<ax_marks>();
+        one.marks->open = s.marks->open, one.marks->edge_given = s.marks->edge_given;
+        memcpy(one.marks->edge, s.marks->edge, sizeof one.marks->edge);
+      }
       const double zero = 0;
       one.x.append(reinterpret_cast<const unsigned char *>(&zero), 1);
       one.y.append(reinterpret_cast<const unsigned char *>(&zero), 1);
@@ -1265,7 +1353,7 @@ double data_reach(const ax_place &p, const ax_axes &a) {
     if (s.kind == PV5_SERIES_CURVE || s.kind == PV5_SERIES_ERRORBAR)
       m = fmax(m, s.width * px);
     else if (s.kind == PV5_SERIES_MARKERS)
-      m = fmax(m, s.width * px + 2 * px);
+      m = fmax(m, (s.marks ? fmax(s.width, s.marks->most) : s.width) * px + 2 * px);
   for (const ax_rule &r : a.rules) m = fmax(m, r.width * px);
   for (const ax_series &s : a.series)
     if (s.contour && !s.contour->filled) m = fmax(m, s.contour->width * px);
@@ -1412,10 +1500,11 @@ void draw_axes(const fig_canvas &c, const ax_axes &a, const int *only) {
   // The colour bar: the image's colours bottom to top, framed, ticked on
   // its right.
   if (L.bar >= 0 && !only) {
-    const ax_image &im = *a.series[size_t(L.bar)].image;
-    int n = int(im.rgb.size() / 3);
+    double blo, bhi;
+    const std::vector<float> &rgb = bar_colours(a, L.bar, &blo, &bhi);
+    int n = int(rgb.size() / 3);
     std::vector<uint32_t> bands(static_cast<size_t>(n));
-    for (int k = 0; k < n; k++) bands[size_t(n - 1 - k)] = argb(&im.rgb[3 * size_t(k)]);
+    for (int k = 0; k < n; k++) bands[size_t(n - 1 - k)] = argb(&rgb[3 * size_t(k)]);
     const double *q = L.barbox;
     double place[4] = {p.px(q[0]), p.py(q[3]), p.px(q[2]), p.py(q[1])};
     fig_draw_cells(c, bands.data(), 1, n, place, place);
@@ -1547,7 +1636,7 @@ int32_t axes_add_series(int32_t wix, int32_t an, int32_t kind, int32_t style, fl
     plat_diag("Record \"as\": %d points are past window %d's memory budget (--keep)", n, wix);
     return -1;
   }
-  ax_series s{kind, style, width, {rgb[0], rgb[1], rgb[2]}, {}, {}, nullptr};
+  ax_series s{kind, style, width, {rgb[0], rgb[1], rgb[2]}, {}, {}, nullptr, nullptr};
   if (!decode_xy(n, xy, &s.x, &s.y)) {
     fig_unreserve(wix, bytes);
     plat_diag("Record \"as\": no memory for %d points", n);
@@ -1821,7 +1910,7 @@ int32_t axes_add_image(int32_t wix, int32_t an, int32_t iw, int32_t ih, const do
   m->z.assign(total, 0.0f);
   if (n) memcpy(m->z.data(), z, size_t(n) * 4);
   m->filled = size_t(n);
-  ax_series s{PV5_SERIES_IMAGE, 0, 0, {0, 0, 0}, {}, {}, m};
+  ax_series s{PV5_SERIES_IMAGE, 0, 0, {0, 0, 0}, {}, {}, m, nullptr};
   a->series.push_back(std::move(s));
   if (!log_has_data("ai", *a)) {
     a->series.pop_back();
@@ -1911,6 +2000,70 @@ int32_t axes_add_contour(int32_t wix, int32_t an, int32_t iw, int32_t ih, const 
   a->series.push_back(std::move(s));
   *num = int32_t(a->series.size()) - 1;
   if (c->written == c->z.size()) redraw(wix);
+  return 0;
+}
+
+int32_t axes_set_marks(int32_t wix, int32_t an, int32_t sn, int32_t flags, const float edge[3],
+                       int32_t ncolors, const unsigned char *rgb, double vmin, double vmax,
+                       int32_t offset, int32_t n, const unsigned char *sizes,
+                       const unsigned char *values) {
+  ax_axes *a = axes_ok("am", wix, an);
+  if (!a) return -1;
+  if (sn < 0 || size_t(sn) >= a->series.size()) {
+    plat_diag("Record \"am\": series %d is not in axes %d", sn, an);
+    return -1;
+  }
+  ax_series &s = a->series[size_t(sn)];
+  if (s.kind != PV5_SERIES_MARKERS) {
+    plat_diag("Record \"am\": series %d of axes %d is not markers", sn, an);
+    return -1;
+  }
+  const bool sized = flags & PV5_AM_SIZES, valued = flags & PV5_AM_VALUES;
+  const ax_marks *old = s.marks.get();
+  // A piece goes on from where the arrays it carries reach (or starts them
+  // again at 0).
+  size_t reach = SIZE_MAX;
+  if (sized) reach = std::min(reach, old ? old->size.size() : 0);
+  if (valued) reach = std::min(reach, old ? old->value.size() : 0);
+  if ((sized || valued) && size_t(offset) > reach) {
+    plat_diag("Record \"am\" has offset %d: it must be 0..%zu, the points given so far", offset,
+              reach);
+    return -1;
+  }
+  size_t end = size_t(offset) + size_t(n);
+  size_t was = old ? 4 * (old->size.size() + old->value.size() + old->rgb.size()) : 0;
+  size_t now = 4 * ((sized ? end : 0) + (valued ? end + 3 * size_t(ncolors) : 0));
+  if (now > was && !fig_reserve(wix, now - was)) {
+    plat_diag("Record \"am\": %d points are past window %d's memory budget (--keep)", n, wix);
+    return -1;
+  }
+  if (now < was) fig_unreserve(wix, was - now);
+  if (!s.marks) s.marks = std::make_shared<ax_marks>();
+  ax_marks &k = *s.marks;
+  k.open = flags & PV5_AM_OPEN, k.edge_given = flags & PV5_AM_EDGE;
+  k.colorbar = flags & PV5_AM_COLORBAR;
+  memcpy(k.edge, edge, sizeof k.edge);
+  if (sized) {
+    k.size.resize(end);
+    if (n) memcpy(k.size.data() + offset, sizes, 4 * size_t(n));
+  } else {
+    k.size.clear();
+  }
+  k.most = 0;
+  for (float v : k.size) k.most = fmaxf(k.most, v);
+  if (valued) {
+    k.value.resize(end);
+    if (n) memcpy(k.value.data() + offset, values, 4 * size_t(n));
+    k.rgb.resize(3 * size_t(ncolors));
+    memcpy(k.rgb.data(), rgb, k.rgb.size() * 4);
+    k.vmin = vmin, k.vmax = vmax;
+  } else {
+    k.value.clear(), k.rgb.clear();
+  }
+  k.stale = true;
+  a->gen++;  // a colour bar may come, go or change its range
+  a->pending = flags & PV5_AM_MORE;
+  if (!a->pending) redraw(wix);
   return 0;
 }
 

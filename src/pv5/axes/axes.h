@@ -71,6 +71,17 @@ int32_t axes_add_contour(int32_t wix, int32_t a, int32_t iw, int32_t ih, const d
                          bool filled, int32_t nlevels, const double *levels, int32_t count,
                          int32_t ncolors, const unsigned char *rgb, int32_t style, float width,
                          int32_t n, const unsigned char *z, int32_t *num);
+
+// The look of markers series s beyond "as" ("am", flags PV5_AM_*): open
+// shapes, the edge colour edge, and from point offset on n sizes (points)
+// and n values (unaligned floats, each array when its flag is set, the
+// arrays then ending at offset + n) coloured through ncolors colours rgb
+// over vmin .. vmax (NaN: the values'); a colour bar for them; with
+// PV5_AM_MORE the window is drawn after a later record.
+int32_t axes_set_marks(int32_t wix, int32_t a, int32_t s, int32_t flags, const float edge[3],
+                       int32_t ncolors, const unsigned char *rgb, double vmin, double vmax,
+                       int32_t offset, int32_t n, const unsigned char *sizes,
+                       const unsigned char *values);
 // Text of len bytes at s, at data point (x, y): size points, angle
 // degrees, just 0..1, colour rgb.
 int32_t axes_add_text(int32_t wix, int32_t a, double x, double y, float size, float angle,
