@@ -126,7 +126,11 @@ bool ax_log_ticks(double lo, double hi, int maxn, int ask, std::vector<double> *
   static const int kFrom2[8] = {2, 3, 4, 5, 6, 7, 8, 9};
   std::vector<double> cand, small;
   int found = -1;
-  for (int level = 0; level < 40; level++) {
+  // Four decades or more read best as decades alone (10⁰ 10¹ 10² 10³, the
+  // rest minor ticks): 2×10ⁿ and 5×10ⁿ between them only crowd the axis.
+  int whole = 0;
+  for (long long d = d0; d <= d1 && whole < 4; d++) whole += inside(decimal(1, int(d)));
+  for (int level = whole >= 4 ? 2 : 0; level < 40; level++) {
     cand.clear();
     small.clear();
     long long every = 1;

@@ -162,7 +162,7 @@ TEST(AxisTicks, LogRangesReadBack) {
   const struct {
     double lo, hi;
     bool minor_2_to_9;
-  } cases[] = {{1e-12, 1e12, false}, {1e-3, 1e3, true}, {1, 1e5, true},
+  } cases[] = {{1e-12, 1e12, false}, {1e-3, 1e3, true}, {1, 1e5, true}, {0.8, 1.2e3, true},
                {1, 10, false},       {0.5, 20, false},  {3e-7, 4e-2, true}};
   for (auto &c : cases)
     for (int room = 4; room <= 10; room++) {
@@ -186,6 +186,10 @@ TEST(AxisTicks, LogRangesReadBack) {
       }
       bool decades = true;
       for (double v : major) decades &= fabs(log10(v) - round(log10(v))) < 1e-9;
+      // Four decades in range or more: decades alone are labelled.
+      if (floor(log10(c.hi) + 1e-9) - ceil(log10(c.lo) - 1e-9) >= 3) {
+        EXPECT_TRUE(decades) << c.lo << ".." << c.hi << " room " << room;
+      }
       if (c.minor_2_to_9 && decades && round(log10(major[1] / major[0])) == 1) {
         std::set<int> mant;
         for (double v : minor) mant.insert(int(lround(v / pow(10.0, floor(log10(v) + 1e-9)))));
