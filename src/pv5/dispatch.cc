@@ -226,8 +226,8 @@ int32_t do_sv(const pv5hdr &h, unsigned char *buf, size_t size) {
   ssize_t len = text_at("sv", buf, offsetof(pv5sv, path), size);
   if (len < 0) return -1;
   pv5sv r = decode<pv5sv>(buf, offsetof(pv5sv, path));
-  return fig_save(h.wnum, r.scale, reinterpret_cast<const char *>(buf + offsetof(pv5sv, path)),
-                  "Record \"sv\"");
+  return fig_save(h.wnum, r.scale, axes_dpi(),
+                  reinterpret_cast<const char *>(buf + offsetof(pv5sv, path)), "Record \"sv\"");
 }
 
 int32_t do_sp(const pv5hdr &h, unsigned char *buf, size_t size) {
@@ -239,7 +239,7 @@ int32_t do_sp(const pv5hdr &h, unsigned char *buf, size_t size) {
       plat_diag("Record \"sp\" has size[%d] %g inches, outside 0.1..200", i, r.size[i]);
       return -1;
     }
-  return fig_save_page(h.wnum, r.scale, r.size[0], r.size[1],
+  return fig_save_page(h.wnum, r.scale, axes_dpi(), r.size[0], r.size[1],
                        reinterpret_cast<const char *>(buf + offsetof(pv5sp, path)),
                        "Record \"sp\"");
 }
