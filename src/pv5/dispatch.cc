@@ -354,7 +354,7 @@ bool points_ok(const char *op, int32_t n, size_t off, size_t size) {
     plat_diag("Record \"%s\" has n %d: it must be 0 or more", op, n);
     return false;
   }
-  size_t need = off + 16 * size_t(n);
+  size_t need = off + PV5_AX_POINT_SIZE * size_t(n);
   if (need <= size) return true;
   plat_diag(
       "Record \"%s\" has n %d: its points need %zu bytes, more than the %zu-byte transmit "
@@ -473,7 +473,7 @@ bool samples_ok(const char *op, int32_t n, size_t off, size_t size) {
     plat_diag("Record \"%s\" has n %d: it must be 0 or more", op, n);
     return false;
   }
-  size_t need = off + 4 * size_t(n);
+  size_t need = off + PV5_AX_SAMPLE_SIZE * size_t(n);
   if (need <= size) return true;
   plat_diag(
       "Record \"%s\" has n %d: its samples need %zu bytes, more than the %zu-byte "
@@ -515,7 +515,7 @@ int32_t do_ai(const pv5hdr &h, unsigned char *buf, size_t size) {
               r.vmax);
     return -1;
   }
-  size_t off = sizeof(pv5ai) + 12 * size_t(r.ncolors);
+  size_t off = sizeof(pv5ai) + PV5_AX_RGB_SIZE * size_t(r.ncolors);
   if (off > size) {
     plat_diag(
         "Record \"ai\" has ncolors %d: its colours need %zu bytes, more than the %zu-byte "

@@ -210,7 +210,8 @@ typedef struct pv5ai {
   double vmin, vmax;
   /* float rgb[3 * ncolors]; float z[n]; */
 } pv5ai;
-#define PV5_AI_SIZE(ncolors, n) (sizeof(pv5ai) + 12 * (size_t)(ncolors) + 4 * (size_t)(n))
+#define PV5_AI_SIZE(ncolors, n) \
+  (sizeof(pv5ai) + PV5_AX_RGB_SIZE * (size_t)(ncolors) + PV5_AX_SAMPLE_SIZE * (size_t)(n))
 
 /* "ae": n more samples of image series of axes, written from sample offset
    on (offset at most the number written so far: no gaps; offset 0 again
@@ -223,7 +224,7 @@ typedef struct pv5ae {
   int32_t n;
   /* float z[n]; */
 } pv5ae;
-#define PV5_AE_SIZE(n) (sizeof(pv5ae) + 4 * (size_t)(n))
+#define PV5_AE_SIZE(n) (sizeof(pv5ae) + PV5_AX_SAMPLE_SIZE * (size_t)(n))
 
 /* "at": text at data point (x, y) of axes, size points high, turned angle
    degrees counter-clockwise about its anchor on the baseline, just 0 (left)
@@ -282,8 +283,8 @@ typedef struct pv5aq {
 } pv5aq;
 #define PV5_AQ_LIM_OFF 16
 #define PV5_AQ_REPLY_SIZE (PV5_AQ_LIM_OFF + 4 * 8)
-#define PV5_AS_SIZE(n) (sizeof(pv5as) + 16 * (size_t)(n))
-#define PV5_AD_SIZE(n) (sizeof(pv5ad) + 16 * (size_t)(n))
+#define PV5_AS_SIZE(n) (sizeof(pv5as) + PV5_AX_POINT_SIZE * (size_t)(n))
+#define PV5_AD_SIZE(n) (sizeof(pv5ad) + PV5_AX_POINT_SIZE * (size_t)(n))
 
 /* "sp": saves window hdr.wnum as "sv" does on a page of size[0] x size[1]
    inches (the figure laid out anew for it; a PNG is inches x dpi x scale
@@ -358,6 +359,11 @@ typedef struct pv5ready {
 #define PV5_ST_SIZE(nc) (offsetof(pv5st, data) + PV5_ST_COLOR_SIZE * (size_t)(nc))
 #define PV5_RH_SIZE(nc) (offsetof(pv5rh, data) + PV5_RH_ENTRY_SIZE * (size_t)(nc))
 #define PV5_RD_SIZE(n) (8 + 4 * (size_t)(n))
+/* The axes records' items: a point of "as" and "ad" is x, y as doubles; a
+   sample of "ai" and "ae" a float; a colour of "ai" r, g, b as floats. */
+#define PV5_AX_POINT_SIZE 16
+#define PV5_AX_SAMPLE_SIZE 4
+#define PV5_AX_RGB_SIZE 12
 
 /* Whether v fits the 16-bit fields of the records (window numbers, counts,
    styles, widths, colours). */
@@ -509,5 +515,8 @@ PV5_STATIC_ASSERT(offsetof(pv5sp, path) == 32, "sp path at 32");
 PV5_STATIC_ASSERT(PV5_CC_AXES_OFF == PV5_SLOT3_OFF + 4, "cc axes right after the slots");
 PV5_STATIC_ASSERT(PV5_CC_DATA_OFF % 8 == 0, "cc data point on a double's boundary");
 PV5_STATIC_ASSERT(PV5_CC_AXES_SIZE == PV5_CC_DATA_OFF + 16, "cc data point is two doubles");
+PV5_STATIC_ASSERT(PV5_AX_POINT_SIZE == 2 * sizeof(double), "as, ad point is two doubles");
+PV5_STATIC_ASSERT(PV5_AX_SAMPLE_SIZE == sizeof(float), "ai, ae sample is a float");
+PV5_STATIC_ASSERT(PV5_AX_RGB_SIZE == 3 * sizeof(float), "ai colour is three floats");
 
 #endif /* PV5_PROTOCOL_H */
