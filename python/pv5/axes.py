@@ -1,7 +1,7 @@
 """Plots in data units that pv5 keeps: axes with ticks, labels, log scales,
-curves, markers, fills, images and text, laid out by the server every time
-it draws the window, so text keeps its size at any window size and the user
-can zoom and pan (also after the script has ended).
+curves, markers, fills, images, contours and text, laid out by the server
+every time it draws the window, so text keeps its size at any window size
+and the user can zoom and pan (also after the script has ended).
 
     import numpy as np, pv5
     with pv5.Server(dpi=96) as s:
@@ -27,6 +27,7 @@ raises Pv5Error in its words, and nothing of that call is drawn.
 
 import ctypes
 import math
+import numbers
 
 import numpy as np
 
@@ -51,6 +52,8 @@ _LEGEND_LOCS = {
     "off": -1,
 }
 _XLABEL, _YLABEL, _TITLE, _BARLABEL = 0, 1, 2, 3
+# Flags of a scatter's look (pv5axes.h PV5C_MK_*).
+_MK_OPEN, _MK_EDGE, _MK_COLORBAR = 1, 2, 16
 # Bits of the axes' kind beside the log bits 1 (x) and 2 (y): time axes and
 # equal aspect (pv5axes.h PV5C_AX_XTIME, _YTIME, _EQUAL).
 _XTIME, _YTIME, _EQUAL = 4, 8, 16
@@ -113,6 +116,54 @@ def _points(v, what):
     return v
 
 
+def _errors(e, n, what):
+    """Errors e for n points as (lower, upper) float64 arrays, or None: a
+    scalar, an array of n, or a tuple (lower, upper) of those (a 2 x n
+    array too); each 0 or more, NaN for none."""
+    if e is None:
+        return None
+    if isinstance(e, tuple):
+        if len(e) != 2:
+            raise ValueError("%s: a tuple is (lower, upper), got %d items" % (what, len(e)))
+        parts = list(e)
+    else:
+        a = np.asarray(e)
+        if a.ndim == 2:
+            if a.shape[0] != 2:
+                raise ValueError(
+                    "%s: expected (lower, upper) of %d each, got shape %s" % (what, n, a.shape)
+                )
+            parts = [a[0], a[1]]
+        else:
+            parts = [a, a]
+    out = []
+    for v in parts:
+        a = np.asarray(v)
+        if a.dtype.kind not in "fiub":
+            raise TypeError("%s: expected real numbers, got dtype %s" % (what, a.dtype))
+        if a.ndim == 0:
+            a = np.full(n, float(a))
+        elif a.ndim != 1 or len(a) != n:
+            raise ValueError("%s: lengths differ from x (%s and %d)" % (what, a.shape, n))
+        a = np.ascontiguousarray(a, dtype=np.float64)
+        bad = ~np.isnan(a) & ~((a >= 0) & np.isfinite(a))
+        if bad.any():
+            raise ValueError(
+                "%s: errors are finite and 0 or more (NaN: none), got %r at %d"
+                % (what, float(a[bad][0]), int(np.nonzero(bad)[0][0]))
+            )
+        out.append(a)
+    return tuple(out)
+
+
+def _err_pointers(errs):
+    """ylo, yhi, xlo, xhi as the library takes them (null: none)."""
+    ptrs = []
+    for e in errs:
+        ptrs += [None, None] if e is None else [_dp(e[0]), _dp(e[1])]
+    return ptrs
+
+
 class Series:
     """One series of an Axes (a curve, markers or a fill) as pv5 keeps it:
     set_data replaces its points, its style kept."""
@@ -136,6 +187,33 @@ class Series:
             len(x),
             _dp(x),
             _dp(y),
+        )
+        if flush:
+            ax.window.flush()
+
+
+class ErrorbarSeries(Series):
+    """Error bars of an Axes as pv5 keeps them: set_data replaces their
+    points and errors, their look kept."""
+
+    def set_data(self, x, y, yerr=None, xerr=None, flush=True):
+        """Replaces the points and their errors (as Axes.errorbar takes
+        them) in place and, with flush, shows them: live data, one record
+        and a flush."""
+        x, y = _xy(x, y)
+        errs = _errors(yerr, len(x), "yerr"), _errors(xerr, len(x), "xerr")
+        if errs == (None, None):
+            raise ValueError("yerr, xerr: no errors given")
+        ax = self.axes
+        ax._record(
+            "set_data",
+            ax._lib.pv5c_ax_errorbar_data,
+            ax.number,
+            self.number,
+            len(x),
+            _dp(x),
+            _dp(y),
+            *_err_pointers(errs),
         )
         if flush:
             ax.window.flush()
@@ -333,24 +411,126 @@ class Axes:
         st = _style(style, "style")
         return self._series("plot", _CURVE, st - 1, _points(width, "width"), color, x, y, label)
 
-    def scatter(self, x, y, marker="o", size=8, color=None, label=None):
-        """A marker at each point: "o" circle, "s" square, "+" plus, "x"
-        cross (or their names; "." is a circle too); size in points across;
-        label: its name in the legend.  datetime64 values make a time axis,
-        as in plot.  Answers the Series."""
-        x, y = _xy(*self._times(x, y))
-        m = _marker(marker)
-        size = _points(size, "size")
-        if size == 0:
-            raise ValueError("size: 0 is not a marker size")
-        return self._series("scatter", _MARKERS, m, size, color, x, y, label)
-
     def fill(self, x, y, color=None, label=None):
         """A filled polygon through the points (closed; clipped to the
         frame); label: its name in the legend.  datetime64 values make a
         time axis, as in plot.  Answers the Series."""
         x, y = _xy(*self._times(x, y))
         return self._series("fill", _FILL, 0, 0, color, x, y, label)
+
+    # ---------------------------------------------------------------- scatter
+
+    def scatter(
+        self,
+        x,
+        y,
+        size=8,
+        color=None,
+        cmap="viridis",
+        vmin=None,
+        vmax=None,
+        marker="o",
+        filled=True,
+        edgecolor=None,
+        label=None,
+        colorbar=False,
+    ):
+        """A marker at each point.  marker: ". o s ^ v < > d p h * + x | _"
+        (point, circle, square, triangles up, down, left, right, diamond,
+        pentagon, hexagon, star, plus, cross, vertical and horizontal line)
+        or those words.  size: the diameter in points, one for all or one
+        per point (0 draws nothing).  color: one colour for all (None: the
+        next of the cycle), or one value per point (a numpy array, or a
+        list as long as x unless x has 3 points) coloured through cmap (a
+        name of pv5.COLORMAPS or (r, g, b) triples) from vmin to vmax
+        (None: the values'); a NaN value's marker is not drawn.
+        filled=False draws the edges only; edgecolor edges the markers in
+        that colour (None: the face colour).  colorbar: a bar of the
+        values' colours beside the frame.  label: its name in the legend
+        (whose sample is one marker of this look).  datetime64 values make
+        a time axis, as in plot.  Bad arguments raise ValueError naming
+        them, and nothing is drawn.  Answers the Series."""
+        x, y = _xy(*self._times(x, y))
+        n = len(x)
+        shape = _marker(marker)
+        sizes = None
+        if np.ndim(size) == 0:
+            size = _points(size, "size")
+            if size == 0:
+                raise ValueError("size: 0 is not a marker size")
+        else:
+            sizes = real(size, "size", dtype=np.float32)
+            if len(sizes) != n:
+                raise ValueError("size: %d sizes for %d points" % (len(sizes), n))
+            if not np.isfinite(sizes).all() or (sizes < 0).any() or (sizes > 100).any():
+                raise ValueError("size: each size is a number of points from 0 to 100")
+            size = float(sizes.max()) if n else 8.0
+            size = size if size > 0 else 8.0
+        values = None
+        if not isinstance(color, (str, type(None))) and (
+            isinstance(color, np.ndarray) or (np.ndim(color) == 1 and len(color) != 3)
+        ):
+            values = real(color, "color", dtype=np.float32)
+            if len(values) != n:
+                raise ValueError("color: %d values for %d points" % (len(values), n))
+        lo = float("nan") if vmin is None else float(vmin)
+        hi = float("nan") if vmax is None else float(vmax)
+        for what, v in (("vmin", lo), ("vmax", hi)):
+            if np.isinf(v):
+                raise ValueError("%s: %r is not a finite number" % (what, v))
+        if lo >= hi:
+            raise ValueError("vmin, vmax: %r is not below %r" % (lo, hi))
+        if colorbar and values is None:
+            raise ValueError("colorbar: needs a value per point in color")
+        table = None
+        if values is not None:
+            if isinstance(cmap, str):
+                table = _cmap(cmap, 256)
+            else:
+                table = np.asarray(cmap, dtype=np.float64)
+                if table.ndim != 2 or table.shape[1] != 3 or not 2 <= len(table) <= 256:
+                    raise ValueError(
+                        "cmap: expected 2 to 256 (r, g, b) triples, got shape %s" % (table.shape,)
+                    )
+                if not ((table >= 0) & (table <= 1)).all():
+                    raise ValueError("cmap: colours are (r, g, b) triples of numbers 0..1")
+            table = np.ascontiguousarray(table, dtype=np.float32)
+            # The legend's sample takes the middle of the map.
+            color = tuple(float(v) for v in table[len(table) // 2])
+        edge = None if edgecolor is None else self._rgb(edgecolor, "edgecolor")
+        if label is not None and not isinstance(label, str):
+            raise ValueError("label: %r is not a string" % (label,))
+        if sizes is None and values is None and filled and edge is None:
+            # The plain scatter: one record ("as") as ever.
+            return self._series("scatter", _MARKERS, shape, size, color, x, y, label)
+        flags = (0 if filled else _MK_OPEN) | (0 if edge is None else _MK_EDGE)
+        flags |= _MK_COLORBAR if colorbar else 0
+        num = ctypes.c_int32(-1)
+        self._record(
+            "scatter",
+            self._lib.pv5c_ax_scatter,
+            self.number,
+            shape,
+            float(size),
+            self._rgb(color),
+            n,
+            _dp(x),
+            _dp(y),
+            flags,
+            edge,
+            None if sizes is None else fptr(sizes),
+            None if values is None else fptr(values),
+            0 if table is None else len(table),
+            None if table is None else fptr(table),
+            lo,
+            hi,
+            ctypes.byref(num),
+        )
+        if label:
+            self._record(
+                "scatter", self._lib.pv5c_ax_series_label, self.number, num.value, label.encode()
+            )
+        return Series(self, num.value)
 
     # ---------------------------------------------------------------- guides
 
@@ -480,6 +660,127 @@ class Axes:
         it); shown while an image of the axes has a colour bar."""
         self._record("labels", self._lib.pv5c_ax_label, self.number, _BARLABEL, str(text).encode())
 
+    # ------------------------------------------ contours: lines and filled bands
+
+    def contour(
+        self,
+        z,
+        levels=10,
+        extent=None,
+        cmap="viridis",
+        colors=None,
+        width=1.5,
+        style="solid",
+        label=None,
+    ):
+        """Contour lines of the 2-D array z (row 0 at the bottom; NaN
+        samples are missing, the lines stop at them), drawn by the server
+        from the grid by marching squares.  levels: a count N (about N
+        round levels chosen over the samples' range, those inside it drawn)
+        or the levels themselves, increasing.  extent (x0, x1, y0, y1)
+        places the first sample at (x0, y0) and the last at (x1, y1), as
+        for image (default: sample indices).  Each level's line takes its
+        colour from the map cmap (a name of pv5.COLORMAPS), the lowest
+        level the map's start and the highest its end; colors: one colour
+        for every line, or a list of colours used as the map.  width in
+        points, style as plot's; label: its name in the legend.  Answers
+        the Series (a grid, not points: its set_data is refused)."""
+        return self._contour("contour", False, z, levels, extent, cmap, colors, width, style, label)
+
+    def contourf(self, z, levels=10, extent=None, cmap="viridis", colors=None, label=None):
+        """Filled bands between consecutive levels of the 2-D array z, each
+        band levels[k] <= z < levels[k + 1] in one colour: as contour,
+        the lowest band the map's start and the highest its end.  levels:
+        a count N (round levels spanning all the samples) or 2 or more
+        levels, increasing (samples outside them are left unfilled).
+        Answers the Series."""
+        return self._contour("contourf", True, z, levels, extent, cmap, colors, 0, "solid", label)
+
+    def _contour(self, command, filled, z, levels, extent, cmap, colors, width, style, label):
+        if label is not None and not isinstance(label, str):
+            raise ValueError("label: %r is not a string" % (label,))
+        zz = real(z, "z", ndim=2)
+        ih, iw = zz.shape
+        if iw < 2 or ih < 2:
+            raise ValueError(
+                "z: a grid needs 2 samples or more each way, got shape %s" % (zz.shape,)
+            )
+        if extent is None:
+            extent = (0, iw - 1, 0, ih - 1)
+        try:
+            ext = np.asarray([float(v) for v in extent], dtype=np.float64)
+        except (TypeError, ValueError):
+            raise ValueError("extent: expected (x0, x1, y0, y1), got %r" % (extent,)) from None
+        if len(ext) != 4 or not np.all(np.isfinite(ext)):
+            raise ValueError(
+                "extent: expected 4 finite numbers (x0, x1, y0, y1), got %r" % (extent,)
+            )
+        if ext[0] == ext[1] or ext[2] == ext[3]:
+            raise ValueError("extent: %r has no width or no height" % (extent,))
+        for i, axis in ((0, "x"), (1, "y")):
+            if self._log & (1 << i) and not (ext[2 * i] > 0 and ext[2 * i + 1] > 0):
+                raise ValueError(
+                    "extent: %r reaches to 0 or below on the logarithmic %s axis" % (extent, axis)
+                )
+        count, lv = 0, np.zeros(0, dtype=np.float64)
+        if np.ndim(levels) == 0:
+            try:
+                n = int(levels) if float(levels) == int(levels) else 0
+            except (TypeError, ValueError, OverflowError):
+                n = 0
+            if isinstance(levels, (bool, str)) or not 1 <= n <= 256:
+                raise ValueError(
+                    "levels: a count from 1 to 256 or a list of levels, not %r" % levels
+                )
+            count = n
+        else:
+            lv = np.ascontiguousarray(real(levels, "levels", dtype=np.float64))
+            if not 1 <= len(lv) <= 256 or (filled and len(lv) < 2):
+                raise ValueError(
+                    "levels: %d of them; %s to 256 allowed" % (len(lv), "2" if filled else "1")
+                )
+            if not np.all(np.isfinite(lv)) or np.any(np.diff(lv) <= 0):
+                raise ValueError("levels: %r must be finite and increasing" % (list(lv),))
+        if colors is None:
+            table = _cmap(cmap, 256)
+        elif isinstance(colors, (str, numbers.Real)) or (
+            np.ndim(colors) == 1
+            and len(colors) == 3
+            and all(isinstance(v, numbers.Real) for v in colors)
+        ):
+            table = np.asarray([self.server._palette.rgb(colors, "colors")])
+        else:
+            table = np.asarray([self.server._palette.rgb(c, "colors") for c in colors])
+            if not 1 <= len(table) <= 256:
+                raise ValueError("colors: 1 to 256 colours, got %d" % len(table))
+        rgb = np.ascontiguousarray(table, dtype=np.float32)
+        st = _style(style, "style") - 1
+        num = ctypes.c_int32(-1)
+        zz = np.ascontiguousarray(zz, dtype=np.float32)
+        self._record(
+            command,
+            self._lib.pv5c_ax_contour,
+            self.number,
+            iw,
+            ih,
+            fptr(zz),
+            _dp(ext),
+            int(filled),
+            len(lv),
+            _dp(lv),
+            count,
+            len(rgb),
+            fptr(rgb),
+            st,
+            _points(width, "width"),
+            ctypes.byref(num),
+        )
+        if label:
+            self._record(
+                command, self._lib.pv5c_ax_series_label, self.number, num.value, label.encode()
+            )
+        return Series(self, num.value)
+
     # ------------------------------------------ distributions: steps, bands, bars
 
     def step(self, x, y, where="pre", color=None, width=1.5, style="solid"):
@@ -550,30 +851,120 @@ class Axes:
             for lo, hi, b0, t0 in zip(left, right, b, top)
         ]
 
-    def hist(self, data, bins=10, range=None, density=False, histtype="bar", color=None):
+    def hist(
+        self, data, bins=10, range=None, density=False, histtype="bar", color=None, label=None
+    ):
         """A histogram of data (NaN left out): bins a count or the edges,
         range (low, high) or None for the data's; density: counts scaled
         so that the bars' area is 1.  histtype "bar" (filled bars) or
-        "step" (their outline).  Answers numpy's (counts, edges)."""
-        d = real(np.ravel(data), "data", dtype=np.float64)
-        d = d[~np.isnan(d)]
-        if len(d) == 0:
-            raise ValueError("data: no values to count")
+        "step" (their outline); label: its name in the legend.  Answers
+        numpy's (counts, edges).  Only the bars go to the server: the data
+        is counted here, in one call of numpy's histogram."""
         if histtype not in ("bar", "step"):
             raise ValueError('histtype: "bar" or "step", not %r' % (histtype,))
-        if np.ndim(bins) == 0 and int(bins) < 1:
+        if np.ndim(bins) == 0 and not isinstance(bins, str) and int(bins) < 1:
             raise ValueError("bins: %r is fewer than 1" % (bins,))
+        d = np.asarray(data)
+        if d.dtype.kind not in "fiub":
+            raise TypeError("data: expected real numbers, got dtype %s" % d.dtype)
+        # No pass over the data beyond numpy's own: float64 arrays go as
+        # they are, and NaN are looked for only when numpy's range of the
+        # data is not finite.
+        d = np.asarray(d.ravel(), dtype=np.float64)
+        if d.size == 0:
+            raise ValueError("data: no values to count")
         try:
             counts, edges = np.histogram(d, bins=bins, range=range, density=density)
         except ValueError as e:
-            raise ValueError("bins or range: %s" % e) from None
+            nan = np.isnan(d)
+            if range is not None or not nan.any():
+                raise ValueError("bins or range: %s" % e) from None
+            d = d[~nan]
+            if d.size == 0:
+                raise ValueError("data: no values to count") from None
+            try:
+                counts, edges = np.histogram(d, bins=bins, range=range, density=density)
+            except ValueError as e2:
+                raise ValueError("bins or range: %s" % e2) from None
         px = np.repeat(edges, 2)
         py = np.concatenate(([0.0], np.repeat(counts.astype(np.float64), 2), [0.0]))
         if histtype == "bar":
-            self.fill(px, py, color)
+            self.fill(px, py, color, label=label)
         else:
-            self.plot(px, py, color=color)
+            self.plot(px, py, color=color, label=label)
         return counts, edges
+
+    # ------------------------------------------------------------ error bars
+
+    def errorbar(
+        self,
+        x,
+        y,
+        yerr=None,
+        xerr=None,
+        capsize=3,
+        color=None,
+        width=1.5,
+        style="solid",
+        marker=None,
+        size=6,
+        label=None,
+    ):
+        """Error bars at the points (x, y), drawn by the server: yerr and
+        xerr each None (no bars on that axis), a scalar (every point), an
+        array as long as x, or a tuple (lower, upper) of those (or a 2 x n
+        array); errors are 0 or more (NaN: no bar on that side).  capsize: the caps across the
+        bars' ends, in points (0 none), so they keep their size at any zoom
+        and in saved files; color, width (points) and style of the bars as
+        plot's; marker: also a marker at each point, as scatter's (size
+        points across), None for none; label: its name in the legend, whose
+        sample is a bar with its caps.  The bars' ends move automatic
+        limits; on a logarithmic axis a bar reaching to or below 0 runs to
+        the frame.  Everything is checked before anything is sent: bad
+        input is a ValueError naming the argument, and nothing is drawn.
+        Answers the ErrorbarSeries of the bars."""
+        x, y = _xy(*self._times(x, y))
+        errs = _errors(yerr, len(x), "yerr"), _errors(xerr, len(x), "xerr")
+        if errs == (None, None):
+            raise ValueError("yerr, xerr: no errors given")
+        capsize = _points(capsize, "capsize")
+        width = _points(width, "width")
+        st = _style(style, "style")
+        if label is not None and not isinstance(label, str):
+            raise ValueError("label: %r is not a string" % (label,))
+        m = None
+        if marker is not None:
+            m = _marker(marker)
+            size = _points(size, "size")
+            if size == 0:
+                raise ValueError("size: 0 is not a marker size")
+        # The next colour of the cycle, taken once for the bars and their
+        # markers; a bad colour is refused before anything is sent.
+        rgb = self._rgb(color)
+        if color is None:
+            color = "C%d" % ((self._ncurves - 1) % 10)
+        num = ctypes.c_int32(-1)
+        self._record(
+            "errorbar",
+            self._lib.pv5c_ax_errorbar,
+            self.number,
+            len(x),
+            _dp(x),
+            _dp(y),
+            *_err_pointers(errs),
+            capsize,
+            width,
+            st - 1,
+            rgb,
+            ctypes.byref(num),
+        )
+        if label:
+            self._record(
+                "errorbar", self._lib.pv5c_ax_series_label, self.number, num.value, label.encode()
+            )
+        if m is not None:
+            self._series("errorbar", _MARKERS, m, size, color, x, y)
+        return ErrorbarSeries(self, num.value)
 
     def text(self, x, y, s, color="black", angle=0.0, size=None, ha="left"):
         """Text with its baseline at data point (x, y): ha "left", "center"

@@ -86,11 +86,12 @@ _ALL_STYLES = dict(
 _STYLE_WORDS = ", ".join('"%s"' % n for n in STYLES) + " or a number 1 to 6"
 
 # Markers of Axes.scatter: name -> the server's shape (PV5C_AX_* in
-# pv5axes.h, as pv5ctl's "mark" names them); a dot is a circle.
+# pv5axes.h, as pv5c_marker and pv5ctl's "mark" name them): a letter and a
+# word each; "dot" is the older name of a circle, "." the point, a circle
+# half the size.
 MARKERS = {
     "o": 0,
     "circle": 0,
-    ".": 0,
     "dot": 0,
     "s": 1,
     "square": 1,
@@ -98,7 +99,32 @@ MARKERS = {
     "plus": 2,
     "x": 3,
     "cross": 3,
+    ".": 4,
+    "point": 4,
+    "^": 5,
+    "triangle_up": 5,
+    "v": 6,
+    "triangle_down": 6,
+    "<": 7,
+    "triangle_left": 7,
+    ">": 8,
+    "triangle_right": 8,
+    "d": 9,
+    "diamond": 9,
+    "p": 10,
+    "pentagon": 10,
+    "h": 11,
+    "hexagon": 11,
+    "*": 12,
+    "star": 12,
+    "|": 13,
+    "vline": 13,
+    "_": 14,
+    "hline": 14,
 }
+# The shapes drawn as strokes only (plus, cross, vline, hline): filled or
+# not, they are the same.
+STROKED = {2, 3, 13, 14}
 
 
 def whole(v):

@@ -148,7 +148,7 @@ def test_saved_page_in_points_at_the_dpi_and_in_inches(tmp_path, dpi):
         (lambda w, a: a.plot([1, 2], [1, 2], color=(2, 0, 0)), "color"),
         (lambda w, a: a.plot([1, 2], [1, 2], color=7), "color"),
         (lambda w, a: a.plot([1, 2], [1, 2], style="wavy"), "style"),
-        (lambda w, a: a.scatter([1, 2], [1, 2], marker="star"), "marker"),
+        (lambda w, a: a.scatter([1, 2], [1, 2], marker="hexagram"), "marker"),
         (lambda w, a: a.text(0, 0, "x", ha="middle"), "ha"),
         (lambda w, a: a.text(0, 0, "x", size=0), "size"),
         (lambda w, a: w.subplots(0, 2), "rows"),

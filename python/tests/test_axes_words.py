@@ -147,6 +147,16 @@ def test_hist_answers_numpys_counts_and_edges(win, kw):
     assert np.array_equal(counts, want[0]) and np.array_equal(edges, want[1])
 
 
+@pytest.mark.parametrize("kw", [{}, {"bins": 7, "range": (-1, 2)}, {"bins": [-3, -1, 0, 4]}])
+def test_hist_leaves_nan_out(win, kw):
+    w, _ = win
+    data = np.random.default_rng(4).normal(size=5000)
+    data[::7] = np.nan
+    counts, edges = w.axes().hist(data, **kw)
+    want = np.histogram(data[~np.isnan(data)], bins=kw.get("bins", 10), range=kw.get("range"))
+    assert np.array_equal(counts, want[0]) and np.array_equal(edges, want[1])
+
+
 def test_bar_tops_at_their_heights_within_a_pixel(win):
     w, out = win
     ax = w.axes(xlim=(0, 4), ylim=(0, 10))
@@ -185,7 +195,9 @@ def test_step_and_fill_between_shapes(win):
     [
         (lambda a: a.hist([1, 2, 3], bins=0), "bins"),
         (lambda a: a.hist([]), "data"),
-        (lambda a: a.hist([1, 2], histtype="line"), "histtype"),
+        (lambda a: a.hist([1, 2], histtype="line"), 'histtype: "bar" or "step"'),
+        (lambda a: a.hist([np.nan, np.nan]), "data"),
+        (lambda a: a.hist([1, 2], bins=-3), "bins"),
         (lambda a: a.bar([1, 2, 3], [1, 2]), "height"),
         (lambda a: a.bar([1, 2], [1, 2], width=0), "width"),
         (lambda a: a.step([1, 2], [1, 2], where="before"), "where"),

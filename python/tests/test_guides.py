@@ -86,6 +86,31 @@ def test_best_takes_the_corner_with_the_fewest_points(win, empty):
     assert part.any(), "the legend's sample is not in the empty corner"
 
 
+@pytest.mark.parametrize("fewest", ["upper left", "upper right", "lower left", "lower right"])
+def test_best_takes_the_corner_over_the_fewest_points_when_none_is_empty(win, fewest):
+    w, out = win
+    ax = w.axes(xlim=(0, 10), ylim=(0, 10))
+    rng = np.random.default_rng(5)
+    # Points just inside each corner, where its legend box would lie: 3 in
+    # the corner named, more in each of the others.
+    corners = ["upper left", "upper right", "lower left", "lower right"]
+    corners.remove(fewest)
+    counts = dict(zip([fewest] + corners, [3, 6, 9, 12]))
+    for name, k in counts.items():
+        dx, dy = rng.uniform(0.2, 0.5, k), rng.uniform(0.2, 0.35, k)
+        px = dx if name.endswith("left") else 10 - dx
+        py = 10 - dy if name.startswith("upper") else dy
+        ax.scatter(px, py, color="blue", size=2)
+    ax.plot([4, 6], [5, 5], color="green", width=2, label="key")
+    ax.legend("best")
+    green = mask_of(snapshot(w, out), GREEN, tol=40)
+    green[H // 2 - 40 : H // 2 + 40, W // 2 - 120 : W // 2 + 120] = False  # the curve itself
+    upper, left = fewest.startswith("upper"), fewest.endswith("left")
+    part = green[: H // 2] if upper else green[H // 2 :]
+    part = part[:, : W // 2] if left else part[:, W // 2 :]
+    assert part.any(), "the legend's sample is not in the corner with the fewest points"
+
+
 def test_unknown_loc_refused_naming_the_known_ones(win):
     w, out = win
     ax = w.axes()

@@ -14,6 +14,8 @@
 #include <string.h>
 #include <sys/resource.h>
 
+#include <vector>
+
 #include "axes/axes.h"
 #include "cursor.h"
 #include "figure/figure.h"
@@ -438,7 +440,8 @@ int32_t do_as(const pv5hdr &h, unsigned char *buf, size_t size) {
   if (!fits("as", sizeof(pv5as), size)) return -1;
   pv5as r = decode<pv5as>(buf);
   if (!index_ok("as", "kind", r.kind, 3)) return -1;
-  if (!index_ok("as", "style", r.style, r.kind == PV5_SERIES_MARKERS ? 4 : 6)) return -1;
+  if (!index_ok("as", "style", r.style, r.kind == PV5_SERIES_MARKERS ? PV5_MARKER_SHAPES : 6))
+    return -1;
   if (!(r.width >= 0 && r.width <= 100)) {
     plat_diag("Record \"as\" has width %g points, outside 0..100", double(r.width));
     return -1;
@@ -551,6 +554,170 @@ int32_t do_ae(const pv5hdr &h, unsigned char *buf, size_t size) {
   return axes_image_data(h.wnum, r.axes, r.series, r.offset, r.n, buf + sizeof(pv5ae));
 }
 
+// "ac": a contour series.  Every field is proved here; the levels are
+// copied out of the buffer (finite and increasing), the colours and the
+// samples handed on in place.
+int32_t do_ac(const pv5hdr &h, unsigned char *buf, size_t size) {
+  if (!fits("ac", sizeof(pv5ac), size)) return -1;
+  pv5ac r = decode<pv5ac>(buf);
+  if (r.iw < 2 || r.ih < 2) {
+    plat_diag("Record \"ac\" has iw x ih %d x %d: a grid has 2 samples or more each way", r.iw,
+              r.ih);
+    return -1;
+  }
+  if (int64_t(r.iw) * int64_t(r.ih) > INT32_MAX) {
+    plat_diag("Record \"ac\" has iw x ih %d x %d: more than %d samples", r.iw, r.ih, INT32_MAX);
+    return -1;
+  }
+  if (!index_ok("ac", "filled", r.filled, 2)) return -1;
+  if (r.nlevels < 0 || r.nlevels > PV5_AC_MAXLEVELS) {
+    plat_diag("Record \"ac\" has nlevels %d, outside 0..%d", r.nlevels, PV5_AC_MAXLEVELS);
+    return -1;
+  }
+  if (r.nlevels == 0 && !count_ok("ac", "count", r.count, PV5_AC_MAXLEVELS)) return -1;
+  if (r.filled && r.nlevels == 1) {
+    plat_diag("Record \"ac\" has nlevels 1: bands lie between two levels or more");
+    return -1;
+  }
+  if (r.ncolors < 1 || r.ncolors > PV5_AI_MAXCOLORS) {
+    plat_diag("Record \"ac\" has ncolors %d, outside 1..%d", r.ncolors, PV5_AI_MAXCOLORS);
+    return -1;
+  }
+  if (!index_ok("ac", "style", r.style, 6)) return -1;
+  if (!(r.width >= 0 && r.width <= 100)) {
+    plat_diag("Record \"ac\" has width %g points, outside 0..100", double(r.width));
+    return -1;
+  }
+  for (int i = 0; i < 4; i++)
+    if (!(fabs(r.extent[i]) <= 1e300)) {
+      plat_diag("Record \"ac\" has extent[%d] %g: an extent is finite", i, r.extent[i]);
+      return -1;
+    }
+  for (int i = 0; i < 4; i += 2)
+    if (r.extent[i] == r.extent[i + 1]) {
+      plat_diag("Record \"ac\" has extent[%d] equal to extent[%d] (%g): the grid would be empty", i,
+                i + 1, r.extent[i]);
+      return -1;
+    }
+  size_t lev = sizeof(pv5ac), col = lev + 8 * size_t(r.nlevels);
+  size_t off = col + PV5_AX_RGB_SIZE * size_t(r.ncolors);
+  if (off > size) {
+    plat_diag(
+        "Record \"ac\" has nlevels %d and ncolors %d: they need %zu bytes, more than the "
+        "%zu-byte transmit buffer",
+        r.nlevels, r.ncolors, off, size);
+    return -1;
+  }
+  std::vector<double> levels(static_cast<size_t>(r.nlevels));
+  for (int32_t i = 0; i < r.nlevels; i++) {
+    memcpy(&levels[size_t(i)], buf + lev + 8 * size_t(i), 8);
+    if (!(fabs(levels[size_t(i)]) <= 1e300)) {
+      plat_diag("Record \"ac\" has level[%d] %g: a level is finite", i, levels[size_t(i)]);
+      return -1;
+    }
+    if (i > 0 && !(levels[size_t(i)] > levels[size_t(i) - 1])) {
+      plat_diag("Record \"ac\" has level[%d] %g after %g: levels increase", i, levels[size_t(i)],
+                levels[size_t(i) - 1]);
+      return -1;
+    }
+  }
+  for (int32_t i = 0; i < 3 * r.ncolors; i++) {
+    float v;
+    memcpy(&v, buf + col + 4 * size_t(i), 4);
+    if (!(v >= 0 && v <= 1)) {
+      plat_diag("Record \"ac\" has rgb[%d] %g, outside 0..1", i, double(v));
+      return -1;
+    }
+  }
+  if (!samples_ok("ac", r.n, off, size)) return -1;
+  if (int64_t(r.n) > int64_t(r.iw) * int64_t(r.ih)) {
+    plat_diag("Record \"ac\" has n %d: the grid has only %d x %d samples", r.n, r.iw, r.ih);
+    return -1;
+  }
+  int32_t num;
+  if (axes_add_contour(h.wnum, r.axes, r.iw, r.ih, r.extent, r.filled == 1, r.nlevels,
+                       levels.data(), r.count, r.ncolors, buf + col, r.style, r.width, r.n,
+                       buf + off, &num) != 0)
+    return -1;
+  put_s32(buf + PV5_SLOT1_OFF, num);
+  return 0;
+}
+
+// "am": a markers series' look and its points' sizes and values.
+int32_t do_am(const pv5hdr &h, unsigned char *buf, size_t size) {
+  if (!fits("am", sizeof(pv5am), size)) return -1;
+  pv5am r = decode<pv5am>(buf);
+  if (r.flags & ~PV5_AM_ALLBITS) {
+    plat_diag(
+        "Record \"am\" has flags %d: only bits 1 (open), 2 (edge colour), 4 (sizes), 8 "
+        "(values), 16 (colour bar) and 32 (more pieces) are known",
+        r.flags);
+    return -1;
+  }
+  const bool sized = r.flags & PV5_AM_SIZES, valued = r.flags & PV5_AM_VALUES;
+  if ((r.flags & PV5_AM_COLORBAR) && !valued) {
+    plat_diag("Record \"am\" has flags %d: a colour bar (16) needs values (8)", r.flags);
+    return -1;
+  }
+  if (valued ? r.ncolors < 2 || r.ncolors > PV5_AI_MAXCOLORS : r.ncolors != 0) {
+    plat_diag("Record \"am\" has ncolors %d: 2..%d with values (flag 8), else 0", r.ncolors,
+              PV5_AI_MAXCOLORS);
+    return -1;
+  }
+  for (int i = 0; i < 3; i++)
+    if (!(r.edge[i] >= 0 && r.edge[i] <= 1)) {
+      plat_diag("Record \"am\" has edge[%d] %g, outside 0..1", i, double(r.edge[i]));
+      return -1;
+    }
+  if (isinf(r.vmin) || isinf(r.vmax) || (!isnan(r.vmin) && !isnan(r.vmax) && r.vmin >= r.vmax)) {
+    plat_diag("Record \"am\" has vmin %g, vmax %g: each finite or NaN, vmin below vmax", r.vmin,
+              r.vmax);
+    return -1;
+  }
+  if (r.offset < 0 || r.n < 0) {
+    plat_diag("Record \"am\" has offset %d, n %d: each 0 or more", r.offset, r.n);
+    return -1;
+  }
+  if (!sized && !valued && (r.offset != 0 || r.n != 0)) {
+    plat_diag("Record \"am\" has offset %d, n %d without sizes or values: both 0", r.offset, r.n);
+    return -1;
+  }
+  if (int64_t(r.offset) + int64_t(r.n) > INT32_MAX) {
+    plat_diag("Record \"am\" has offset %d, n %d: past %d points", r.offset, r.n, INT32_MAX);
+    return -1;
+  }
+  size_t need = PV5_AM_SIZE(r.ncolors, r.n, int(sized) + int(valued));
+  if (need > size) {
+    plat_diag(
+        "Record \"am\" has n %d: its colours, sizes and values need %zu bytes, more than the "
+        "%zu-byte transmit buffer",
+        r.n, need, size);
+    return -1;
+  }
+  const unsigned char *rgb = buf + sizeof(pv5am);
+  for (int32_t i = 0; i < 3 * r.ncolors; i++) {
+    float v;
+    memcpy(&v, rgb + 4 * size_t(i), 4);
+    if (!(v >= 0 && v <= 1)) {
+      plat_diag("Record \"am\" has rgb[%d] %g, outside 0..1", i, double(v));
+      return -1;
+    }
+  }
+  const unsigned char *sizes = rgb + PV5_AX_RGB_SIZE * size_t(r.ncolors);
+  const unsigned char *values = sizes + (sized ? PV5_AX_SAMPLE_SIZE * size_t(r.n) : 0);
+  if (sized)
+    for (int32_t i = 0; i < r.n; i++) {
+      float v;
+      memcpy(&v, sizes + 4 * size_t(i), 4);
+      if (!(v >= 0 && v <= 100)) {
+        plat_diag("Record \"am\" has size[%d] %g points, outside 0..100", i, double(v));
+        return -1;
+      }
+    }
+  return axes_set_marks(h.wnum, r.axes, r.series, r.flags, r.edge, r.ncolors, rgb, r.vmin, r.vmax,
+                        r.offset, r.n, sizes, values);
+}
+
 int32_t do_at(const pv5hdr &h, unsigned char *buf, size_t size) {
   ssize_t len = text_at("at", buf, offsetof(pv5at, text), size);
   if (len < 0) return -1;
@@ -610,6 +777,77 @@ int32_t do_ag(const pv5hdr &h, unsigned char *buf, size_t size) {
                         reinterpret_cast<const char *>(buf + offsetof(pv5ag, text)), size_t(len));
 }
 
+// "ar": error bars, checked whole before anything is kept: the look, the
+// points inside the buffer, and every error 0 or more (NaN: no bar there).
+int32_t do_ar(const pv5hdr &h, unsigned char *buf, size_t size) {
+  if (!fits("ar", sizeof(pv5ar), size)) return -1;
+  pv5ar r = decode<pv5ar>(buf);
+  if (r.series < -1) {
+    plat_diag("Record \"ar\" has series %d: -1 (a new series) or an error-bar series' number",
+              r.series);
+    return -1;
+  }
+  if (!index_ok("ar", "replace", r.replace, 4)) return -1;
+  if (r.series == -1 && (r.replace & 1)) {
+    plat_diag("Record \"ar\" has replace %d with series -1: a new series has nothing to replace",
+              r.replace);
+    return -1;
+  }
+  if (!(r.has >= 1 && r.has <= (PV5_AR_Y | PV5_AR_X))) {
+    plat_diag("Record \"ar\" has has %d: 1 (y errors), 2 (x errors) or 3 (both)", r.has);
+    return -1;
+  }
+  if (!index_ok("ar", "style", r.style, 6)) return -1;
+  if (!(r.width >= 0 && r.width <= 100)) {
+    plat_diag("Record \"ar\" has width %g points, outside 0..100", double(r.width));
+    return -1;
+  }
+  if (!(r.capsize >= 0 && r.capsize <= 100)) {
+    plat_diag("Record \"ar\" has capsize %g points, outside 0..100", double(r.capsize));
+    return -1;
+  }
+  for (int i = 0; i < 3; i++)
+    if (!(r.rgb[i] >= 0 && r.rgb[i] <= 1)) {
+      plat_diag("Record \"ar\" has rgb[%d] %g, outside 0..1", i, double(r.rgb[i]));
+      return -1;
+    }
+  if (r.n < 0) {
+    plat_diag("Record \"ar\" has n %d: it must be 0 or more", r.n);
+    return -1;
+  }
+  size_t need = PV5_AR_SIZE(r.has, r.n);
+  if (need > size) {
+    plat_diag(
+        "Record \"ar\" has n %d: its points need %zu bytes, more than the %zu-byte transmit "
+        "buffer",
+        r.n, need, size);
+    return -1;
+  }
+  const unsigned char *data = buf + sizeof(pv5ar);
+  static const char *const kErr[4] = {"ylo", "yhi", "xlo", "xhi"};
+  size_t n = size_t(r.n), column = 2;
+  for (int e = 0; e < 4; e++) {
+    if (!(r.has & (e < 2 ? PV5_AR_Y : PV5_AR_X))) continue;
+    for (size_t k = 0; k < n; k++) {
+      double v;
+      memcpy(&v, data + 8 * (column * n + k), sizeof v);
+      if (!isnan(v) && !(v >= 0 && v <= 1e300)) {
+        plat_diag("Record \"ar\" has %s[%zu] %g: an error is finite and 0 or more (NaN: none)",
+                  kErr[e], k, v);
+        return -1;
+      }
+    }
+    column++;
+  }
+  int32_t num;
+  if (axes_error_bars(h.wnum, r.axes, r.series, (r.replace & 1) != 0,
+                      (r.replace & PV5_AD_MORE) != 0, r.has, r.capsize, r.width, r.rgb, r.style,
+                      r.n, data, &num) != 0)
+    return -1;
+  put_s32(buf + PV5_SLOT1_OFF, num);
+  return 0;
+}
+
 int32_t do_aq(const pv5hdr &h, unsigned char *buf, size_t size) {
   if (!fits("aq", PV5_AQ_REPLY_SIZE, size)) return -1;
   pv5aq r = decode<pv5aq>(buf);
@@ -653,9 +891,13 @@ const op_row ops[] = {
     {"ad", do_ad},
     {"ai", do_ai},
     {"ae", do_ae},
+    {"ac", do_ac},
     {"at", do_at},
     {"aq", do_aq},
     {"ag", do_ag},
+    {"ar", do_ar},
+    // Rich markers: open shapes, edge colours, sizes and colours per point.
+    {"am", do_am},
     {"sp", do_sp},
 };
 

@@ -464,3 +464,34 @@ int32_t pathop(const draw_target &into, const line_pen &pen, bool fill, int32_t 
   }
   return 0;
 }
+
+void path_fill_pieces(const draw_target &t, const line_pen &pen, int32_t n, const float *x,
+                      const float *y) {
+  cairo_t *c = t.ctx;
+  double xw, yh;
+  path_extent(t, &xw, &yh);
+  if (!(yh > 0)) yh = 1;
+  double m = 0.5 * (xw > yh ? xw : yh);
+  const double k[4] = {-m, -m, xw + m, yh + m};
+  cairo_new_path(c);
+  bool any = false;
+  std::vector<double> ax, ay;
+  for (int32_t i = 0; i <= n; i++) {
+    double qx = i < n ? double(x[i] * t.sx) : NAN, qy = i < n ? double(y[i] * t.sy) : NAN;
+    if (isfinite(qx) && isfinite(qy)) {
+      ax.push_back(qx), ay.push_back(qy);
+      continue;
+    }
+    clip_polygon(k, &ax, &ay);
+    if (ax.size() >= 3) {
+      cairo_move_to(c, ax[0], ay[0]);
+      for (size_t j = 1; j < ax.size(); j++) cairo_line_to(c, ax[j], ay[j]);
+      cairo_close_path(c);
+      any = true;
+    }
+    ax.clear(), ay.clear();
+  }
+  if (!any) return;
+  cairo_set_source_rgba(c, pen.r, pen.g, pen.b, 1.0);
+  cairo_fill(c);  // non-zero winding: pieces that do not overlap keep their own
+}

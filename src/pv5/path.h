@@ -16,6 +16,14 @@
 int32_t pathop(const draw_target &t, const line_pen &pen, bool fill, int32_t n, const float *x,
                const float *y);
 
+// Polygons of n points x[i], y[i] in plot coordinates, one after another
+// with a point that is not finite between them, filled as one cairo path
+// with pen's colour: pieces that tile an area show no seams where they
+// meet, as each filled on its own would (their edges' antialiasing
+// compounded).
+void path_fill_pieces(const draw_target &t, const line_pen &pen, int32_t n, const float *x,
+                      const float *y);
+
 // The extent of what t draws into, in its user units: sx wide and as high
 // as the window's content is for that width.
 void path_extent(const draw_target &t, double *w, double *h);

@@ -122,11 +122,30 @@ int pv5c_axes_plot(pv5c_axes *ax, size_t n, const double *x, const double *y, fl
                         series, reply);
 }
 
+int pv5c_axes_errorbar(pv5c_axes *ax, size_t n, const double *x, const double *y, const double *ylo,
+                       const double *yhi, const double *xlo, const double *xhi, float capsize,
+                       float width, int style, const float rgb[3], int32_t *series,
+                       int32_t *reply) {
+  if (!ax) return PV5C_EARG;
+  if (style < 1 || style > 6) return pv5c_fail(ax->h, PV5C_EARG, "style: %d is not 1..6", style);
+  return pv5c_ax_errorbar(ax->h, ax->wnum, ax->num, n, x, y, ylo, yhi, xlo, xhi, capsize, width,
+                          style - 1, rgb, series, reply);
+}
+
 int pv5c_axes_marks(pv5c_axes *ax, size_t n, const double *x, const double *y, int marker,
                     float size, const float rgb[3], int32_t *series, int32_t *reply) {
   if (!ax) return PV5C_EARG;
   return pv5c_ax_series(ax->h, ax->wnum, ax->num, PV5C_AX_MARKERS, marker, size, rgb, n, x, y,
                         series, reply);
+}
+
+int pv5c_axes_scatter(pv5c_axes *ax, size_t n, const double *x, const double *y, int marker,
+                      float size, const float rgb[3], int flags, const float edge[3],
+                      const float *sizes, const float *values, int ncolors, const float *cmap,
+                      double vmin, double vmax, int32_t *series, int32_t *reply) {
+  if (!ax) return PV5C_EARG;
+  return pv5c_ax_scatter(ax->h, ax->wnum, ax->num, marker, size, rgb, n, x, y, flags, edge, sizes,
+                         values, ncolors, cmap, vmin, vmax, series, reply);
 }
 
 int pv5c_axes_fill(pv5c_axes *ax, size_t n, const double *x, const double *y, const float rgb[3],
@@ -141,6 +160,16 @@ int pv5c_axes_image(pv5c_axes *ax, int iw, int ih, const float *z, const double 
   if (!ax) return PV5C_EARG;
   return pv5c_ax_image(ax->h, ax->wnum, ax->num, iw, ih, z, extent, ncolors, rgb, vmin, vmax,
                        colorbar, series, reply);
+}
+
+int pv5c_axes_contour(pv5c_axes *ax, int iw, int ih, const float *z, const double extent[4],
+                      int filled, int nlevels, const double *levels, int count, int ncolors,
+                      const float *rgb, int style, float width, int32_t *series, int32_t *reply) {
+  if (!ax) return PV5C_EARG;
+  // Styles are numbered as "st" numbers them (1 solid), the record's from 0.
+  if (style < 1 || style > 6) return pv5c_fail(ax->h, PV5C_EARG, "style: %d is not 1..6", style);
+  return pv5c_ax_contour(ax->h, ax->wnum, ax->num, iw, ih, z, extent, filled, nlevels, levels,
+                         count, ncolors, rgb, style - 1, width, series, reply);
 }
 
 int pv5c_axes_set_data(pv5c_axes *ax, int series, size_t n, const double *x, const double *y,

@@ -82,8 +82,29 @@ PV5C_API int pv5c_axes_plot(pv5c_axes *ax, size_t n, const double *x, const doub
                             int style, const float rgb[3], int32_t *series, int32_t *reply);
 PV5C_API int pv5c_axes_marks(pv5c_axes *ax, size_t n, const double *x, const double *y, int marker,
                              float size, const float rgb[3], int32_t *series, int32_t *reply);
+/* A scatter, as pv5c_ax_scatter: markers with the look of flags
+   (PV5C_MK_*), edge, per-point sizes and values through ncolors colours
+   cmap over vmin .. vmax (each null or NaN when not wanted). */
+PV5C_API int pv5c_axes_scatter(pv5c_axes *ax, size_t n, const double *x, const double *y,
+                               int marker, float size, const float rgb[3], int flags,
+                               const float edge[3], const float *sizes, const float *values,
+                               int ncolors, const float *cmap, double vmin, double vmax,
+                               int32_t *series, int32_t *reply);
 PV5C_API int pv5c_axes_fill(pv5c_axes *ax, size_t n, const double *x, const double *y,
                             const float rgb[3], int32_t *series, int32_t *reply);
+/* Error bars at n points (x, y), a series of their own: a bar from
+   y - ylo to y + yhi and one from x - xlo to x + xhi (ylo or xlo null: no
+   bars on that axis; yhi or xhi null: the same as the lower, symmetric
+   bars), errors 0 or more (NaN: no bar on that side), with caps capsize
+   points across at the ends; dash style 1..6 (1 solid), width points,
+   colour rgb.  The bars' ends move automatic limits; on a log axis a bar
+   reaching to or below 0 runs to the frame.  The points themselves are
+   not marked (add markers for them).  The legend's sample is a bar with
+   its caps. */
+PV5C_API int pv5c_axes_errorbar(pv5c_axes *ax, size_t n, const double *x, const double *y,
+                                const double *ylo, const double *yhi, const double *xlo,
+                                const double *xhi, float capsize, float width, int style,
+                                const float rgb[3], int32_t *series, int32_t *reply);
 /* A false-colour image, as pv5c_ax_image below: iw x ih samples (row 0 at
    the bottom) from data (extent[0], extent[2]) to (extent[1], extent[3]),
    ncolors (2..256) r, g, b colours (pv5c_cmap fills them from a named map)
@@ -91,6 +112,16 @@ PV5C_API int pv5c_axes_fill(pv5c_axes *ax, size_t n, const double *x, const doub
 PV5C_API int pv5c_axes_image(pv5c_axes *ax, int iw, int ih, const float *z, const double extent[4],
                              int ncolors, const float *rgb, double vmin, double vmax, int colorbar,
                              int32_t *series, int32_t *reply);
+/* Contour lines (filled 0) or filled bands (filled 1), as pv5c_ax_contour
+   below: of iw x ih samples placed as an image's, at nlevels levels
+   (increasing) or, nlevels 0, about count round ones the server picks;
+   ncolors (1..256) colours, one for all or a table sampled per line or
+   band (pv5c_cmap fills it from a named map); lines in dash style (1..6,
+   as pv5c_axes_plot's) and width points. */
+PV5C_API int pv5c_axes_contour(pv5c_axes *ax, int iw, int ih, const float *z,
+                               const double extent[4], int filled, int nlevels,
+                               const double *levels, int count, int ncolors, const float *rgb,
+                               int style, float width, int32_t *series, int32_t *reply);
 /* Replaces the data of a series (its style kept): an animation's frame. */
 PV5C_API int pv5c_axes_set_data(pv5c_axes *ax, int series, size_t n, const double *x,
                                 const double *y, int32_t *reply);
@@ -146,10 +177,30 @@ PV5C_API const char *pv5c_cmap_name(int k);
 #define PV5C_AX_CURVE 0
 #define PV5C_AX_MARKERS 1
 #define PV5C_AX_FILL 2
+#define PV5C_AX_ERRORBAR 4 /* made by pv5c_ax_errorbar */
 #define PV5C_AX_CIRCLE 0
 #define PV5C_AX_SQUARE 1
 #define PV5C_AX_PLUS 2
 #define PV5C_AX_CROSS 3
+#define PV5C_AX_POINT 4 /* a circle half the size */
+#define PV5C_AX_TRIANGLE_UP 5
+#define PV5C_AX_TRIANGLE_DOWN 6
+#define PV5C_AX_TRIANGLE_LEFT 7
+#define PV5C_AX_TRIANGLE_RIGHT 8
+#define PV5C_AX_DIAMOND 9
+#define PV5C_AX_PENTAGON 10
+#define PV5C_AX_HEXAGON 11
+#define PV5C_AX_STAR 12
+#define PV5C_AX_VLINE 13
+#define PV5C_AX_HLINE 14
+/* The markers by their one-letter names, in the order of the numbers above
+   (". o s ^ v < > d p h * + x | _" name them; pv5c_marker answers the
+   number of a name, letter or word, or -1), and the names it knows. */
+PV5C_API int pv5c_marker(const char *name);
+#define PV5C_MARKER_NAMES                                                                       \
+  "\"o\" circle, \"s\" square, \"+\" plus, \"x\" cross, \".\" point, \"^\" triangle_up, \"v\" " \
+  "triangle_down, \"<\" triangle_left, \">\" triangle_right, \"d\" diamond, \"p\" pentagon, "   \
+  "\"h\" hexagon, \"*\" star, \"|\" vline, \"_\" hline"
 /* Bits of pv5c_ax_limits' log: log axes; time axes (values in seconds
    since 1970-01-01 00:00 UTC, ticked at round calendar steps and labelled
    as dates and times; not with log on the same axis); equal aspect (one
@@ -184,9 +235,47 @@ PV5C_API int pv5c_ax_label(pv5c *h, int wnum, int axes, int role, const char *te
 PV5C_API int pv5c_ax_series(pv5c *h, int wnum, int axes, int kind, int style, float width,
                             const float rgb[3], size_t n, const double *x, const double *y,
                             int32_t *series, int32_t *reply);
+/* Markers' look beyond pv5c_ax_series, for markers series: flags
+   PV5C_MK_OPEN (edges only), PV5C_MK_EDGE (edged in colour edge; else the
+   edge is the face colour), PV5C_MK_COLORBAR (a colour bar of the values);
+   n sizes (points, 0..100; null: the series' own) and n values (null:
+   none) of the points from the first on, the values coloured through
+   ncolors (2..256) colours rgb spread from vmin to vmax (NaN: the finite
+   values'; a NaN value's marker is not drawn).  Sent in pieces when long;
+   the window is drawn after the last, unless flags has PV5C_MK_MORE (the
+   points follow, by pv5c_ax_set_data or pieces of their own). */
+#define PV5C_MK_OPEN 1
+#define PV5C_MK_EDGE 2
+#define PV5C_MK_COLORBAR 16
+#define PV5C_MK_MORE 32
+PV5C_API int pv5c_ax_marks(pv5c *h, int wnum, int axes, int series, int flags, const float edge[3],
+                           size_t n, const float *sizes, const float *values, int ncolors,
+                           const float *rgb, double vmin, double vmax, int32_t *reply);
+/* A scatter: markers of shape marker, size points and colour rgb at n
+   points, with the look of pv5c_ax_marks (flags, edge, sizes, values,
+   ncolors colours cmap over vmin .. vmax) given before the points, so the
+   window is drawn once; *series its number.  A look the server refuses
+   leaves the series made, with no points. */
+PV5C_API int pv5c_ax_scatter(pv5c *h, int wnum, int axes, int marker, float size,
+                             const float rgb[3], size_t n, const double *x, const double *y,
+                             int flags, const float edge[3], const float *sizes,
+                             const float *values, int ncolors, const float *cmap, double vmin,
+                             double vmax, int32_t *series, int32_t *reply);
 /* Replaces a series' data (its style kept): an animation's frame. */
 PV5C_API int pv5c_ax_set_data(pv5c *h, int wnum, int axes, int series, size_t n, const double *x,
                               const double *y, int32_t *reply);
+/* Error bars ("ar"), as pv5c_axes_errorbar with style 0..5; *series its
+   number.  Sent in pieces when longer than the buffer holds. */
+PV5C_API int pv5c_ax_errorbar(pv5c *h, int wnum, int axes, size_t n, const double *x,
+                              const double *y, const double *ylo, const double *yhi,
+                              const double *xlo, const double *xhi, float capsize, float width,
+                              int style, const float rgb[3], int32_t *series, int32_t *reply);
+/* Replaces an error-bar series' points and errors (its look kept): live
+   data, as pv5c_ax_set_data for other series. */
+PV5C_API int pv5c_ax_errorbar_data(pv5c *h, int wnum, int axes, int series, size_t n,
+                                   const double *x, const double *y, const double *ylo,
+                                   const double *yhi, const double *xlo, const double *xhi,
+                                   int32_t *reply);
 /* A false-colour image in axes: iw x ih samples z (row 0 at the bottom), sample (0, 0) at data
    (extent[0], extent[2]) and the last at (extent[1], extent[3]), coloured through ncolors (2..256)
    colours rgb (r, g, b triples, 0..1) spread from vmin to vmax (NaN: from the finite samples);
@@ -194,6 +283,16 @@ PV5C_API int pv5c_ax_set_data(pv5c *h, int wnum, int axes, int series, size_t n,
 PV5C_API int pv5c_ax_image(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
                            const double extent[4], int ncolors, const float *rgb, double vmin,
                            double vmax, int colorbar, int32_t *series, int32_t *reply);
+/* Contour lines (filled 0) or filled bands (filled 1) of a grid in axes: iw x ih samples z (row 0
+   at the bottom, NaN ones missing), placed as pv5c_ax_image's; levels: nlevels (up to 256,
+   increasing; bands need 2) or, nlevels 0, about count (1..256) round ones over the samples;
+   colours rgb: ncolors 1 for every line or band, or a table of 2..256 (r, g, b triples) of which
+   line or band k of K takes entry round(k (ncolors - 1) / (K - 1)); style (0..5) and width (points)
+   of the lines; *series its number.  Samples past the buffer go in pieces. */
+PV5C_API int pv5c_ax_contour(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
+                             const double extent[4], int filled, int nlevels, const double *levels,
+                             int count, int ncolors, const float *rgb, int style, float width,
+                             int32_t *series, int32_t *reply);
 /* Text at data point (x, y): size points high, angle degrees, just 0
    (left) .. 1 (right) along its width, colour r, g, b; shown while its
    anchor lies in the frame. */

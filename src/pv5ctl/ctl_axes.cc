@@ -1,10 +1,11 @@
 // pv5ctl's commands in data units, all on axes that pv5 keeps and lays out
 // itself: "axes" makes axes in a window (its limits, scales and box),
-// "label" names its axes, title and last series, "plot" and "mark" add
-// series, "legend", "gridlines", "hline" and "vline" add guides; the
-// lower-level "subplot", "axlim", "axlabel", "series", "setdata", "view"
-// and "savepage" send one record each.  The latest "axes" is the one that
-// "label", "plot" and "mark" go to.
+// "label" names its axes, title and last series, "plot", "mark",
+// "scatter", "errorbar", "image", "contour" and "contourf" add series,
+// "legend", "gridlines", "hline" and "vline" add guides; the lower-level
+// "subplot", "axlim", "axlabel", "series", "setdata", "view" and "savepage"
+// send one record each.  The latest "axes" is the one that "label", "plot",
+// "mark", "scatter" and "errorbar" go to.
 #include "ctl_axes.h"
 
 #include <math.h>
@@ -62,8 +63,9 @@ int colour_of(const std::string &word, float rgb[3], char *err, size_t errlen) {
   return 0;
 }
 
-// Marker names: the server's four shapes, and the older names that fall
-// on them (a dot is a circle; every circle and square is filled).
+// Marker names: the older names, kept (a dot is a circle; every circle
+// and square is filled), then those of pv5c_marker (". o s ^ v < > d p h *
+// + x | _" and their words).
 const struct {
   const char *name;
   int shape;
@@ -75,7 +77,7 @@ const struct {
 int marker_of(const std::string &name) {
   for (const auto &m : kMarkers)
     if (name == m.name) return m.shape;
-  return -1;
+  return pv5c_marker(name.c_str());
 }
 
 // The axes' words beside xlog and ylog: their bit of pv5c_ax_limits, or 0.
@@ -219,7 +221,7 @@ int do_mark(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   if (m < 0)
     return ctl_fail(err, errlen,
                     "unknown marker '%s' (circle, square, plus, cross; dot, filled-circle, "
-                    "filled-square)",
+                    "filled-square; " PV5C_MARKER_NAMES ")",
                     w[1].c_str());
   if (!ctl_double(w[2], &size)) return ctl_fail(err, errlen, "bad number '%s'", w[2].c_str());
   if (colour_of(w[3], rgb, err, errlen)) return -1;
@@ -231,6 +233,119 @@ int do_mark(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
                       &r) != PV5C_OK)
     return ctl_fail(err, errlen, "%s", pv5c_error(h));
   reply_line(out, h, "mark", r);
+  return 0;
+}
+
+// "errorbar WIDTH STYLE COLOR CAPSIZE y|x|xy X Y LO HI [XLO XHI]...": error
+// bars, each point with its lower and upper errors on the axes named.
+int do_errorbar(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  const char *usage =
+      "usage: errorbar WIDTH STYLE COLOR CAPSIZE y|x|xy X Y LO HI [XLO XHI] X Y LO HI...";
+  double width, capsize;
+  int style;
+  float rgb[3];
+  if (w.size() < 6) return ctl_fail(err, errlen, "%s", usage);
+  if (!ctl_double(w[1], &width)) return ctl_fail(err, errlen, "bad number '%s'", w[1].c_str());
+  if (!ctl_int(w[2], &style)) return ctl_fail(err, errlen, "bad integer '%s'", w[2].c_str());
+  if (colour_of(w[3], rgb, err, errlen)) return -1;
+  if (!ctl_double(w[4], &capsize)) return ctl_fail(err, errlen, "bad number '%s'", w[4].c_str());
+  const bool ybars = w[5] == "y" || w[5] == "xy", xbars = w[5] == "x" || w[5] == "xy";
+  if (!ybars && !xbars)
+    return ctl_fail(err, errlen, "errorbar: '%s' is not y, x or xy", w[5].c_str());
+  // Columns of each point: x, y, then the errors named.
+  const size_t per = 2 + 2 * size_t(ybars) + 2 * size_t(xbars);
+  if (w.size() <= 6 || (w.size() - 6) % per)
+    return ctl_fail(err, errlen, "errorbar: points come as groups of %zu numbers", per);
+  std::vector<double> col[6];
+  for (size_t i = 6; i < w.size(); i++) {
+    double v;
+    if (!ctl_double(w[i], &v)) return ctl_fail(err, errlen, "bad number '%s'", w[i].c_str());
+    col[(i - 6) % per].push_back(v);
+  }
+  if (!cur_axes) return ctl_fail(err, errlen, "errorbar: no axes (use \"axes\" first)");
+  // The y errors (when given) come before the x errors on each point.
+  const double *ylo = ybars ? col[2].data() : nullptr, *yhi = ybars ? col[3].data() : nullptr;
+  size_t xc = ybars ? 4 : 2;
+  const double *xlo = xbars ? col[xc].data() : nullptr, *xhi = xbars ? col[xc + 1].data() : nullptr;
+  int32_t r = 0;
+  if (pv5c_axes_errorbar(cur_axes, col[0].size(), col[0].data(), col[1].data(), ylo, yhi, xlo, xhi,
+                         float(capsize), float(width), style, rgb, &last_series, &r) != PV5C_OK)
+    return ctl_fail(err, errlen, "%s", pv5c_error(h));
+  reply_line(out, h, "errorbar", r);
+  return 0;
+}
+
+// "scatter MARKER SIZE COLOR [open] [edge COLOR] [sizes] [values CMAP VMIN
+// VMAX] [colorbar] X Y [S] [V] ...": markers with the look of pv5c_ax_marks,
+// each point followed by its size with "sizes" and its value with "values".
+int do_scatter(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  const char *usage =
+      "usage: scatter MARKER SIZE COLOR [open] [edge COLOR] [sizes] [values CMAP VMIN|auto "
+      "VMAX|auto] [colorbar] X Y [S] [V]...";
+  if (w.size() < 4) return ctl_fail(err, errlen, "%s", usage);
+  int m = marker_of(w[1]);
+  if (m < 0)
+    return ctl_fail(err, errlen, "unknown marker '%s' (" PV5C_MARKER_NAMES ")", w[1].c_str());
+  double size;
+  float rgb[3], edge[3] = {0, 0, 0};
+  if (!ctl_double(w[2], &size)) return ctl_fail(err, errlen, "bad number '%s'", w[2].c_str());
+  if (colour_of(w[3], rgb, err, errlen)) return -1;
+  int flags = 0;
+  bool sized = false, valued = false;
+  double v[2] = {NAN, NAN};
+  std::vector<float> cmap;
+  size_t i = 4;
+  for (; i < w.size(); i++) {
+    if (w[i] == "open") {
+      flags |= PV5C_MK_OPEN;
+    } else if (w[i] == "colorbar") {
+      flags |= PV5C_MK_COLORBAR;
+    } else if (w[i] == "sizes") {
+      sized = true;
+    } else if (w[i] == "edge") {
+      if (i + 1 >= w.size()) return ctl_fail(err, errlen, "%s", usage);
+      if (colour_of(w[++i], edge, err, errlen)) return -1;
+      flags |= PV5C_MK_EDGE;
+    } else if (w[i] == "values") {
+      if (i + 3 >= w.size()) return ctl_fail(err, errlen, "%s", usage);
+      cmap.resize(3 * 256);
+      if (pv5c_cmap(w[i + 1].c_str(), 256, cmap.data()) != PV5C_OK)
+        return ctl_fail(err, errlen, "unknown colour map '%s'", w[i + 1].c_str());
+      for (int k = 0; k < 2; k++) {
+        const std::string &t = w[i + 2 + size_t(k)];
+        if (t == "auto")
+          v[k] = NAN;
+        else if (!ctl_double(t, &v[k]))
+          return ctl_fail(err, errlen, "bad number '%s'", t.c_str());
+      }
+      valued = true, i += 3;
+    } else {
+      break;
+    }
+  }
+  const size_t per = 2 + (sized ? 1 : 0) + (valued ? 1 : 0);
+  if ((w.size() - i) % per != 0)
+    return ctl_fail(err, errlen, "scatter: %zu numbers a point expected, %zu given", per,
+                    w.size() - i);
+  std::vector<double> x, y;
+  std::vector<float> sz, val;
+  for (size_t k = i; k < w.size(); k += per) {
+    double d[4];
+    for (size_t j = 0; j < per; j++)
+      if (!ctl_double(w[k + j], &d[j]))
+        return ctl_fail(err, errlen, "bad number '%s'", w[k + j].c_str());
+    x.push_back(d[0]), y.push_back(d[1]);
+    if (sized) sz.push_back(float(d[2]));
+    if (valued) val.push_back(float(d[per - 1]));
+  }
+  if (!cur_axes) return ctl_fail(err, errlen, "scatter: no axes (use \"axes\" first)");
+  int32_t r = 0;
+  if (pv5c_axes_scatter(cur_axes, x.size(), x.data(), y.data(), m, float(size), rgb, flags, edge,
+                        sized ? sz.data() : nullptr, valued ? val.data() : nullptr,
+                        valued ? 256 : 0, valued ? cmap.data() : nullptr, v[0], v[1], &last_series,
+                        &r) != PV5C_OK)
+    return ctl_fail(err, errlen, "%s", pv5c_error(h));
+  reply_line(out, h, "scatter", r);
   return 0;
 }
 
@@ -267,6 +382,77 @@ int do_image(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
                       &r) != PV5C_OK)
     return ctl_fail(err, errlen, "%s", pv5c_error(h));
   reply_line(out, h, "image", r);
+  return 0;
+}
+
+// "contour IW IH LEVELS COLORS WIDTH STYLE X0 X1 Y0 Y1 Z..." and "contourf
+// IW IH LEVELS COLORS X0 X1 Y0 Y1 Z...": LEVELS a count N of round levels
+// the server picks, or the levels themselves with commas ("0.5,1,2"; one
+// level "1,"); COLORS a colour map's name (a colour a line or band) or a
+// colour index of the table "st" loaded (one colour for all).
+int do_contour(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
+  bool filled = w[0] == "contourf";
+  const char *usage = filled ? "usage: contourf IW IH N|L1,L2,... CMAP|COLOR X0 X1 Y0 Y1 Z..."
+                             : "usage: contour IW IH N|L1,L2,... CMAP|COLOR WIDTH STYLE X0 X1 Y0 "
+                               "Y1 Z...";
+  size_t first = filled ? 5 : 7;  // the extent's first word
+  int iw, ih, count = 0, style = 1;
+  double width = 0;
+  if (w.size() < first + 4 || !ctl_int(w[1], &iw) || !ctl_int(w[2], &ih))
+    return ctl_fail(err, errlen, "%s", usage);
+  std::vector<double> levels;
+  const std::string &lv = w[3];
+  if (lv.find(',') == std::string::npos) {
+    if (!ctl_int(lv, &count)) return ctl_fail(err, errlen, "bad integer '%s'", lv.c_str());
+  } else {
+    size_t at = 0;
+    while (at < lv.size()) {
+      size_t end = lv.find(',', at);
+      if (end == std::string::npos) end = lv.size();
+      double d;
+      std::string one = lv.substr(at, end - at);
+      if (!ctl_double(one, &d)) return ctl_fail(err, errlen, "bad level '%s'", one.c_str());
+      levels.push_back(d);
+      at = end + 1;
+    }
+  }
+  std::vector<float> rgb(3 * 256);
+  int ncolors = 256;
+  int k;
+  if (ctl_int(w[4], &k)) {
+    if (colour_of(w[4], rgb.data(), err, errlen)) return -1;
+    ncolors = 1;
+  } else if (pv5c_cmap(w[4].c_str(), 256, rgb.data()) != PV5C_OK) {
+    std::string known;
+    for (int i = 0; pv5c_cmap_name(i); i++) known += std::string(i ? ", " : "") + pv5c_cmap_name(i);
+    return ctl_fail(err, errlen, "unknown colour map '%s' (known: %s)", w[4].c_str(),
+                    known.c_str());
+  }
+  if (!filled) {
+    if (!ctl_double(w[5], &width)) return ctl_fail(err, errlen, "bad number '%s'", w[5].c_str());
+    if (!ctl_int(w[6], &style)) return ctl_fail(err, errlen, "bad integer '%s'", w[6].c_str());
+  }
+  double ext[4];
+  for (int i = 0; i < 4; i++)
+    if (!ctl_double(w[first + size_t(i)], &ext[i]))
+      return ctl_fail(err, errlen, "bad number '%s'", w[first + size_t(i)].c_str());
+  size_t z0 = first + 4;
+  if (iw < 1 || ih < 1 || w.size() - z0 != size_t(iw) * size_t(ih))
+    return ctl_fail(err, errlen, "%s: IW x IH samples expected, %zu given", w[0].c_str(),
+                    w.size() - z0);
+  std::vector<float> z;
+  for (size_t i = z0; i < w.size(); i++) {
+    double d;
+    if (!ctl_double(w[i], &d)) return ctl_fail(err, errlen, "bad number '%s'", w[i].c_str());
+    z.push_back(float(d));
+  }
+  if (!cur_axes) return ctl_fail(err, errlen, "%s: no axes (use \"axes\" first)", w[0].c_str());
+  int32_t r = 0;
+  if (pv5c_axes_contour(cur_axes, iw, ih, z.data(), ext, filled, int(levels.size()), levels.data(),
+                        count, ncolors, rgb.data(), style, float(width), &last_series,
+                        &r) != PV5C_OK)
+    return ctl_fail(err, errlen, "%s", pv5c_error(h));
+  reply_line(out, h, w[0].c_str(), r);
   return 0;
 }
 
@@ -469,7 +655,7 @@ int do_savepage(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
 }  // namespace
 
 const char kCtlAxesHelp[] =
-    "axes that pv5 keeps and lays out itself (sizes in points); the first six work\n"
+    "axes that pv5 keeps and lays out itself (sizes in points); the first eight work\n"
     "on the axes of the latest \"axes\", COLOR an index of the table \"st\" loaded:\n"
     "  axes W XMIN XMAX YMIN YMAX [xlog] [ylog] [xtime] [ytime] [equal]\n"
     "       [box LEFT BOTTOM RIGHT TOP]  new axes in window W (limits or auto); xtime,\n"
@@ -479,10 +665,26 @@ const char kCtlAxesHelp[] =
     "  label x|y|title TEXT...         axis label or title (for the next \"axes\" too)\n"
     "  plot WIDTH STYLE COLOR X Y X Y...  a curve (WIDTH points, STYLE 1..6 as st)\n"
     "  mark MARKER SIZE COLOR X Y...   markers (circle square plus cross; dot\n"
-    "                                  filled-circle filled-square), SIZE points across\n"
+    "                                  filled-circle filled-square; o s + x . ^ v < > d p h\n"
+    "                                  * | _ or point triangle_up triangle_down\n"
+    "                                  triangle_left triangle_right diamond pentagon\n"
+    "                                  hexagon star vline hline), SIZE points across\n"
+    "  scatter MARKER SIZE COLOR [open] [edge COLOR] [sizes] [values CMAP VMIN VMAX]\n"
+    "       [colorbar] X Y [S] [V]...  markers as mark, open (edges only), edged in\n"
+    "                                  COLOR, each point with its size S (points) and\n"
+    "                                  its value V coloured through map CMAP (VMIN, VMAX\n"
+    "                                  or auto), a colour bar of the values\n"
+    "  errorbar WIDTH STYLE COLOR CAPSIZE y|x|xy X Y LO HI [XLO XHI]...  error bars: at\n"
+    "                                  each point (X, Y) its lower and upper errors on y, x\n"
+    "                                  or both (y first), caps CAPSIZE points across\n"
     "  image IW IH CMAP VMIN VMAX COLORBAR X0 X1 Y0 Y1 Z...  IW x IH samples (row 0 at the\n"
     "                                  bottom) from (X0, Y0) to (X1, Y1) through colour map\n"
     "                                  CMAP (VMIN, VMAX or auto; COLORBAR 0 or 1)\n"
+    "  contour IW IH LEVELS CMAP|COLOR WIDTH STYLE X0 X1 Y0 Y1 Z...  contour lines of IW x\n"
+    "                                  IH samples placed as image's; LEVELS a count N\n"
+    "                                  (round levels) or L1,L2,... (one level: L1,);\n"
+    "                                  a colour map's name, or one COLOR for all lines\n"
+    "  contourf IW IH LEVELS CMAP|COLOR X0 X1 Y0 Y1 Z...  filled bands between the levels\n"
     "  text X Y SIZE COLOR TEXT...     text at a data point, SIZE points high\n"
     "  label series TEXT...            the legend's label of the series added last\n"
     "  legend [LOC]                    the legend at LOC: best (the default), upper left,\n"
@@ -498,7 +700,10 @@ const char kCtlAxesHelp[] =
     "                                  bar's label\n"
     "  series W AXES curve|markers|fill STYLE WIDTH R G B X Y...  a new series; prints its\n"
     "                                  number (STYLE: dash 0..5, or marker circle 0 square 1\n"
-    "                                  plus 2 cross 3; WIDTH in points)\n"
+    "                                  plus 2 cross 3 point 4 triangle_up 5 triangle_down 6\n"
+    "                                  triangle_left 7 triangle_right 8 diamond 9 pentagon\n"
+    "                                  10 hexagon 11 star 12 vline 13 hline 14; WIDTH in\n"
+    "                                  points)\n"
     "  setdata W AXES SERIES X Y...    replaces a series' data\n"
     "  view W AXES                     prints the limits shown: X0 X1 Y0 Y1\n"
     "  savepage W PATH WIDTH_IN HEIGHT_IN [SCALE]  saves on a page of that size in inches\n";
@@ -510,7 +715,10 @@ int ctl_axes_line(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) 
   if (w[0] == "label") return do_label(w, h, out, err, errlen);
   if (w[0] == "plot") return do_plot(w, h, out, err, errlen);
   if (w[0] == "mark") return do_mark(w, h, out, err, errlen);
+  if (w[0] == "errorbar") return do_errorbar(w, h, out, err, errlen);
+  if (w[0] == "scatter") return do_scatter(w, h, out, err, errlen);
   if (w[0] == "image") return do_image(w, h, out, err, errlen);
+  if (w[0] == "contour" || w[0] == "contourf") return do_contour(w, h, out, err, errlen);
   if (w[0] == "text") return do_text(w, h, out, err, errlen);
   if (w[0] == "legend") return do_legend(w, h, out, err, errlen);
   if (w[0] == "gridlines") return do_grid(w, h, out, err, errlen);

@@ -131,11 +131,25 @@ typedef struct pv5sv {
 #define PV5_SERIES_CURVE 0 /* "as" kinds */
 #define PV5_SERIES_MARKERS 1
 #define PV5_SERIES_FILL 2
-#define PV5_SERIES_IMAGE 3  /* made by "ai", never by "as" */
-#define PV5_MARKER_CIRCLE 0 /* "as" marker shapes, in style */
+#define PV5_SERIES_IMAGE 3    /* made by "ai", never by "as" */
+#define PV5_SERIES_CONTOUR 4  /* made by "ac", never by "as" */
+#define PV5_SERIES_ERRORBAR 5 /* made by "ar", never by "as" */
+#define PV5_MARKER_CIRCLE 0   /* "as" marker shapes, in style */
 #define PV5_MARKER_SQUARE 1
 #define PV5_MARKER_PLUS 2
 #define PV5_MARKER_CROSS 3
+#define PV5_MARKER_POINT 4 /* a circle half the size */
+#define PV5_MARKER_TRIANGLE_UP 5
+#define PV5_MARKER_TRIANGLE_DOWN 6
+#define PV5_MARKER_TRIANGLE_LEFT 7
+#define PV5_MARKER_TRIANGLE_RIGHT 8
+#define PV5_MARKER_DIAMOND 9
+#define PV5_MARKER_PENTAGON 10
+#define PV5_MARKER_HEXAGON 11
+#define PV5_MARKER_STAR 12
+#define PV5_MARKER_VLINE 13
+#define PV5_MARKER_HLINE 14
+#define PV5_MARKER_SHAPES 15
 
 /* "ax": new axes in window hdr.wnum, in cell (row, col) of a rows x cols
    grid of the content, or, when rows is 0, in box (left, bottom, right,
@@ -213,7 +227,7 @@ typedef struct pv5ai {
 #define PV5_AI_SIZE(ncolors, n) \
   (sizeof(pv5ai) + PV5_AX_RGB_SIZE * (size_t)(ncolors) + PV5_AX_SAMPLE_SIZE * (size_t)(n))
 
-/* "ae": n more samples of image series of axes, written from sample offset
+/* "ae": n more samples of image (or "ac" contour) series of axes, written from sample offset
    on (offset at most the number written so far: no gaps; offset 0 again
    replaces the image in place); n floats follow. */
 typedef struct pv5ae {
@@ -225,6 +239,39 @@ typedef struct pv5ae {
   /* float z[n]; */
 } pv5ae;
 #define PV5_AE_SIZE(n) (sizeof(pv5ae) + PV5_AX_SAMPLE_SIZE * (size_t)(n))
+
+/* "ac": contour lines (filled 0) or filled bands (filled 1) of a grid of
+   samples, a new series of axes.  The grid is as "ai"'s: iw x ih samples
+   (2 and up each, row 0 at the bottom, NaN or infinite ones missing),
+   sample (0, 0) at data (extent[0], extent[2]) and the last at (extent[1],
+   extent[3]).  The levels: nlevels of them (at most PV5_AC_MAXLEVELS,
+   finite and increasing; bands need 2) follow the fixed part, or, with
+   nlevels 0, the server picks round ones, about count (1..
+   PV5_AC_MAXLEVELS) bands over the finite samples' range.  Bands fill
+   levels[k] <= z < levels[k + 1].  The colours (r, g, b floats 0..1) follow
+   the levels: ncolors 1, every line or band in that colour, or 2..256, a
+   table that line or band k of K takes entry round(k (ncolors - 1) /
+   (K - 1)) of (the middle one when K is 1).  Lines are drawn in dash style
+   (0..5) and width points.  Then the first n samples (floats); the rest
+   follow through "ae".  Answers the series' number in slot 1. */
+#define PV5_AC_MAXLEVELS 256
+typedef struct pv5ac {
+  pv5hdr hdr;
+  int32_t axes;
+  int32_t iw, ih;
+  int32_t filled;
+  int32_t nlevels;
+  int32_t count;
+  int32_t ncolors;
+  int32_t style;
+  float width;
+  int32_t n;
+  double extent[4];
+  /* double levels[nlevels]; float rgb[3 * ncolors]; float z[n]; */
+} pv5ac;
+#define PV5_AC_SIZE(nlevels, ncolors, n)                                                      \
+  (sizeof(pv5ac) + sizeof(double) * (size_t)(nlevels) + PV5_AX_RGB_SIZE * (size_t)(ncolors) + \
+   PV5_AX_SAMPLE_SIZE * (size_t)(n))
 
 /* "at": text at data point (x, y) of axes, size points high, turned angle
    degrees counter-clockwise about its anchor on the baseline, just 0 (left)
@@ -275,6 +322,36 @@ typedef struct pv5ag {
 #define PV5_LEGEND_PLACES 6
 #define PV5_AX_MAXLINES 256 /* "ag" lines an axes */
 
+/* "ar": error bars, a series of axes of their own: at each of n points
+   (x, y) a bar from y - ylo to y + yhi (PV5_AR_Y) and one from x - xlo to
+   x + xhi (PV5_AR_X), with caps capsize points across at their ends, in
+   one colour, width (points) and dash style (0..5, as "as").  series -1
+   makes a new series (its number in slot 1); an error-bar series' number
+   appends to its points (replace 0) or replaces them (1), plus
+   PV5_AD_MORE as in "ad" (the look fields are then ignored, and has must
+   be the series' when appending).  Data: n x, n y, then n ylo and n yhi
+   when has PV5_AR_Y, then n xlo and n xhi when has PV5_AR_X; an error is
+   0 or more, NaN for no bar on that side. */
+#define PV5_AR_Y 1 /* "ar" has bits */
+#define PV5_AR_X 2
+typedef struct pv5ar {
+  pv5hdr hdr;
+  int32_t axes;
+  int32_t series;
+  int32_t replace;
+  int32_t has;
+  float capsize;
+  float width;
+  float rgb[3];
+  int32_t style;
+  int32_t n;
+  int32_t unused; /* 0 */
+  /* double data[(2 + 2 * bits of has) * n]; */
+} pv5ar;
+#define PV5_AR_VALUES(has) (2 + 2 * (((has)&PV5_AR_Y) != 0) + 2 * (((has)&PV5_AR_X) != 0))
+#define PV5_AR_SIZE(has, n) \
+  (sizeof(pv5ar) + sizeof(double) * (size_t)PV5_AR_VALUES(has) * (size_t)(n))
+
 /* "aq": the view limits of axes now, as the user sees them (zoomed or
    not): x0, x1, y0, y1 as doubles from PV5_AQ_LIM_OFF. */
 typedef struct pv5aq {
@@ -284,6 +361,42 @@ typedef struct pv5aq {
 #define PV5_AQ_LIM_OFF 16
 #define PV5_AQ_REPLY_SIZE (PV5_AQ_LIM_OFF + 4 * 8)
 #define PV5_AS_SIZE(n) (sizeof(pv5as) + PV5_AX_POINT_SIZE * (size_t)(n))
+
+/* "am": the look of markers series of axes beyond what "as" gives it, set
+   anew by each record: PV5_AM_OPEN draws the shapes' edges only;
+   PV5_AM_EDGE edges them in colour edge (else the edge is the face
+   colour); PV5_AM_SIZES and PV5_AM_VALUES give the points from offset on
+   sizes (points, 0..100) and values coloured through ncolors (2..256)
+   colours spread over vmin .. vmax (NaN: from the finite values), the
+   arrays then ending at offset + n (offset at most the number given so
+   far; points past them take the series' size and colour; a NaN value's
+   marker is not drawn); PV5_AM_COLORBAR shows the values' colour bar;
+   PV5_AM_MORE: more pieces follow, and the window is drawn after the last.
+   After the fixed part: float rgb[3 * ncolors], float size[n] (with
+   PV5_AM_SIZES), float value[n] (with PV5_AM_VALUES). */
+#define PV5_AM_OPEN 1
+#define PV5_AM_EDGE 2
+#define PV5_AM_SIZES 4
+#define PV5_AM_VALUES 8
+#define PV5_AM_COLORBAR 16
+#define PV5_AM_MORE 32
+#define PV5_AM_ALLBITS 63
+typedef struct pv5am {
+  pv5hdr hdr;
+  int32_t axes;
+  int32_t series;
+  int32_t flags;
+  int32_t ncolors; /* 0 without PV5_AM_VALUES */
+  float edge[3];
+  int32_t offset;
+  int32_t n;
+  int32_t unused; /* 0 */
+  double vmin, vmax;
+  /* float rgb[3 * ncolors]; float size[n]; float value[n]; */
+} pv5am;
+#define PV5_AM_SIZE(ncolors, n, arrays)                  \
+  (sizeof(pv5am) + PV5_AX_RGB_SIZE * (size_t)(ncolors) + \
+   PV5_AX_SAMPLE_SIZE * (size_t)(n) * (size_t)(arrays))
 #define PV5_AD_SIZE(n) (sizeof(pv5ad) + PV5_AX_POINT_SIZE * (size_t)(n))
 
 /* "sp": saves window hdr.wnum as "sv" does on a page of size[0] x size[1]
@@ -472,6 +585,16 @@ PV5_STATIC_ASSERT(offsetof(pv5ad, series) == 12, "ad series at 12");
 PV5_STATIC_ASSERT(offsetof(pv5ad, replace) == 16, "ad replace at 16");
 PV5_STATIC_ASSERT(offsetof(pv5ad, n) == 20, "ad n at 20");
 
+PV5_STATIC_ASSERT(sizeof(pv5am) == 64, "pv5am is 64 bytes");
+PV5_STATIC_ASSERT(offsetof(pv5am, axes) == 8, "am axes at 8");
+PV5_STATIC_ASSERT(offsetof(pv5am, series) == 12, "am series at 12");
+PV5_STATIC_ASSERT(offsetof(pv5am, flags) == 16, "am flags at 16");
+PV5_STATIC_ASSERT(offsetof(pv5am, ncolors) == 20, "am ncolors at 20");
+PV5_STATIC_ASSERT(offsetof(pv5am, edge) == 24, "am edge at 24");
+PV5_STATIC_ASSERT(offsetof(pv5am, offset) == 36, "am offset at 36");
+PV5_STATIC_ASSERT(offsetof(pv5am, n) == 40, "am n at 40");
+PV5_STATIC_ASSERT(offsetof(pv5am, vmin) == 48, "am vmin at 48");
+PV5_STATIC_ASSERT(offsetof(pv5am, vmax) == 56, "am vmax at 56");
 PV5_STATIC_ASSERT(sizeof(pv5ai) == 80, "pv5ai is 80 bytes");
 PV5_STATIC_ASSERT(offsetof(pv5ai, axes) == 8, "ai axes at 8");
 PV5_STATIC_ASSERT(offsetof(pv5ai, iw) == 12, "ai iw at 12");
@@ -489,6 +612,18 @@ PV5_STATIC_ASSERT(offsetof(pv5ae, series) == 12, "ae series at 12");
 PV5_STATIC_ASSERT(offsetof(pv5ae, offset) == 16, "ae offset at 16");
 PV5_STATIC_ASSERT(offsetof(pv5ae, n) == 20, "ae n at 20");
 
+PV5_STATIC_ASSERT(sizeof(pv5ac) == 80, "pv5ac is 80 bytes");
+PV5_STATIC_ASSERT(offsetof(pv5ac, axes) == 8, "ac axes at 8");
+PV5_STATIC_ASSERT(offsetof(pv5ac, iw) == 12, "ac iw at 12");
+PV5_STATIC_ASSERT(offsetof(pv5ac, ih) == 16, "ac ih at 16");
+PV5_STATIC_ASSERT(offsetof(pv5ac, filled) == 20, "ac filled at 20");
+PV5_STATIC_ASSERT(offsetof(pv5ac, nlevels) == 24, "ac nlevels at 24");
+PV5_STATIC_ASSERT(offsetof(pv5ac, count) == 28, "ac count at 28");
+PV5_STATIC_ASSERT(offsetof(pv5ac, ncolors) == 32, "ac ncolors at 32");
+PV5_STATIC_ASSERT(offsetof(pv5ac, style) == 36, "ac style at 36");
+PV5_STATIC_ASSERT(offsetof(pv5ac, width) == 40, "ac width at 40");
+PV5_STATIC_ASSERT(offsetof(pv5ac, n) == 44, "ac n at 44");
+PV5_STATIC_ASSERT(offsetof(pv5ac, extent) == 48, "ac extent at 48");
 PV5_STATIC_ASSERT(offsetof(pv5at, axes) == 8, "at axes at 8");
 PV5_STATIC_ASSERT(offsetof(pv5at, size) == 12, "at size at 12");
 PV5_STATIC_ASSERT(offsetof(pv5at, angle) == 16, "at angle at 16");
@@ -505,6 +640,17 @@ PV5_STATIC_ASSERT(offsetof(pv5ag, width) == 20, "ag width at 20");
 PV5_STATIC_ASSERT(offsetof(pv5ag, rgb) == 24, "ag rgb at 24");
 PV5_STATIC_ASSERT(offsetof(pv5ag, value) == 40, "ag value at 40");
 PV5_STATIC_ASSERT(offsetof(pv5ag, text) == 48, "ag text at 48");
+
+PV5_STATIC_ASSERT(sizeof(pv5ar) == 56, "pv5ar is 56 bytes");
+PV5_STATIC_ASSERT(offsetof(pv5ar, axes) == 8, "ar axes at 8");
+PV5_STATIC_ASSERT(offsetof(pv5ar, series) == 12, "ar series at 12");
+PV5_STATIC_ASSERT(offsetof(pv5ar, replace) == 16, "ar replace at 16");
+PV5_STATIC_ASSERT(offsetof(pv5ar, has) == 20, "ar has at 20");
+PV5_STATIC_ASSERT(offsetof(pv5ar, capsize) == 24, "ar capsize at 24");
+PV5_STATIC_ASSERT(offsetof(pv5ar, width) == 28, "ar width at 28");
+PV5_STATIC_ASSERT(offsetof(pv5ar, rgb) == 32, "ar rgb at 32");
+PV5_STATIC_ASSERT(offsetof(pv5ar, style) == 44, "ar style at 44");
+PV5_STATIC_ASSERT(offsetof(pv5ar, n) == 48, "ar n at 48");
 
 PV5_STATIC_ASSERT(sizeof(pv5aq) == 12, "pv5aq is 12 bytes");
 PV5_STATIC_ASSERT(offsetof(pv5aq, axes) == 8, "aq axes at 8");

@@ -6,6 +6,7 @@
 #ifndef PV5_TEST_RECORDS_H
 #define PV5_TEST_RECORDS_H
 
+#include <math.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -163,6 +164,31 @@ inline Rec ad_rec(int16_t wnum, int32_t axes, int32_t series, int32_t replace,
   return r;
 }
 
+// The look of error bars in an "ar" record: cap length and width in
+// points, dash style, and a red part of their colour.
+struct ArLook {
+  float capsize = 3, width = 1;
+  int32_t style = 0;
+  float red = 0;
+};
+
+// "ar": error bars of axes (series -1: a new series), x, y, then the
+// columns of errors that has names (ylo, yhi, then xlo, xhi); n given when
+// it must differ from x's length.
+inline Rec ar_rec(int16_t wnum, int32_t axes, int32_t series, int32_t replace, int32_t has,
+                  const std::vector<double> &x, const std::vector<double> &y,
+                  const std::vector<std::vector<double>> &errs, ArLook look = ArLook(),
+                  int32_t n = -1) {
+  Rec r("ar", wnum);
+  r.s32(axes).s32(series).s32(replace).s32(has).f32(look.capsize).f32(look.width);
+  r.f32(look.red).f32(0).f32(0).s32(look.style).s32(n == -1 ? int32_t(x.size()) : n).s32(0);
+  for (double v : x) r.f64(v);
+  for (double v : y) r.f64(v);
+  for (const auto &e : errs)
+    for (double v : e) r.f64(v);
+  return r;
+}
+
 // "ai": an image of iw x ih samples (z holds the first n of them, n given
 // when it must differ), colours rgb (r, g, b triples).
 inline Rec ai_rec(int16_t wnum, int32_t axes, int32_t iw, int32_t ih, const double extent[4],
@@ -182,6 +208,38 @@ inline Rec ae_rec(int16_t wnum, int32_t axes, int32_t series, int32_t offset,
   Rec r("ae", wnum);
   r.s32(axes).s32(series).s32(offset).s32(n == -1 ? int32_t(z.size()) : n);
   return r.floats(z);
+}
+
+// "ac": contour lines (filled 0) or bands of an iw x ih grid (z the first
+// n samples), at levels (none: count round ones), colours rgb (r, g, b
+// triples), lines solid and width points.
+inline Rec ac_rec(int16_t wnum, int32_t axes, int32_t iw, int32_t ih, const double extent[4],
+                  int32_t filled, const std::vector<double> &levels, int32_t count,
+                  const std::vector<float> &rgb, const std::vector<float> &z, int32_t n = -1,
+                  float width = 1, int32_t nlevels = -1) {
+  Rec r("ac", wnum);
+  r.s32(axes).s32(iw).s32(ih).s32(filled);
+  r.s32(nlevels == -1 ? int32_t(levels.size()) : nlevels).s32(count);
+  r.s32(int32_t(rgb.size() / 3)).s32(0).f32(width).s32(n == -1 ? int32_t(z.size()) : n);
+  for (int i = 0; i < 4; i++) r.f64(extent[i]);
+  for (double v : levels) r.f64(v);
+  return r.floats(rgb).floats(z);
+}
+
+// "am": the look of markers series (flags PV5_AM_*, edge colour black),
+// its colours rgb and sizes and values from offset on, each array sent when
+// its flag is set; n (when not -1) is written in place of their length.
+inline Rec am_rec(int16_t wnum, int32_t axes, int32_t series, int32_t flags,
+                  const std::vector<float> &rgb, const std::vector<float> &sizes,
+                  const std::vector<float> &values, int32_t offset = 0, double vmin = NAN,
+                  double vmax = NAN, int32_t n = -1) {
+  Rec r("am", wnum);
+  int32_t k = int32_t((flags & PV5_AM_SIZES) ? sizes.size() : values.size());
+  r.s32(axes).s32(series).s32(flags).s32(int32_t(rgb.size() / 3)).f32(0).f32(0).f32(0);
+  r.s32(offset).s32(n == -1 ? k : n).s32(0).f64(vmin).f64(vmax).floats(rgb);
+  if (flags & PV5_AM_SIZES) r.floats(sizes);
+  if (flags & PV5_AM_VALUES) r.floats(values);
+  return r;
 }
 
 // "at": black text at data point (x, y).

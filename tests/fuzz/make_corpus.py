@@ -8,6 +8,7 @@ import os
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+NAN = float("nan")
 
 
 def hdr(op, wnum=0, npts=0):
@@ -114,9 +115,52 @@ def ae(w, axes, s, offset, z):
     )
 
 
+def ac(w, axes, iw, ih, extent, filled, levels, count, rgb, z, style=0, width=1.0):
+    b = hdr("ac", w) + struct.pack(
+        "=8ifi", axes, iw, ih, filled, len(levels), count, len(rgb), style, width, len(z)
+    )
+    b += struct.pack("=4d", *extent) + struct.pack("=%dd" % len(levels), *levels)
+    b += struct.pack("=%df" % (3 * len(rgb)), *[c for e in rgb for c in e])
+    return b + struct.pack("=%df" % len(z), *z)
+
+
+def am(w, axes, s, flags, rgb, sizes, values, offset=0, vmin=float("nan"), vmax=float("nan")):
+    n = len(sizes) if flags & 4 else len(values)
+    b = hdr("am", w) + struct.pack(
+        "=4i3f3i2d", axes, s, flags, len(rgb), 0.2, 0.2, 0.2, offset, n, 0, vmin, vmax
+    )
+    b += struct.pack("=%df" % (3 * len(rgb)), *[c for e in rgb for c in e])
+    if flags & 4:
+        b += struct.pack("=%df" % len(sizes), *sizes)
+    if flags & 8:
+        b += struct.pack("=%df" % len(values), *values)
+    return b
+
+
 def ag(w, axes, what, arg, width=1.0, value=0.0, text=b"", rgb=(0.0, 0.0, 0.0)):
     b = hdr("ag", w) + struct.pack("=3i4fid", axes, what, arg, width, *rgb, 0, value)
     return b + text + b"\0"
+
+
+def ar(w, axes, s, replace, has, xs, ys, errs, capsize=3.0, width=1.0, style=0, n=None):
+    """Error bars: x, y, then the columns of errors has names."""
+    cols = [c for e in errs for c in e]
+    b = hdr("ar", w) + struct.pack(
+        "=4i5f3i",
+        axes,
+        s,
+        replace,
+        has,
+        capsize,
+        width,
+        0.0,
+        0.0,
+        1.0,
+        style,
+        len(xs) if n is None else n,
+        0,
+    )
+    return b + struct.pack("=%dd" % (len(xs) + len(ys) + len(cols)), *(xs + ys + cols))
 
 
 def aq(w, axes):
@@ -236,6 +280,75 @@ SEEDS = {
         sv(1, 1, b"axes.pdf"),
         sp(1, 1, 4.0, 3.0, b"page.svg"),
         sp(1, 1, 0.0, 3.0, b"page.png"),
+    ],
+    "contour": [
+        cr(1, 0.05, 0.05, 0.45, 0.35),
+        ax(1, 0, 0, 0, 0, (0.1, 0.1, 0.9, 0.9)),
+        # A saddle, lines at two levels in one colour, then bands counted.
+        ac(
+            1,
+            0,
+            3,
+            3,
+            (-1.0, 1.0, -1.0, 1.0),
+            0,
+            [0.5, 1.5],
+            0,
+            [(1.0, 0.0, 0.0)],
+            [0.0, 1.0, 2.0, 1.0, 1.0, 1.0, 2.0, 1.0, 0.0],
+            3,
+            2.0,
+        ),
+        ac(
+            1,
+            0,
+            3,
+            2,
+            (0.0, 2.0, 0.0, 1.0),
+            1,
+            [],
+            4,
+            [(0.0, 0.0, 0.5), (1.0, 1.0, 0.0)],
+            [0.0, 1.0, float("nan")],
+        ),
+        ae(1, 0, 1, 3, [3.0, 4.0, 5.0]),
+        ae(1, 0, 1, 0, [5.0, 4.0, 3.0, 2.0, 1.0, 0.0]),
+        ac(1, 0, 2, 2, (1.0, 0.0, 1.0, 2.0), 1, [1.0], 0, [(0.0, 0.0, 0.0)], [0.0] * 4),
+        ac(1, 0, 2, 2, (0.0, 1.0, 0.0, 1.0), 0, [2.0, 1.0], 0, [(0.0, 0.0, 0.0)], [0.0] * 4),
+        al(1, 0, 1, (float("nan"), float("nan"), float("nan"), float("nan"))),
+        simple("fl"),
+        sv(1, 1, b"contour.svg"),
+    ],
+    "errorbars": [
+        cr(1, 0.1, 0.1, 0.5, 0.4),
+        ax(1, 1, 1, 0, 0),
+        ar(1, 0, -1, 0, 1, [1.0, 2.0, 3.0], [5.0, 1.0, 9.0], [[1.0, 2.0, NAN], [4.0, 0.0, 1.0]]),
+        ar(1, 0, 0, 2, 3, [1.0], [2.0], [[0.5], [0.5], [0.1], [NAN]], 6.0, 2.0, 3),
+        ar(1, 0, 0, 0, 1, [4.0], [5.0], [[10.0], [0.0]]),
+        ar(1, 0, 0, 0, 2, [4.0], [5.0], [[1.0], [1.0]]),
+        ar(1, 0, -1, 0, 1, [0.0], [0.0], [[-1.0], [1.0]]),
+        ar(1, 0, -1, 1, 1, [0.0], [0.0], [[1.0], [1.0]]),
+        ar(1, 0, -1, 0, 1, [0.0, 1.0], [0.0, 1.0], [[1.0], [1.0]], n=9),
+        ag(1, 0, 0, 0, text=b"bars"),
+        ag(1, 0, 1, 0),
+        al(1, 0, 2, (NAN, NAN, NAN, NAN)),
+        ad(1, 0, 0, 1, [0.0], [1.0]),
+        simple("fl"),
+    ],
+    "markers": [
+        cr(1, 0.05, 0.05, 0.45, 0.35),
+        ax(1, 0, 0, 0, 0, (0.1, 0.1, 0.9, 0.9)),
+        series(1, 0, 1, 12, 9.0, (0.9, 0.1, 0.1), [0.0, 1.0, 2.0], [1.0, 10.0, 3.0]),
+        series(1, 0, 1, 5, 0.0, (0.0, 0.0, 1.0), [], []),
+        am(1, 0, 0, 1 | 2 | 4, [], [3.0, 30.0, 0.0], []),
+        am(1, 0, 1, 8 | 16 | 32, [(0.0, 0.0, 0.5), (1.0, 1.0, 0.0)], [], [0.5, float("nan")]),
+        am(1, 0, 1, 4 | 8 | 16, [(0.0, 0.0, 0.5), (1.0, 1.0, 0.0)], [6.0], [2.0], 2, 0.0, 3.0),
+        ad(1, 0, 1, 0, [0.5, 1.5, 2.5], [4.0, 5.0, 6.0]),
+        am(1, 0, 2, 4, [], [-1.0], []),
+        ag(1, 0, 0, 0, text=b"stars"),
+        ag(1, 0, 1, 0),
+        sv(1, 1, b"marks.pdf"),
+        sv(1, 1, b"marks.svg"),
     ],
     "queries": [simple("gd"), simple("gr", 0), simple("gr", 7), simple("ru")],
     "edges": [

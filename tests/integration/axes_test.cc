@@ -193,7 +193,7 @@ TEST_F(Axes, BadInputNamedAndNothingDrawn) {
        false},
       {"unknown marker", "style",
        [](pv5c_axes *a, int32_t *q) {
-         return pv5c_axes_marks(a, 3, nx, nx, 9, 5, kRed, nullptr, q);
+         return pv5c_axes_marks(a, 3, nx, nx, 15, 5, kRed, nullptr, q);
        },
        true},
       {"colour past 1", "rgb",

@@ -177,9 +177,14 @@ TEST(Pv5ctl, ErrorsAreOneLineAndExitOne) {
        "pv5ctl: line 2: ylim: limits are equal (2 and 2)\n"},
       {{}, "plot 1 1 0 0 0 1 1\n", "", "pv5ctl: line 1: plot: no axes (use \"axes\" first)\n"},
       {{},
-       "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nmark star 5 0 0.5 0.5\n",
+       "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nmark hexagram 5 0 0.5 0.5\n",
        "cr 0\naxes 0\n",
-       "pv5ctl: line 3: unknown marker 'star' ..."},
+       "pv5ctl: line 3: unknown marker 'hexagram' (circle, square, plus, cross; dot, "
+       "filled-circle, filled-square; \"o\" circle, \"s\" square, ..."},
+      {{},
+       "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nscatter o 6 0 sizes 0.5 0.5\n",
+       "cr 0\naxes 0\n",
+       "pv5ctl: line 3: scatter: 3 numbers a point expected, 2 given\n"},
       {{},
        "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nplot 1 1 3 0 0 1 1\n",
        "cr 0\naxes 0\n",
@@ -195,6 +200,27 @@ TEST(Pv5ctl, ErrorsAreOneLineAndExitOne) {
        "cr 0\naxes 0\n",
        "pv5ctl: line 3: label series: no series (use \"plot\" or \"mark\" first)\n"},
       {{}, "gridlines maybe\n", "", "pv5ctl: line 1: usage: gridlines on|off\n"},
+      {{},
+       "contour 2 2 5 sunset 1 1 0 1 0 1 1 2 3 4\n",
+       "",
+       "pv5ctl: line 1: unknown colour map 'sunset' (known: ..."},
+      {{}, "contour 2 2 x, viridis 1 1 0 1 0 1 1 2 3 4\n", "", "pv5ctl: line 1: bad level 'x'\n"},
+      {{},
+       "contourf 2 2 5 viridis 0 1 0 1 1 2 3\n",
+       "",
+       "pv5ctl: line 1: contourf: IW x IH samples expected, 3 given\n"},
+      {{},
+       "contourf 2 2 5 viridis 0 1 0 1 1 2 3 4\n",
+       "",
+       "pv5ctl: line 1: contourf: no axes (use \"axes\" first)\n"},
+      {{},
+       "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nerrorbar 1 1 0 3 z 0 0 1 1\n",
+       "cr 0\naxes 0\n",
+       "pv5ctl: line 3: errorbar: 'z' is not y, x or xy\n"},
+      {{},
+       "cr 1 0 0 0.5 0.4\naxes 1 0 1 0 1\nerrorbar 1 1 0 3 xy 0 0 1 1\n",
+       "cr 0\naxes 0\n",
+       "pv5ctl: line 3: errorbar: points come as groups of 6 numbers\n"},
   };
   for (const ErrorCase &c : cases) {
     SCOPED_TRACE(c.err);
@@ -315,6 +341,100 @@ TEST(Pv5ctl, LegendGridAndLines) {
   RunResult text = run_program({"/usr/bin/pdftotext", pdf, "-"});
   EXPECT_NE(text.out.find("rising line"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("one point"), std::string::npos) << text.out;
+}
+
+// Contour lines and bands: levels counted or listed, a colour map or one
+// colour of the table, the server's refusal of levels that do not
+// increase; the lines in their colour inside the axes' box.
+TEST(Pv5ctl, ContourLinesAndBands) {
+  TempDir t;
+  std::string snaps = t.path + "/snaps";
+  const std::string grid = " -1 1 -1 1 2 1 2 1 0 1 2 1 2\n";  // a bowl around (0, 0)
+  std::string script =
+      "cr 1 0 0 1 0.6\n"
+      "st 1 1 0  0 0 0  1 0 0\n"
+      "axes 1 -1 1 -1 1 box 0.1 0.1 0.9 0.9\n"
+      "contourf 3 3 4 viridis" +
+      grid + "contour 3 3 0.5, 1 2 1" + grid + "contour 3 3 1,0.5 1 2 1" + grid + "fl\n";
+  RunResult r = run_program(
+      {PV5CTL_BIN, "--headless", "--display-size", "1000x800", "--snapshot-dir", snaps, "-"},
+      script);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "cr 0\nst 0\naxes 0\ncontourf 0\ncontour 0\n"
+            "contour -1  Record \"ac\" has level[1] 0.5 after 1: levels increase\nfl 0\n");
+  Image img;
+  ASSERT_TRUE(load_png(snaps + "/window1.png", &img));
+  // The level 0.5 is a diamond about the centre of the box (x 100..900,
+  // rows 60..540), half way to the middle of each side.
+  int red = 0;
+  for (int y = 0; y < img.h; y++)
+    for (int col = 0; col < img.w; col++) {
+      if (img.at(col, y) != 0xff0000u) continue;
+      red++;
+      ASSERT_TRUE(col >= 290 && col <= 710 && y >= 170 && y <= 430) << col << "," << y;
+    }
+  EXPECT_GT(red, 200);
+}
+
+// Error bars from a script: y bars, then bars on both axes; their ends
+// move the automatic limits the view reports; their label is in the saved
+// PDF; a negative error is the server's refusal on the reply line.
+TEST(Pv5ctl, ErrorBars) {
+  TempDir t;
+  std::string pdf = t.path + "/bars.pdf";
+  std::string script =
+      "cr 1 0 0 0.5 0.4\n"
+      "axes 1 auto auto auto auto\n"
+      "errorbar 1.5 1 0 4 y 1 5 1 2 2 4 2 1\n"
+      "label series measured\n"
+      "errorbar 1 2 0 3 xy 3 5 0.5 0.5 1 7\n"
+      "errorbar 1 1 0 3 y 1 1 -1 1\n"
+      "legend best\n"
+      "view 1 0\n"
+      "save 1 " +
+      pdf + "\n";
+  RunResult r = run_program({PV5CTL_BIN, "--headless", "-"}, script);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find("view")),
+            "cr 0\naxes 0\nerrorbar 0\nlabel 0\nerrorbar 0\nerrorbar -1  Record \"ar\" has "
+            "ylo[0] -1: an error is finite and 0 or more (NaN: none)\nlegend 0\n");
+  double lim[4];
+  ASSERT_EQ(sscanf(r.out.c_str() + r.out.find("view"), "view 0 %lf %lf %lf %lf", &lim[0], &lim[1],
+                   &lim[2], &lim[3]),
+            4)
+      << r.out;
+  // x from the first point to 3 + 7, y from 4 - 2 down to 5 + 2 up.
+  EXPECT_LE(lim[0], 1);
+  EXPECT_GE(lim[1], 10);
+  EXPECT_LE(lim[2], 2);
+  EXPECT_GE(lim[3], 7);
+  RunResult text = run_program({"/usr/bin/pdftotext", pdf, "-"});
+  EXPECT_NE(text.out.find("measured"), std::string::npos) << text.out;
+}
+
+// A scatter with sizes and values of its points, open triangles, a colour
+// bar and the legend: each line answered, the label in the saved PDF; a
+// negative size is the server's refusal, on its reply line.
+TEST(Pv5ctl, ScatterWithSizesAndValues) {
+  TempDir t;
+  std::string pdf = t.path + "/scatter.pdf";
+  std::string script =
+      "cr 1 0 0 0.5 0.4\n"
+      "axes 1 0 1 0 1\n"
+      "scatter ^ 6 0 open sizes values viridis auto auto colorbar 0.2 0.5 10 1 0.8 0.5 20 3\n"
+      "label series peaks\n"
+      "legend upper left\n"
+      "scatter * 6 0 sizes 0.5 0.5 -1\n"
+      "save 1 " +
+      pdf + "\n";
+  RunResult r = run_program({PV5CTL_BIN, "--headless", "-"}, script);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "cr 0\naxes 0\nscatter 0\nlabel 0\nlegend 0\n"
+            "scatter -1  Record \"am\" has size[0] -1 points, outside 0..100\nsave 0\n");
+  RunResult text = run_program({"/usr/bin/pdftotext", pdf, "-"});
+  EXPECT_NE(text.out.find("peaks"), std::string::npos) << text.out;
 }
 
 // The cursor through pv5ctl: the key and the text typed into the headless

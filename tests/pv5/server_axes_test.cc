@@ -271,6 +271,52 @@ TEST_F(Axes, ImageCellsBandsAndPieces) {
   EXPECT_EQ(cell_colour(2, b, 300, 4, 3, 3, 2), kFourRGB[2]);
 }
 
+// Contours: automatic limits cover the grid's extent; a grid sent in
+// pieces draws nothing until its last piece, then exactly what the grid
+// sent whole draws; new samples make new lines; an extent that reaches 0
+// on a log axis is refused by name.
+TEST_F(Axes, ContourLimitsPiecesAndLogAxes) {
+  Window(400, 300);
+  Window(400, 300, 2);
+  // z = x + y on a 5 x 4 grid over 2..10 x 1..4.
+  std::vector<float> z;
+  for (int j = 0; j < 4; j++)
+    for (int i = 0; i < 5; i++) z.push_back(float(2 + 2 * i + 1 + j));
+  const double ext[4] = {2, 10, 1, 4};
+  const std::vector<float> two = {0, 0, 1, 1, 0, 0};
+  int32_t a = NewAxes();
+  std::vector<unsigned char> out;
+  ASSERT_EQ(run(ac_rec(1, a, 5, 4, ext, 1, {}, 5, two, z), 0, &out), 0) << plat_diag_reason();
+  EXPECT_EQ(slot_s32(out, PV5_SLOT1_OFF), 0);
+  double lim[4];
+  Limits(a, lim);
+  EXPECT_LE(lim[0], 2);
+  EXPECT_GE(lim[1], 10);
+  EXPECT_LE(lim[2], 1);
+  EXPECT_GE(lim[3], 4);
+  int32_t b = NewAxes(1, 1, 0, 0, 2);
+  uint64_t bare = window_digest(2);
+  ASSERT_EQ(run(ac_rec(2, b, 5, 4, ext, 1, {}, 5, two, {z.begin(), z.begin() + 7})), 0);
+  ASSERT_EQ(run(ae_rec(2, b, 0, 7, {z.begin() + 7, z.begin() + 12})), 0);
+  EXPECT_EQ(window_digest(2), bare);
+  ASSERT_EQ(run(ae_rec(2, b, 0, 12, {z.begin() + 12, z.end()})), 0);
+  EXPECT_EQ(window_digest(2), window_digest(1));
+  // Other samples: other bands.
+  ASSERT_EQ(run(ae_rec(2, b, 0, 0, std::vector<float>(20, 7.0f))), 0);
+  EXPECT_NE(window_digest(2), window_digest(1));
+  // On a log axis the grid must lie above 0.
+  const double autol[4] = {NAN, NAN, NAN, NAN}, neg[4] = {-1, 1, 1, 4};
+  ASSERT_EQ(run(al_rec(1, a, PV5_AX_XLOG, autol)), 0) << plat_diag_reason();
+  EXPECT_EQ(run(ac_rec(1, a, 5, 4, neg, 0, {5}, 0, two, z)), -1);
+  EXPECT_NE(std::string(plat_diag_reason()).find("x axis is log"), std::string::npos)
+      << plat_diag_reason();
+  ASSERT_EQ(run(ac_rec(1, a, 5, 4, ext, 0, {5, 9}, 0, two, z)), 0) << plat_diag_reason();
+  // Points are not a grid's.
+  EXPECT_EQ(run(ad_rec(1, a, 0, 1, {1}, {1})), -1);
+  EXPECT_NE(std::string(plat_diag_reason()).find("is a contour"), std::string::npos)
+      << plat_diag_reason();
+}
+
 // A colour bar right of the frame: the image's colours bottom to top, its
 // tick labels right of it and inside the window, all in the range of the
 // samples.
@@ -481,6 +527,11 @@ TEST_F(Axes, BadRecordsAreRefusedWithAReason) {
   std::vector<unsigned char> out;
   ASSERT_EQ(run(ai_rec(1, a, 2, 2, ext, grey, NAN, NAN, 0, {1, 2}), 0, &out), 0);
   int32_t img = slot_s32(out, PV5_SLOT1_OFF);
+  ASSERT_EQ(run(ar_rec(1, a, -1, 0, PV5_AR_Y, {-5}, {0}, {{0.5}, {0.5}}), 0, &out), 0);
+  int32_t bars = slot_s32(out, PV5_SLOT1_OFF);
+  ArLook wide, longcaps, nancaps, dashed, red;
+  wide.width = 101, longcaps.capsize = 101, nancaps.capsize = NAN, dashed.style = 6, red.red = 2;
+  const std::vector<std::vector<double>> one = {{1}, {1}};
   const struct {
     const char *what;
     Rec rec;
@@ -544,6 +595,54 @@ TEST_F(Axes, BadRecordsAreRefusedWithAReason) {
       {"line not finite", ag_rec(1, a, PV5_AG_HLINE, 0, 1, INFINITY), "value inf"},
       {"line colour out of range", ag_rec(1, a, PV5_AG_HLINE, 0, 1, 0, "", 2), "rgb[0]"},
       {"guide on unknown axes", ag_rec(1, 6, PV5_AG_GRID, 1), "axes 6"},
+      {"contour one sample wide", ac_rec(1, a, 1, 4, ext, 0, {1}, 0, grey, {}), "iw x ih 1 x 4"},
+      {"contour filled neither 0 nor 1", ac_rec(1, a, 2, 2, ext, 2, {1}, 0, grey, {}), "filled 2"},
+      {"contour levels not increasing", ac_rec(1, a, 2, 2, ext, 0, {1, 1}, 0, grey, {}),
+       "level[1] 1 after 1"},
+      {"contour level not finite", ac_rec(1, a, 2, 2, ext, 0, {NAN}, 0, grey, {}), "level[0]"},
+      {"contour too many levels", ac_rec(1, a, 2, 2, ext, 0, {}, 0, grey, {}, -1, 1, 300),
+       "nlevels 300"},
+      {"contour levels past the buffer", ac_rec(1, a, 2, 2, ext, 0, {}, 0, grey, {}, -1, 1, 200),
+       "nlevels 200"},
+      {"contour count of no levels", ac_rec(1, a, 2, 2, ext, 0, {}, 0, grey, {}), "count 0"},
+      {"bands of one level", ac_rec(1, a, 2, 2, ext, 1, {1}, 0, grey, {}), "nlevels 1"},
+      {"contour of no colour", ac_rec(1, a, 2, 2, ext, 0, {1}, 0, {}, {}), "ncolors 0"},
+      {"contour colour out of range", ac_rec(1, a, 2, 2, ext, 0, {1}, 0, {0, 0, 2}, {}), "rgb[2]"},
+      {"contour too wide", ac_rec(1, a, 2, 2, ext, 0, {1}, 0, grey, {}, -1, 101), "width 101"},
+      {"contour of an empty extent", ac_rec(1, a, 2, 2, flat, 0, {1}, 0, grey, {}), "extent[2]"},
+      {"contour extent not finite", ac_rec(1, a, 2, 2, infext, 0, {1}, 0, grey, {}), "extent[1]"},
+      {"contour samples past the grid", ac_rec(1, a, 2, 2, ext, 0, {1}, 0, grey, {1, 2, 3, 4, 5}),
+       "n 5"},
+      {"contour samples past the buffer", ac_rec(1, a, 2, 2, ext, 0, {1}, 0, grey, {1}, 3), "n 3"},
+      {"contour on unknown axes", ac_rec(1, 9, 2, 2, ext, 0, {1}, 0, grey, {}), "axes 9"},
+      {"negative error", ar_rec(1, a, -1, 0, PV5_AR_Y, {0}, {0}, {{-0.5}, {1}}), "ylo[0] -0.5"},
+      {"infinite error", ar_rec(1, a, -1, 0, PV5_AR_X, {0}, {0}, {{1}, {INFINITY}}), "xhi[0] inf"},
+      {"negative error on x after y",
+       ar_rec(1, a, -1, 0, PV5_AR_Y | PV5_AR_X, {0, 1}, {0, 1}, {{1, 1}, {1, 1}, {0, -2}, {1, 1}}),
+       "xlo[1] -2"},
+      {"error bars of no errors", ar_rec(1, a, -1, 0, 0, {0}, {0}, {}), "has 0"},
+      {"error bars of unknown errors", ar_rec(1, a, -1, 0, 4, {0}, {0}, one), "has 4"},
+      {"error bars past the buffer",
+       ar_rec(1, a, -1, 0, PV5_AR_Y, {0}, {0}, one, ArLook(), 100000000), "n 100000000"},
+      {"errors shorter than the points", ar_rec(1, a, -1, 0, PV5_AR_Y, {0, 1}, {0, 1}, {{1}, {1}}),
+       "n 2"},
+      {"negative count of error bars", ar_rec(1, a, -1, 0, PV5_AR_Y, {}, {}, {}, ArLook(), -5),
+       "n -5"},
+      {"a new series replacing", ar_rec(1, a, -1, 1, PV5_AR_Y, {0}, {0}, one), "replace 1"},
+      {"unknown replace bits of error bars", ar_rec(1, a, bars, 4, PV5_AR_Y, {0}, {0}, one),
+       "replace 4"},
+      {"series below -1", ar_rec(1, a, -2, 0, PV5_AR_Y, {0}, {0}, one), "series -2"},
+      {"error bars of a curve", ar_rec(1, a, 0, 1, PV5_AR_Y, {0}, {0}, one), "not error bars"},
+      {"error bars of no series", ar_rec(1, a, 9, 1, PV5_AR_Y, {0}, {0}, one), "series 9"},
+      {"appending other errors", ar_rec(1, a, bars, 0, PV5_AR_X, {0}, {0}, one), "has 2"},
+      {"points of error bars by ad", ad_rec(1, a, bars, 1, {0}, {0}), "error bars"},
+      {"error bars too wide", ar_rec(1, a, -1, 0, PV5_AR_Y, {0}, {0}, one, wide), "width 101"},
+      {"caps too long", ar_rec(1, a, -1, 0, PV5_AR_Y, {0}, {0}, one, longcaps), "capsize 101"},
+      {"caps of no length", ar_rec(1, a, -1, 0, PV5_AR_Y, {0}, {0}, one, nancaps), "capsize nan"},
+      {"error bars of unknown style", ar_rec(1, a, -1, 0, PV5_AR_Y, {0}, {0}, one, dashed),
+       "style 6"},
+      {"error bars' colour", ar_rec(1, a, -1, 0, PV5_AR_Y, {0}, {0}, one, red), "rgb[0]"},
+      {"error bars on unknown axes", ar_rec(1, 5, -1, 0, PV5_AR_Y, {0}, {0}, one), "axes 5"},
   };
   double before[4];
   Limits(a, before);
@@ -560,6 +659,124 @@ TEST_F(Axes, BadRecordsAreRefusedWithAReason) {
   EXPECT_EQ(picture_digest(), pic);
 }
 
+// Error bars: their ends move automatic limits (on a log axis only the
+// ends above 0 count); appended pieces and replaced points do the same;
+// replacing them frame by frame redraws the data layer alone, the very
+// picture a whole redraw makes; a log axis with bars below 0 draws.
+TEST_F(Axes, ErrorBarEndsMoveLimitsAndGoLive) {
+  Window(500, 400);
+  int32_t a = NewAxes();
+  std::vector<unsigned char> out;
+  const double nan = NAN;
+  ASSERT_EQ(
+      run(ar_rec(1, a, -1, 0, PV5_AR_Y, {1, 2, 3}, {5, 5, 5}, {{1, 2, nan}, {4, 0, 1}}), 0, &out),
+      0)
+      << plat_diag_reason();
+  int32_t bars = slot_s32(out, PV5_SLOT1_OFF);
+  double l[4];
+  Limits(a, l);
+  EXPECT_LE(l[2], 3);
+  EXPECT_GE(l[3], 9);
+  EXPECT_GT(l[2], 2) << "no wider than the bars' reach and a margin";
+  EXPECT_LT(l[3], 10.5);
+  // Appended points widen them.
+  ASSERT_EQ(run(ar_rec(1, a, bars, 0, PV5_AR_Y, {4}, {5}, {{10}, {0}})), 0) << plat_diag_reason();
+  Limits(a, l);
+  EXPECT_LE(l[2], -5);
+  EXPECT_LE(l[1], 4.1);
+  // Replaced by bars along x alone: the y range is the points', x the bars'.
+  ASSERT_EQ(run(ar_rec(1, a, bars, 1, PV5_AR_X, {0, 1}, {1, 2}, {{nan, 3}, {20, 0}})), 0)
+      << plat_diag_reason();
+  Limits(a, l);
+  EXPECT_LE(l[0], -2);
+  EXPECT_GE(l[1], 20);
+  EXPECT_GT(l[2], 0.5);
+  EXPECT_LT(l[3], 2.5);
+  // Log y: a bar below 0 does not pull the limits to it.
+  ASSERT_EQ(run(ar_rec(1, a, bars, 1, PV5_AR_Y, {1, 2}, {1, 100}, {{5, 1}, {9, 100}})), 0);
+  const double autol[4] = {NAN, NAN, NAN, NAN};
+  ASSERT_EQ(run(al_rec(1, a, PV5_AX_YLOG, autol)), 0) << plat_diag_reason();
+  Limits(a, l);
+  EXPECT_GT(l[2], 0.5);
+  EXPECT_LE(l[2], 1);
+  EXPECT_GE(l[3], 200);
+  // Live: fixed limits, bars replaced frame by frame.
+  const double lim[4] = {0, 10, 0, 10};
+  ASSERT_EQ(run(al_rec(1, a, 0, lim)), 0);
+  size_t n;
+  const fig_op *ops = fig_ops(1, &n);
+  const ax_axes *live = nullptr;
+  for (size_t i = 0; i < n; i++)
+    if (ops[i].kind == FIG_AXES) live = ops[i].axes;
+  ASSERT_NE(live, nullptr);
+  for (int f = 0; f < 6; f++) {
+    std::vector<double> x, y, e;
+    for (int i = 0; i < 12; i++) x.push_back(i * 0.9), y.push_back(5 + sin(i + f)), e.push_back(f);
+    ArLook look;
+    look.width = 2;
+    ASSERT_EQ(run(ar_rec(1, a, bars, 1, PV5_AR_Y | PV5_AR_X, x, y, {e, e, e, e}, look)), 0);
+    ASSERT_TRUE(fig_redraw_axes_data(1, live));
+    uint64_t live_digest = window_digest(1);
+    fig_redraw(1);
+    ASSERT_EQ(window_digest(1), live_digest) << "frame " << f;
+  }
+}
+
+// "am" refuses what it cannot draw, names the field, and leaves the picture
+// as it was; a good record in pieces is taken.
+TEST_F(Axes, MarkerLooksAreRefusedWithAReason) {
+  Window(400, 300);
+  int32_t a = NewAxes();
+  ASSERT_EQ(run(as_rec(1, a, PV5_SERIES_CURVE, 0, 1, {0, 1}, {0, 1})), 0);
+  std::vector<unsigned char> out;
+  ASSERT_EQ(run(as_rec(1, a, PV5_SERIES_MARKERS, PV5_MARKER_STAR, 8, {0, 1}, {1, 0}), 0, &out), 0);
+  int32_t s = slot_s32(out, PV5_SLOT1_OFF);
+  const std::vector<float> grey = {0, 0, 0, 1, 1, 1}, none;
+  const int32_t S = PV5_AM_SIZES, V = PV5_AM_VALUES;
+  const struct {
+    const char *what;
+    Rec rec;
+    const char *names;
+  } cases[] = {
+      {"a curve", am_rec(1, a, 0, S, none, {4, 4}, none), "not markers"},
+      {"no such series", am_rec(1, a, 9, S, none, {4}, none), "series 9"},
+      {"no such axes", am_rec(1, 5, s, S, none, {4}, none), "axes 5"},
+      {"unknown flag", am_rec(1, a, s, 64, none, none, none), "flags 64"},
+      {"colour bar without values", am_rec(1, a, s, PV5_AM_COLORBAR, none, none, none),
+       "colour bar"},
+      {"values of one colour", am_rec(1, a, s, V, {0, 0, 0}, none, {1, 2}), "ncolors 1"},
+      {"colours without values", am_rec(1, a, s, 0, grey, none, none), "ncolors 2"},
+      {"colour out of range", am_rec(1, a, s, V, {0, 0, 0, 1, 1.5f, 1}, none, {1}), "rgb[4]"},
+      {"negative size", am_rec(1, a, s, S, none, {4, -1}, none), "size[1] -1"},
+      {"size past 100 points", am_rec(1, a, s, S, none, {101}, none), "size[0] 101"},
+      {"size not a number", am_rec(1, a, s, S, none, {NAN}, none), "size[0]"},
+      {"vmin above vmax", am_rec(1, a, s, V, grey, none, {1}, 0, 2, 1), "vmin 2"},
+      {"infinite vmin", am_rec(1, a, s, V, grey, none, {1}, 0, -INFINITY), "vmin -inf"},
+      {"negative count", am_rec(1, a, s, S, none, {}, none, 0, NAN, NAN, -2), "n -2"},
+      {"past the buffer", am_rec(1, a, s, S, none, {1}, none, 0, NAN, NAN, 2), "n 2"},
+      {"a gap", am_rec(1, a, s, S, none, {1}, none, 3), "offset 3"},
+      {"points without arrays", am_rec(1, a, s, 0, none, none, none, 0, NAN, NAN, 2), "n 2"},
+  };
+  uint64_t pic = picture_digest();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(run(c.rec), -1);
+    EXPECT_NE(std::string(plat_diag_reason()).find(c.names), std::string::npos)
+        << plat_diag_reason();
+  }
+  EXPECT_EQ(picture_digest(), pic);
+  // In two pieces, the first marked: the picture changes once, after the
+  // second; a piece may then go on from where the sizes reach, no further.
+  ASSERT_EQ(run(am_rec(1, a, s, S | V | PV5_AM_MORE, grey, {4}, {0})), 0) << plat_diag_reason();
+  EXPECT_EQ(picture_digest(), pic);
+  ASSERT_EQ(run(am_rec(1, a, s, S | V | PV5_AM_COLORBAR, grey, {20}, {1}, 1)), 0)
+      << plat_diag_reason();
+  EXPECT_NE(picture_digest(), pic);
+  EXPECT_EQ(run(am_rec(1, a, s, S | V, grey, {20}, {1}, 3)), -1);
+  EXPECT_NE(std::string(plat_diag_reason()).find("offset 3: it must be 0..2"), std::string::npos)
+      << plat_diag_reason();
+}
+
 // A series past the memory budget is refused whole; the window still
 // remembers the rest.
 TEST_F(Axes, SeriesPastTheBudgetIsRefused) {
@@ -572,6 +789,37 @@ TEST_F(Axes, SeriesPastTheBudgetIsRefused) {
   EXPECT_NE(std::string(plat_diag_reason()).find("--keep"), std::string::npos);
   EXPECT_TRUE(fig_remembers(1));
   EXPECT_EQ(run(as_rec(1, a, PV5_SERIES_CURVE, 0, 1, {0, 1}, {0, 1})), 0);
+  fig_configure(keep, nullptr);
+}
+
+// A contour whose grid fits the memory budget but whose bands do not is
+// still drawn, its bands made anew for each drawing: the same pixels as
+// one that keeps them, at every redraw.
+TEST_F(Axes, ContourPastTheBudgetMakesItsBandsForEachDrawing) {
+  size_t keep = fig_keep_bytes();
+  std::vector<float> z;
+  for (int j = 0; j < 60; j++)
+    for (int i = 0; i < 60; i++) z.push_back(float((i - 30) * (i - 30) + (j - 30) * (j - 30)));
+  const double ext[4] = {-1, 1, -1, 1};
+  std::vector<float> map;
+  for (int k = 0; k < 256; k++) map.insert(map.end(), {k / 255.0f, 0.5f, 1 - k / 255.0f});
+  int32_t a[2];
+  size_t grown[2];
+  for (int k = 0; k < 2; k++) {
+    int16_t wn = int16_t(1 + k);
+    Window(400, 300, wn);
+    a[k] = NewAxes(1, 1, 0, 0, wn);
+    size_t before = fig_bytes();
+    // Window 2's budget holds the grid, its colours and a little more.
+    if (k == 1) fig_configure(before + 3600 * 4 + 256 * 12 + 4096, nullptr);
+    ASSERT_EQ(run(ac_rec(wn, a[k], 60, 60, ext, 1, {}, 6, map, z)), 0) << plat_diag_reason();
+    grown[k] = fig_bytes() - before;
+  }
+  EXPECT_GT(grown[0], grown[1] + 16 * 1024);  // window 1 keeps its bands, window 2 not
+  EXPECT_EQ(window_digest(2), window_digest(1));
+  const double zoom[4] = {-0.5, 0.8, -0.7, 0.2};
+  for (int k = 0; k < 2; k++) ASSERT_EQ(run(al_rec(int16_t(1 + k), a[k], 0, zoom)), 0);
+  EXPECT_EQ(window_digest(2), window_digest(1));
   fig_configure(keep, nullptr);
 }
 

@@ -8,6 +8,7 @@
 // cell or its box), its tick labels, axis labels and title included, so the
 // cells of a grid never overlap and nothing leaves the window.
 #include "axes/axes.h"
+#include "axes/contour_series.h"
 
 #include <math.h>
 #include <stdlib.h>
@@ -139,17 +140,46 @@ struct ax_values {
   void cut(size_t k) { n = k < n ? k : n; }
 };
 
+// An error-bar series' errors (kind PV5_SERIES_ERRORBAR), one of each kind
+// it has for each of its points: below and above y (PV5_AR_Y), left and
+// right of x (PV5_AR_X); 0 or more, NaN for no bar on that side.
+struct ax_errs {
+  int32_t has;
+  float capsize;           // points across
+  ax_values lo[2], hi[2];  // [0] x, [1] y
+};
+
+// A markers series' look beyond "as" ("am"): open shapes, an edge colour,
+// and sizes and values of its own for each point from the first (a point
+// past them takes the series' size and colour), the values coloured
+// through a colour map as an image's samples are.
+struct ax_marks {
+  bool open = false, edge_given = false, colorbar = false;
+  float edge[3] = {0, 0, 0};
+  std::vector<float> size;   // points
+  std::vector<float> value;  // NaN: the marker is not drawn
+  std::vector<float> rgb;    // 3 x ncolors, when values are given
+  double vmin = NAN, vmax = NAN;
+  float most = 0;  // the largest size
+  // The values' colour range, made again after they change.
+  bool stale = true;
+  double lo = 0, hi = 1;
+};
+
 struct ax_series {
   int32_t kind, style;
   float width;  // points: a curve's width, a marker's size
   float rgb[3];
   ax_values x, y;
-  std::shared_ptr<ax_image> image;  // kind PV5_SERIES_IMAGE
+  std::shared_ptr<ax_image> image;         // kind PV5_SERIES_IMAGE
+  std::shared_ptr<ax_errs> err = nullptr;  // kind PV5_SERIES_ERRORBAR
+  std::shared_ptr<ax_marks> marks;         // kind PV5_SERIES_MARKERS, after "am"
   // The range of x (0) and y (1), kept as the data comes in so that limits,
   // worked out on every layout, cost nothing per point: the finite values'
   // lowest and highest, and the lowest above 0 (a log axis's).
   double lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
   double pos[2] = {INFINITY, INFINITY};
+  std::shared_ptr<ax_contour> contour = nullptr;  // kind PV5_SERIES_CONTOUR
 };
 
 struct ax_note {
@@ -288,6 +318,13 @@ bool data_range(const ax_axes &a, int i, double *lo, double *hi) {
       any = true;
       l = fmin(l, fmin(e0, e1)), h = fmax(h, fmax(e0, e1));
     }
+    if (s.contour) {
+      double c0 = s.contour->extent[2 * i], c1 = s.contour->extent[2 * i + 1];
+      if (!a.log[i] || (c0 > 0 && c1 > 0)) {
+        any = true;
+        l = fmin(l, fmin(c0, c1)), h = fmax(h, fmax(c0, c1));
+      }
+    }
     // A log axis takes the values above 0: from the lowest of them to the
     // highest finite value, which is then above 0 too.
     double sl = a.log[i] ? s.pos[i] : s.lo[i], sh = s.hi[i];
@@ -328,28 +365,31 @@ void view_limits(const ax_axes &a, double lim[4]) {
 
 // The range image m's colours spread over: vmin and vmax, each NaN one from
 // the finite samples written; a single value gets a range around it.
-void colour_range(const ax_image &m, double *lo, double *hi) {
+// The same for any n values v (a scatter's).
+void value_range(const float *v, size_t n, double vmin, double vmax, double *lo, double *hi) {
   double l = 0, h = 1;
-  if (isnan(m.vmin) || isnan(m.vmax)) {
+  if (isnan(vmin) || isnan(vmax)) {
     double dl = INFINITY, dh = -INFINITY;
-    for (size_t i = 0; i < m.filled; i++) {
-      float v = m.z[i];
-      if (isfinite(v)) dl = fmin(dl, v), dh = fmax(dh, v);
-    }
+    for (size_t i = 0; i < n; i++)
+      if (isfinite(v[i])) dl = fmin(dl, v[i]), dh = fmax(dh, v[i]);
     if (dl <= dh) l = dl, h = dh;
   }
-  if (!isnan(m.vmin)) l = m.vmin;
-  if (!isnan(m.vmax)) h = m.vmax;
+  if (!isnan(vmin)) l = vmin;
+  if (!isnan(vmax)) h = vmax;
   if (l >= h) {  // one value, or a given end beyond the data: a range by it
     double d = l == 0 ? 1 : fabs(l) * 0.1;
-    if (!isnan(m.vmin))
+    if (!isnan(vmin))
       h = l + 2 * d;
-    else if (!isnan(m.vmax))
+    else if (!isnan(vmax))
       l = h - 2 * d;
     else
       l -= d, h += d;
   }
   *lo = l, *hi = h;
+}
+
+void colour_range(const ax_image &m, double *lo, double *hi) {
+  value_range(m.z.data(), m.filled, m.vmin, m.vmax, lo, hi);
 }
 
 uint32_t argb(const float *rgb) {
@@ -386,9 +426,34 @@ void colour_image(const ax_image &cm) {
 // The image whose colours the axes' colour bar shows (the last that asks
 // for one), or -1.
 int bar_series(const ax_axes &a) {
-  for (size_t i = a.series.size(); i-- > 0;)
-    if (a.series[i].image && a.series[i].image->colorbar) return int(i);
+  for (size_t i = a.series.size(); i-- > 0;) {
+    const ax_series &s = a.series[i];
+    if (s.image && s.image->colorbar) return int(i);
+    if (s.marks && s.marks->colorbar && !s.marks->value.empty()) return int(i);
+  }
   return -1;
+}
+
+// A scatter's colour range, made again when stale.
+void marks_range(const ax_marks &cm) {
+  ax_marks &k = const_cast<ax_marks &>(cm);  // the cache only
+  if (!k.stale) return;
+  value_range(k.value.data(), k.value.size(), k.vmin, k.vmax, &k.lo, &k.hi);
+  k.stale = false;
+}
+
+// The colours (r, g, b triples, lowest first) and their range of series
+// bar, the one the colour bar shows: an image's or a scatter's.
+const std::vector<float> &bar_colours(const ax_axes &a, int bar, double *lo, double *hi) {
+  const ax_series &s = a.series[size_t(bar)];
+  if (s.image) {
+    colour_image(*s.image);
+    *lo = s.image->lo, *hi = s.image->hi;
+    return s.image->rgb;
+  }
+  marks_range(*s.marks);
+  *lo = s.marks->lo, *hi = s.marks->hi;
+  return s.marks->rgb;
 }
 
 // ------------------------------------------------ layout
@@ -510,11 +575,7 @@ void lay_out_anew(const ax_axes &a, double cw, double ch, ax_lay *L) {
   // A colour bar takes its room right of the frame: a gap, the bar, its
   // ticks and their labels.
   L->bar = bar_series(a);
-  if (L->bar >= 0) {
-    const ax_image &m = *a.series[size_t(L->bar)].image;
-    colour_image(m);
-    L->barlim[0] = m.lo, L->barlim[1] = m.hi;
-  }
+  if (L->bar >= 0) bar_colours(a, L->bar, &L->barlim[0], &L->barlim[1]);
   ax_ticks bt;
   lay_out_legend(a, L);
   bool outside = a.legend == PV5_LEGEND_OUTSIDE_RIGHT && L->legw > 0;
@@ -634,11 +695,7 @@ void lay_out(const ax_axes &a, double cw, double ch, ax_lay *L) {
   // The colour bar's image and range: its colours are made here if stale.
   int bar = bar_series(a);
   double blo = 0, bhi = 0;
-  if (bar >= 0) {
-    const ax_image &m = *a.series[size_t(bar)].image;
-    colour_image(m);
-    blo = m.lo, bhi = m.hi;
-  }
+  if (bar >= 0) bar_colours(a, bar, &blo, &bhi);
   double key[11] = {cw, ch, dpi, lim[0], lim[1], lim[2], lim[3], a.gen, double(bar), blo, bhi};
   ax_axes &m = const_cast<ax_axes &>(a);  // the cache only; what is drawn stays
   if (!(a.laid && memcmp(key, a.laid_for, sizeof key) == 0 && a.lay.log[0] == a.log[0] &&
@@ -757,34 +814,76 @@ void draw_curve(const ax_place &p, const ax_map &m, const double box[4], const a
 }
 
 // The markers inside the frame, as one operation of the canvas's device: one
-// shape, sized in points, filled (circle, square) or stroked 1 point wide
-// (+, x) in the series' colour.
+// shape, sized in points, filled (circle, square, ...) or stroked 1 point
+// wide (+, x, |, _ and open shapes) in the series' colour; with "am", an
+// edge colour, and sizes and colours (values through the colour map) of
+// each point's own.
 void draw_markers(const ax_place &p, const ax_map &m, const double box[4], const ax_series &s) {
-  std::vector<float> mx, my;
+  const ax_marks *mk = s.marks.get();
+  const bool sized = mk && !mk->size.empty(), valued = mk && !mk->value.empty();
+  // Buffers kept from one drawing to the next, as draw_curve's: a large
+  // scatter's fresh pages would cost more than its points.
+  static std::vector<float> mx, my, ms;
+  static std::vector<uint16_t> mc;
+  mx.clear(), my.clear(), ms.clear(), mc.clear();
   mx.reserve(s.x.size()), my.reserve(s.x.size());
+  // Points to the canvas's user units, as pen_of.
+  const double user = dpi / 72.0 * p.kx * p.c->t.sx;
+  double lo = 0, hi = 1;
+  int nc = 0;
+  if (valued) {
+    marks_range(*mk);
+    lo = mk->lo, hi = mk->hi, nc = int(mk->rgb.size() / 3);
+  }
   for (size_t i = 0; i < s.x.size(); i++) {
     double X = m.X(s.x[i]), Y = m.Y(s.y[i]);
     if (!isfinite(X) || !isfinite(Y) || !clip_detail::inside(box, X, Y)) continue;
+    if (valued) {
+      // A point past the values takes the series' own colour, after the map's.
+      if (i < mk->value.size()) {
+        float v = mk->value[i];
+        if (isnan(v)) continue;
+        mc.push_back(uint16_t(band(v, lo, hi, nc)));
+      } else {
+        mc.push_back(uint16_t(nc));
+      }
+    }
+    if (sized) ms.push_back(float((i < mk->size.size() ? mk->size[i] : s.width) * user));
     mx.push_back(p.px(X)), my.push_back(p.py(Y));
   }
   if (mx.empty()) return;
-  // Points to the canvas's user units, as pen_of.
-  const double user = dpi / 72.0 * p.kx * p.c->t.sx;
   static_assert(PV5_MARKER_CIRCLE == FIG_MARK_CIRCLE && PV5_MARKER_SQUARE == FIG_MARK_SQUARE &&
-                    PV5_MARKER_PLUS == FIG_MARK_PLUS && PV5_MARKER_CROSS == FIG_MARK_CROSS,
+                    PV5_MARKER_PLUS == FIG_MARK_PLUS && PV5_MARKER_CROSS == FIG_MARK_CROSS &&
+                    PV5_MARKER_SHAPES == FIG_MARK_SHAPES,
                 "the record's marker shapes are the figure's");
   fig_markers k{};
   k.n = int32_t(mx.size());
   k.x = mx.data(), k.y = my.data();
   k.shape = s.style >= 0 && s.style < FIG_MARK_SHAPES ? s.style : FIG_MARK_CIRCLE;
   k.size = float(s.width * user);
+  k.edge_width = float(1 * user);
   const float rgba[4] = {s.rgb[0], s.rgb[1], s.rgb[2], 1};
-  if (fig_mark_stroked(k.shape)) {
-    memcpy(k.edge, rgba, sizeof rgba);
-    k.edge_width = float(1 * user);
+  const bool open = fig_mark_stroked(k.shape) || (mk && mk->open);
+  const bool edged = mk && mk->edge_given;
+  if (edged) memcpy(k.edge, mk->edge, sizeof mk->edge), k.edge[3] = 1;
+  if (open) {
+    if (!edged) memcpy(k.edge, rgba, sizeof rgba);
   } else {
     memcpy(k.fill, rgba, sizeof rgba);
   }
+  // The palette: the map's colours, then the series' own.
+  std::vector<float> pal;
+  if (valued && !(open && edged)) {
+    pal.resize(4 * size_t(nc + 1));
+    for (int c = 0; c < nc; c++) {
+      memcpy(&pal[4 * size_t(c)], &mk->rgb[3 * size_t(c)], 3 * sizeof(float));
+      pal[4 * size_t(c) + 3] = 1;
+    }
+    memcpy(&pal[4 * size_t(nc)], rgba, sizeof rgba);
+    k.colour = mc.data(), k.palette = pal.data(), k.npalette = nc + 1;
+    k.colour_edge = open;
+  }
+  if (sized) k.sizes = ms.data();
   p.c->dev->markers(*p.c, k);
 }
 
@@ -813,6 +912,84 @@ void draw_image(const ax_place &p, const ax_map &m, const double box[4], const a
                      p.py(m.ay + m.by * e[3])};
   double clip[4] = {p.px(box[0]), p.py(box[3]), p.px(box[2]), p.py(box[1])};
   fig_draw_cells(*p.c, im.cells.data(), im.iw, im.ih, place, clip);
+}
+
+// ------------------------------------------------ contours
+
+// A contour series' lines or bands, made from its grid in data units when
+// stale, and counted in window wix's budget while the budget has room (past
+// it they are made for this drawing and let go).
+void draw_contour(const ax_place &p, const ax_map &m, const double box[4], int32_t wix,
+                  const ax_contour &cc) {
+  if (cc.written < cc.z.size()) return;
+  ax_contour &c = const_cast<ax_contour &>(cc);  // the made geometry is a cache
+  bool keep = true;
+  if (c.stale) {
+    fig_unreserve(wix, c.kept);
+    size_t bytes = contour_make(c);
+    keep = fig_reserve(wix, bytes);
+    c.kept = keep ? bytes : 0;
+  }
+  std::vector<float> ox, oy;
+  std::vector<double> px, py;
+  for (const ax_contour::piece &pc : c.pieces) {
+    ox.clear(), oy.clear();
+    if (c.filled) {
+      // Each polygon's vertices mapped (on a log axis its edges are drawn
+      // straight between them, close enough at a grid's spacing), cut to
+      // the frame, and all of the band's pieces filled as one path.
+      size_t n = pc.x.size();
+      for (size_t i = 0; i <= n; i++) {
+        double X = i < n ? m.X(pc.x[i]) : NAN, Y = i < n ? m.Y(pc.y[i]) : NAN;
+        if (i < n && !isnan(pc.x[i])) {
+          if (isfinite(X) && isfinite(Y)) px.push_back(X), py.push_back(Y);
+          continue;
+        }
+        clip_polygon(box, &px, &py);
+        if (px.size() >= 3) {
+          if (!ox.empty()) ox.push_back(NAN), oy.push_back(NAN);
+          for (size_t k = 0; k < px.size(); k++)
+            ox.push_back(p.px(px[k])), oy.push_back(p.py(py[k]));
+        }
+        px.clear(), py.clear();
+      }
+      if (!ox.empty())
+        fig_fill_pieces(*p.c, pen_of(p, pc.rgb, 0, 0), int32_t(ox.size()), ox.data(), oy.data());
+      continue;
+    }
+    // Lines: each segment cut to the frame, the pieces broken where the
+    // data or the frame breaks them.
+    bool have = false, on = false;
+    double qx = 0, qy = 0;
+    for (size_t i = 0; i < pc.x.size(); i++) {
+      double X = m.X(pc.x[i]), Y = m.Y(pc.y[i]);
+      if (!isfinite(X) || !isfinite(Y)) {
+        have = on = false;
+        continue;
+      }
+      double ax, ay, bx, by, sa, sb;
+      if (have && clip_segment(box, qx, qy, X, Y, &ax, &ay, &bx, &by, &sa, &sb)) {
+        if (!on) {
+          if (!ox.empty()) ox.push_back(NAN), oy.push_back(NAN);
+          ox.push_back(p.px(ax)), oy.push_back(p.py(ay));
+        }
+        ox.push_back(p.px(bx)), oy.push_back(p.py(by));
+        on = clip_detail::inside(box, X, Y);
+      } else {
+        on = false;
+      }
+      have = true, qx = X, qy = Y;
+    }
+    line_pen pen = pen_of(p, pc.rgb, c.style, c.width);
+    ax_dash dash;
+    curve_dashes(p, c.style, c.width, &dash);
+    if (dash.ls.nseg) pen.dash = &dash.ls;
+    put_line(p, pen, ox, oy);
+  }
+  if (!keep) {  // past the budget: made again for the next drawing
+    c.pieces.clear(), c.pieces.shrink_to_fit();
+    c.stale = true;
+  }
 }
 
 void draw_text(const ax_place &p, const ax_textbox &t, const float *rgb = nullptr) {
@@ -864,6 +1041,101 @@ void draw_rule(const ax_place &p, const ax_map &m, const double box[4], const ax
   else
     x = {p.px(box[0]), p.px(box[2])}, y = {p.py(V), p.py(V)};
   put_line(p, pen, x, y);
+}
+
+// ------------------------------------------------ error bars
+
+// The segment (x0, y0)-(x1, y1) of window pixels clipped to box, appended
+// to x, y in the canvas's units (a NaN between pieces).
+void add_segment(const ax_place &p, const double box[4], double x0, double y0, double x1, double y1,
+                 std::vector<float> *x, std::vector<float> *y) {
+  double ax, ay, bx, by, sa, sb;
+  if (!clip_segment(box, x0, y0, x1, y1, &ax, &ay, &bx, &by, &sa, &sb)) return;
+  if (!x->empty()) x->push_back(NAN), y->push_back(NAN);
+  x->insert(x->end(), {p.px(ax), p.px(bx)});
+  y->insert(y->end(), {p.py(ay), p.py(by)});
+}
+
+// Bars and caps in the canvas's units, drawn as two lines: the bars in the
+// series' pen and dashes, the caps in its pen, solid.
+struct ax_bars {
+  std::vector<float> bx, by, cx, cy;
+};
+
+// One error bar along axis i (0 x, 1 y) through (X, Y), from end v0 to end
+// v1 (window pixels along that axis), each end capped when cap0, cap1, by
+// a cap cap pixels across; all clipped to box.
+void add_bar(const ax_place &p, const double box[4], int i, double X, double Y, double v0,
+             double v1, bool cap0, bool cap1, double cap, ax_bars *b) {
+  if (i)
+    add_segment(p, box, X, v0, X, v1, &b->bx, &b->by);
+  else
+    add_segment(p, box, v0, Y, v1, Y, &b->bx, &b->by);
+  if (!(cap > 0)) return;
+  const double ends[2] = {v0, v1};
+  const bool caps[2] = {cap0, cap1};
+  for (int k = 0; k < 2; k++) {
+    if (!caps[k]) continue;
+    if (i)
+      add_segment(p, box, X - cap / 2, ends[k], X + cap / 2, ends[k], &b->cx, &b->cy);
+    else
+      add_segment(p, box, ends[k], Y - cap / 2, ends[k], Y + cap / 2, &b->cx, &b->cy);
+  }
+}
+
+void put_bars(const ax_place &p, const ax_series &s, ax_bars &b) {
+  line_pen pen = pen_of(p, s.rgb, s.style, s.width);
+  ax_dash dash;
+  curve_dashes(p, s.style, s.width, &dash);
+  if (dash.ls.nseg) pen.dash = &dash.ls;
+  put_line(p, pen, b.bx, b.by);
+  put_line(p, pen_of(p, s.rgb, 0, s.width), b.cx, b.cy);
+}
+
+// An error-bar series: at each point whose place is known, its bars to
+// their ends, capped there.  An end with no place on a log axis (at or
+// below 0) runs the bar on to the frame, uncapped.  Points are not drawn:
+// markers are a series of their own.
+void draw_errorbars(const ax_place &p, const ax_map &m, const double box[4], const ax_series &s) {
+  const ax_errs &e = *s.err;
+  const double cap = e.capsize * dpi / 72.0;
+  ax_bars b;
+  for (size_t k = 0; k < s.x.size(); k++) {
+    const double v[2] = {s.x[k], s.y[k]};
+    const double P[2] = {m.X(v[0]), m.Y(v[1])};
+    if (!isfinite(P[0]) || !isfinite(P[1])) continue;
+    for (int i = 0; i < 2; i++) {
+      if (!(e.has & (i ? PV5_AR_Y : PV5_AR_X))) continue;
+      double lo = e.lo[i][k], hi = e.hi[i][k];
+      if (isnan(lo) && isnan(hi)) continue;
+      // Ends along axis i in window pixels; one beyond the axis's low end
+      // (a log axis's 0 and below) lies far past the frame that way.
+      double scale = i ? m.by : m.bx;
+      auto end = [&](double d) {
+        double q = i ? m.Y(d) : m.X(d);
+        return isfinite(q) ? q : (scale > 0 ? -1e9 : 1e9);
+      };
+      double e0 = isnan(lo) ? P[i] : end(v[i] - lo);
+      double e1 = isnan(hi) ? P[i] : end(v[i] + hi);
+      bool c0 = !isnan(lo) && fabs(e0) < 1e9, c1 = !isnan(hi) && fabs(e1) < 1e9;
+      add_bar(p, box, i, P[0], P[1], e0, e1, c0, c1, cap, &b);
+    }
+  }
+  put_bars(p, s, b);
+}
+
+// The legend's sample of an error-bar series: a bar with its caps in the
+// middle of the sample from s0 to s1 (window pixels) on the row at mid,
+// half h high; upright for y errors, across for x errors.
+void errorbar_sample(const ax_place &p, const ax_series &s, double s0, double s1, double mid,
+                     double h) {
+  const ax_errs &e = *s.err;
+  const double all[4] = {-INFINITY, -INFINITY, INFINITY, INFINITY};
+  double cap = fmin(e.capsize * dpi / 72.0, s1 - s0), c = (s0 + s1) / 2;
+  ax_bars b;
+  if (e.has & PV5_AR_Y) add_bar(p, all, 1, c, mid, mid + h, mid - h, true, true, cap, &b);
+  if (e.has & PV5_AR_X) add_bar(p, all, 0, c, mid, s0, s1, true, true, fmin(cap, 2 * h), &b);
+  put_bars(p, s, b);
 }
 
 // How many of a's data points (curves, markers, fills) fall in box b.
@@ -934,18 +1206,29 @@ void draw_legend(const ax_place &p, const ax_map &m, const ax_axes &a, const ax_
     double asc = t.y - t.box[1], desc = t.box[3] - t.y;
     t.x += b[0], t.y += b[1];
     double mid = t.y - (asc - desc) / 2;
-    if (s.kind == PV5_SERIES_CURVE) {
+    // Contour lines show a line of their middle colour, bands a patch.
+    if (s.kind == PV5_SERIES_CURVE || (s.contour && !s.contour->filled)) {
       line_pen pen = pen_of(p, s.rgb, s.style, s.width);
       ax_dash dash;
       curve_dashes(p, s.style, s.width, &dash);
       if (dash.ls.nseg) pen.dash = &dash.ls;
       std::vector<float> lx = {p.px(s0), p.px(s1)}, ly = {p.py(mid), p.py(mid)};
       put_line(p, pen, lx, ly);
+    } else if (s.err) {
+      errorbar_sample(p, s, s0, s1, mid, (asc + desc) / 2);
     } else if (s.kind == PV5_SERIES_MARKERS) {
       // One marker of the series' own look, at the sample's place.
       ax_series one;
-      one.kind = s.kind, one.style = s.style, one.width = s.width;
+      // As large as the series' markers, up to the row's height.
+      one.kind = s.kind, one.style = s.style, one.width = fminf(s.width, float(kLegendFont));
       for (int k = 0; k < 3; k++) one.rgb[k] = s.rgb[k];
+      if (s.marks) {
+        // Its shape, fill and edge; sizes and colours of each point's own
+        // stay with the points.
+        one.marks = std::make_shared<ax_marks>();
+        one.marks->open = s.marks->open, one.marks->edge_given = s.marks->edge_given;
+        memcpy(one.marks->edge, s.marks->edge, sizeof one.marks->edge);
+      }
       const double zero = 0;
       one.x.append(reinterpret_cast<const unsigned char *>(&zero), 1);
       one.y.append(reinterpret_cast<const unsigned char *>(&zero), 1);
@@ -1002,6 +1285,29 @@ void reset_range(ax_series &s) {
   add_range(s, 0);
 }
 
+// Series s's ranges widened by the ends of its error bars from its
+// first'th point on, so that automatic limits show whole bars.  An end at
+// or below 0 does not count on a log axis: its bar runs to the frame.
+void add_err_range(ax_series &s, size_t first) {
+  const ax_errs &e = *s.err;
+  for (int i = 0; i < 2; i++) {
+    if (!(e.has & (i ? PV5_AR_Y : PV5_AR_X))) continue;
+    const ax_values &v = i ? s.y : s.x;
+    double l = s.lo[i], h = s.hi[i], p = s.pos[i];
+    for (size_t k = first; k < v.size(); k++) {
+      double d = v[k];
+      if (!isfinite(d)) continue;
+      double a = d - e.lo[i][k], b = d + e.hi[i][k];  // NaN where no bar
+      if (isfinite(a)) {
+        l = a < l ? a : l;
+        if (a > 0 && a < p) p = a;
+      }
+      if (isfinite(b)) h = b > h ? b : h;
+    }
+    s.lo[i] = l, s.hi[i] = h, s.pos[i] = p;
+  }
+}
+
 // Log axes need data above 0 to draw with automatic limits.
 bool log_has_data(const char *op, const ax_axes &a) {
   for (int i = 0; i < 2; i++) {
@@ -1044,11 +1350,13 @@ double data_reach(const ax_place &p, const ax_axes &a) {
   double px = dpi / 72.0, unit = 1 / (p.kx * p.c->t.sx);
   double m = kFrameWidth * px;
   for (const ax_series &s : a.series)
-    if (s.kind == PV5_SERIES_CURVE)
+    if (s.kind == PV5_SERIES_CURVE || s.kind == PV5_SERIES_ERRORBAR)
       m = fmax(m, s.width * px);
     else if (s.kind == PV5_SERIES_MARKERS)
-      m = fmax(m, s.width * px + 2 * px);
+      m = fmax(m, (s.marks ? fmax(s.width, s.marks->most) : s.width) * px + 2 * px);
   for (const ax_rule &r : a.rules) m = fmax(m, r.width * px);
+  for (const ax_series &s : a.series)
+    if (s.contour && !s.contour->filled) m = fmax(m, s.contour->width * px);
   return m / 2 + unit + 3;
 }
 
@@ -1136,12 +1444,16 @@ void draw_axes(const fig_canvas &c, const ax_axes &a, const int *only) {
   double box[4] = {f[0], f[1], f[2], f[3]};
   if (a.grid) draw_grid(p, m, L);
   for (const ax_series &s : a.series) {
-    if (s.image)
+    if (s.contour)
+      draw_contour(p, m, box, a.wix, *s.contour);
+    else if (s.image)
       draw_image(p, m, box, *s.image);
     else if (s.kind == PV5_SERIES_CURVE)
       draw_curve(p, m, box, s);
     else if (s.kind == PV5_SERIES_MARKERS)
       draw_markers(p, m, box, s);
+    else if (s.err)
+      draw_errorbars(p, m, box, s);
     else
       draw_fill(p, m, box, s);
   }
@@ -1188,10 +1500,11 @@ void draw_axes(const fig_canvas &c, const ax_axes &a, const int *only) {
   // The colour bar: the image's colours bottom to top, framed, ticked on
   // its right.
   if (L.bar >= 0 && !only) {
-    const ax_image &im = *a.series[size_t(L.bar)].image;
-    int n = int(im.rgb.size() / 3);
+    double blo, bhi;
+    const std::vector<float> &rgb = bar_colours(a, L.bar, &blo, &bhi);
+    int n = int(rgb.size() / 3);
     std::vector<uint32_t> bands(static_cast<size_t>(n));
-    for (int k = 0; k < n; k++) bands[size_t(n - 1 - k)] = argb(&im.rgb[3 * size_t(k)]);
+    for (int k = 0; k < n; k++) bands[size_t(n - 1 - k)] = argb(&rgb[3 * size_t(k)]);
     const double *q = L.barbox;
     double place[4] = {p.px(q[0]), p.py(q[3]), p.px(q[2]), p.py(q[1])};
     fig_draw_cells(c, bands.data(), 1, n, place, place);
@@ -1326,7 +1639,7 @@ int32_t axes_add_series(int32_t wix, int32_t an, int32_t kind, int32_t style, fl
     plat_diag("Record \"as\": %d points are past window %d's memory budget (--keep)", n, wix);
     return -1;
   }
-  ax_series s{kind, style, width, {rgb[0], rgb[1], rgb[2]}, {}, {}, nullptr};
+  ax_series s{kind, style, width, {rgb[0], rgb[1], rgb[2]}, {}, {}, nullptr, nullptr};
   if (!decode_xy(n, xy, &s.x, &s.y)) {
     fig_unreserve(wix, bytes);
     plat_diag("Record \"as\": no memory for %d points", n);
@@ -1353,6 +1666,16 @@ int32_t axes_series_data(int32_t wix, int32_t an, int32_t sn, bool replace, bool
     return -1;
   }
   ax_series &s = a->series[size_t(sn)];
+  if (s.contour) {
+    plat_diag("Record \"ad\": series %d of axes %d is a contour: its samples come through \"ae\"",
+              sn, an);
+    return -1;
+  }
+  if (s.err) {
+    plat_diag("Record \"ad\": series %d of axes %d is error bars, whose points come by \"ar\"", sn,
+              an);
+    return -1;
+  }
   size_t before = s.x.size();
   size_t after = replace ? size_t(n) : before + size_t(n);
   if (after > before && !fig_reserve(wix, 16 * (after - before))) {
@@ -1403,6 +1726,163 @@ int32_t axes_series_data(int32_t wix, int32_t an, int32_t sn, bool replace, bool
   return 0;
 }
 
+namespace {
+
+// "ae" for a contour series: n samples from offset on.
+int32_t contour_data(int32_t wix, ax_contour &c, int32_t offset, int32_t n,
+                     const unsigned char *z) {
+  if (offset < 0 || size_t(offset) > c.written) {
+    plat_diag("Record \"ae\" has offset %d: it must be 0..%zu, the samples written so far", offset,
+              c.written);
+    return -1;
+  }
+  if (size_t(offset) + size_t(n) > c.z.size()) {
+    plat_diag("Record \"ae\" has n %d from offset %d: the grid has %zu samples", n, offset,
+              c.z.size());
+    return -1;
+  }
+  if (n) memcpy(c.z.data() + offset, z, size_t(n) * 4);
+  c.written = std::max(c.written, size_t(offset) + size_t(n));
+  c.stale = true;
+  if (c.written == c.z.size()) redraw(wix);
+  return 0;
+}
+
+// n points of an "ar" record at data appended to series s: x, y, then the
+// errors it has, each a column of n doubles; false when out of memory
+// (what was appended is then cut off again).
+bool append_errs(ax_series &s, size_t n, const unsigned char *data) {
+  ax_errs &e = *s.err;
+  size_t before = s.x.size();
+  const unsigned char *col = data;
+  auto next = [&](ax_values &v) {
+    bool ok = v.append(col, n);
+    col += 8 * n;
+    return ok;
+  };
+  bool ok = next(s.x) && next(s.y);
+  for (int i = 1; ok && i >= 0; i--)
+    if (e.has & (i ? PV5_AR_Y : PV5_AR_X)) ok = next(e.lo[i]) && next(e.hi[i]);
+  if (!ok) {
+    s.x.cut(before), s.y.cut(before);
+    for (int i = 0; i < 2; i++) e.lo[i].cut(before), e.hi[i].cut(before);
+  }
+  return ok;
+}
+
+// The bytes series s's points and errors hold, as counted in the budget.
+size_t err_bytes(int32_t has, size_t n) { return 8 * size_t(PV5_AR_VALUES(has)) * n; }
+
+}  // namespace
+
+int32_t axes_error_bars(int32_t wix, int32_t an, int32_t sn, bool replace, bool more, int32_t has,
+                        float capsize, float width, const float rgb[3], int32_t style, int32_t n,
+                        const unsigned char *data, int32_t *num) {
+  ax_axes *a = axes_ok("ar", wix, an);
+  if (!a) return -1;
+  if (sn == -1) {
+    if (a->series.size() >= PV5_AX_MAXSERIES) {
+      plat_diag("Record \"ar\": axes %d has %d series already, the most it takes", an,
+                PV5_AX_MAXSERIES);
+      return -1;
+    }
+    size_t bytes = sizeof(ax_series) + sizeof(ax_errs) + err_bytes(has, size_t(n));
+    if (!fig_reserve(wix, bytes)) {
+      plat_diag("Record \"ar\": %d points are past window %d's memory budget (--keep)", n, wix);
+      return -1;
+    }
+    ax_series s{PV5_SERIES_ERRORBAR, style, width, {rgb[0], rgb[1], rgb[2]}, {}, {}, nullptr};
+    s.err = std::make_shared<ax_errs>();
+    s.err->has = has, s.err->capsize = capsize;
+    if (!append_errs(s, size_t(n), data)) {
+      fig_unreserve(wix, bytes);
+      plat_diag("Record \"ar\": no memory for %d points", n);
+      return -1;
+    }
+    reset_range(s);
+    add_err_range(s, 0);
+    a->series.push_back(std::move(s));
+    if (!log_has_data("ar", *a)) {
+      a->series.pop_back();
+      fig_unreserve(wix, bytes);
+      return -1;
+    }
+    *num = int32_t(a->series.size()) - 1;
+    // A series in pieces is drawn after its last, as "ad" pieces are.
+    a->pending = more;
+    if (!more) redraw(wix);
+    return 0;
+  }
+  if (size_t(sn) >= a->series.size()) {
+    plat_diag("Record \"ar\": series %d is not in axes %d", sn, an);
+    return -1;
+  }
+  ax_series &s = a->series[size_t(sn)];
+  if (!s.err) {
+    plat_diag("Record \"ar\": series %d of axes %d is not error bars", sn, an);
+    return -1;
+  }
+  ax_errs &e = *s.err;
+  if (!replace && has != e.has) {
+    plat_diag("Record \"ar\" has has %d: the points of series %d carry has %d", has, sn, e.has);
+    return -1;
+  }
+  size_t before = s.x.size();
+  size_t old_bytes = err_bytes(e.has, before);
+  size_t new_bytes = err_bytes(has, replace ? size_t(n) : before + size_t(n));
+  if (new_bytes > old_bytes && !fig_reserve(wix, new_bytes - old_bytes)) {
+    plat_diag("Record \"ar\": %d points are past window %d's memory budget (--keep)", n, wix);
+    return -1;
+  }
+  double lim0[4] = {NAN, NAN, NAN, NAN};
+  if (!more && !a->pending) auto_limits(*a, lim0);
+  // Replaced points keep the old aside until the new are known to be
+  // drawable, as "ad" does.
+  ax_values ox, oy;
+  ax_errs old;
+  double keep[6];
+  memcpy(keep, s.lo, sizeof s.lo), memcpy(keep + 2, s.hi, sizeof s.hi);
+  memcpy(keep + 4, s.pos, sizeof s.pos);
+  bool stored;
+  if (replace) {
+    ox.swap(s.x), oy.swap(s.y);
+    old.has = e.has;
+    for (int i = 0; i < 2; i++) old.lo[i].swap(e.lo[i]), old.hi[i].swap(e.hi[i]);
+    e.has = has;
+    stored = append_errs(s, size_t(n), data);
+    reset_range(s);
+    add_err_range(s, 0);
+  } else {
+    stored = append_errs(s, size_t(n), data);
+    add_range(s, before);
+    add_err_range(s, before);
+  }
+  if (!stored) plat_diag("Record \"ar\": no memory for %d points", n);
+  if (!stored || !log_has_data("ar", *a)) {
+    if (replace) {
+      s.x.swap(ox), s.y.swap(oy);
+      e.has = old.has;
+      for (int i = 0; i < 2; i++) e.lo[i].swap(old.lo[i]), e.hi[i].swap(old.hi[i]);
+    } else {
+      s.x.cut(before), s.y.cut(before);
+      for (int i = 0; i < 2; i++) e.lo[i].cut(before), e.hi[i].cut(before);
+    }
+    memcpy(s.lo, keep, sizeof s.lo), memcpy(s.hi, keep + 2, sizeof s.hi);
+    memcpy(s.pos, keep + 4, sizeof s.pos);
+    if (new_bytes > old_bytes) fig_unreserve(wix, new_bytes - old_bytes);
+    return -1;
+  }
+  if (new_bytes < old_bytes) fig_unreserve(wix, old_bytes - new_bytes);
+  *num = sn;
+  a->pending = more;
+  if (more) return 0;
+  double lim1[4];
+  auto_limits(*a, lim1);
+  if (!((a->zoomed || memcmp(lim0, lim1, sizeof lim0) == 0) && fig_redraw_axes_data(wix, a)))
+    redraw(wix);
+  return 0;
+}
+
 int32_t axes_add_image(int32_t wix, int32_t an, int32_t iw, int32_t ih, const double extent[4],
                        int32_t ncolors, const unsigned char *rgb, double vmin, double vmax,
                        bool colorbar, int32_t n, const unsigned char *z, int32_t *num) {
@@ -1433,7 +1913,7 @@ int32_t axes_add_image(int32_t wix, int32_t an, int32_t iw, int32_t ih, const do
   m->z.assign(total, 0.0f);
   if (n) memcpy(m->z.data(), z, size_t(n) * 4);
   m->filled = size_t(n);
-  ax_series s{PV5_SERIES_IMAGE, 0, 0, {0, 0, 0}, {}, {}, m};
+  ax_series s{PV5_SERIES_IMAGE, 0, 0, {0, 0, 0}, {}, {}, m, nullptr};
   a->series.push_back(std::move(s));
   if (!log_has_data("ai", *a)) {
     a->series.pop_back();
@@ -1454,9 +1934,11 @@ int32_t axes_image_data(int32_t wix, int32_t an, int32_t sn, int32_t offset, int
     plat_diag("Record \"ae\": series %d is not in axes %d", sn, an);
     return -1;
   }
+  if (ax_contour *c = a->series[size_t(sn)].contour.get())
+    return contour_data(wix, *c, offset, n, z);
   ax_image *m = a->series[size_t(sn)].image.get();
   if (!m) {
-    plat_diag("Record \"ae\": series %d of axes %d is not an image", sn, an);
+    plat_diag("Record \"ae\": series %d of axes %d is not an image or a contour", sn, an);
     return -1;
   }
   if (offset < 0 || size_t(offset) > m->filled) {
@@ -1475,6 +1957,116 @@ int32_t axes_image_data(int32_t wix, int32_t an, int32_t sn, int32_t offset, int
   // A live image without a colour bar changes only the data layer.
   if (m->filled == m->z.size() && !(bar_series(*a) != sn && fig_redraw_axes_data(wix, a)))
     redraw(wix);
+  return 0;
+}
+
+int32_t axes_add_contour(int32_t wix, int32_t an, int32_t iw, int32_t ih, const double extent[4],
+                         bool filled, int32_t nlevels, const double *levels, int32_t count,
+                         int32_t ncolors, const unsigned char *rgb, int32_t style, float width,
+                         int32_t n, const unsigned char *z, int32_t *num) {
+  ax_axes *a = axes_ok("ac", wix, an);
+  if (!a) return -1;
+  if (a->series.size() >= PV5_AX_MAXSERIES) {
+    plat_diag("Record \"ac\": axes %d has %d series already, the most it takes", an,
+              PV5_AX_MAXSERIES);
+    return -1;
+  }
+  // The grid has to have a place on a log axis: made in data units, its
+  // lines would be drawn only where they are above 0.
+  for (int i = 0; i < 2; i++)
+    if (a->log[i] && !(extent[2 * i] > 0 && extent[2 * i + 1] > 0)) {
+      plat_diag("Record \"ac\": the %s axis is log and extent[%d..%d] (%g, %g) is not above 0",
+                i ? "y" : "x", 2 * i, 2 * i + 1, extent[2 * i], extent[2 * i + 1]);
+      return -1;
+    }
+  size_t bytes = sizeof(ax_series) + contour_bytes(iw, ih, nlevels, ncolors);
+  if (!fig_reserve(wix, bytes)) {
+    plat_diag("Record \"ac\": a grid of %d x %d samples is past window %d's memory budget (--keep)",
+              iw, ih, wix);
+    return -1;
+  }
+  auto c = std::make_shared<ax_contour>();
+  c->iw = iw, c->ih = ih, c->filled = filled;
+  memcpy(c->extent, extent, sizeof c->extent);
+  c->given.assign(levels, levels + nlevels);
+  c->count = count;
+  c->rgb.resize(3 * size_t(ncolors));
+  memcpy(c->rgb.data(), rgb, c->rgb.size() * 4);
+  c->style = style, c->width = width;
+  c->z.assign(size_t(iw) * size_t(ih), 0.0f);
+  if (n) memcpy(c->z.data(), z, size_t(n) * 4);
+  c->written = size_t(n);
+  // The series' own colour (a legend's patch): the middle of its table.
+  ax_series s{PV5_SERIES_CONTOUR, style, width, {0, 0, 0}, {}, {}, nullptr};
+  contour_colour(c->rgb.data(), ncolors, 0, 1, s.rgb);
+  s.contour = c;
+  a->series.push_back(std::move(s));
+  *num = int32_t(a->series.size()) - 1;
+  if (c->written == c->z.size()) redraw(wix);
+  return 0;
+}
+
+int32_t axes_set_marks(int32_t wix, int32_t an, int32_t sn, int32_t flags, const float edge[3],
+                       int32_t ncolors, const unsigned char *rgb, double vmin, double vmax,
+                       int32_t offset, int32_t n, const unsigned char *sizes,
+                       const unsigned char *values) {
+  ax_axes *a = axes_ok("am", wix, an);
+  if (!a) return -1;
+  if (sn < 0 || size_t(sn) >= a->series.size()) {
+    plat_diag("Record \"am\": series %d is not in axes %d", sn, an);
+    return -1;
+  }
+  ax_series &s = a->series[size_t(sn)];
+  if (s.kind != PV5_SERIES_MARKERS) {
+    plat_diag("Record \"am\": series %d of axes %d is not markers", sn, an);
+    return -1;
+  }
+  const bool sized = flags & PV5_AM_SIZES, valued = flags & PV5_AM_VALUES;
+  const ax_marks *old = s.marks.get();
+  // A piece goes on from where the arrays it carries reach (or starts them
+  // again at 0).
+  size_t reach = SIZE_MAX;
+  if (sized) reach = std::min(reach, old ? old->size.size() : 0);
+  if (valued) reach = std::min(reach, old ? old->value.size() : 0);
+  if ((sized || valued) && size_t(offset) > reach) {
+    plat_diag("Record \"am\" has offset %d: it must be 0..%zu, the points given so far", offset,
+              reach);
+    return -1;
+  }
+  size_t end = size_t(offset) + size_t(n);
+  size_t was = old ? 4 * (old->size.size() + old->value.size() + old->rgb.size()) : 0;
+  size_t now = 4 * ((sized ? end : 0) + (valued ? end + 3 * size_t(ncolors) : 0));
+  if (now > was && !fig_reserve(wix, now - was)) {
+    plat_diag("Record \"am\": %d points are past window %d's memory budget (--keep)", n, wix);
+    return -1;
+  }
+  if (now < was) fig_unreserve(wix, was - now);
+  if (!s.marks) s.marks = std::make_shared<ax_marks>();
+  ax_marks &k = *s.marks;
+  k.open = flags & PV5_AM_OPEN, k.edge_given = flags & PV5_AM_EDGE;
+  k.colorbar = flags & PV5_AM_COLORBAR;
+  memcpy(k.edge, edge, sizeof k.edge);
+  if (sized) {
+    k.size.resize(end);
+    if (n) memcpy(k.size.data() + offset, sizes, 4 * size_t(n));
+  } else {
+    k.size.clear();
+  }
+  k.most = 0;
+  for (float v : k.size) k.most = fmaxf(k.most, v);
+  if (valued) {
+    k.value.resize(end);
+    if (n) memcpy(k.value.data() + offset, values, 4 * size_t(n));
+    k.rgb.resize(3 * size_t(ncolors));
+    memcpy(k.rgb.data(), rgb, k.rgb.size() * 4);
+    k.vmin = vmin, k.vmax = vmax;
+  } else {
+    k.value.clear(), k.rgb.clear();
+  }
+  k.stale = true;
+  a->gen++;  // a colour bar may come, go or change its range
+  a->pending = flags & PV5_AM_MORE;
+  if (!a->pending) redraw(wix);
   return 0;
 }
 

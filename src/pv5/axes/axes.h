@@ -39,6 +39,16 @@ int32_t axes_add_series(int32_t wix, int32_t a, int32_t kind, int32_t style, flo
 // pieces follow, and the window is drawn after the last of them.
 int32_t axes_series_data(int32_t wix, int32_t a, int32_t s, bool replace, bool more, int32_t n,
                          const unsigned char *xy);
+// Error bars ("ar"): series sn -1 makes a new error-bar series (*num its
+// number) of the look given; otherwise the n points are appended to
+// error-bar series sn (has as its own), or replace its points (replace),
+// and *num is sn.  data holds n x, n y, then n lower and n upper errors of
+// y (has PV5_AR_Y) and of x (PV5_AR_X), unaligned doubles, each error 0 or
+// more or NaN.  more: further pieces follow, and the window is drawn after
+// the last of them.
+int32_t axes_error_bars(int32_t wix, int32_t a, int32_t sn, bool replace, bool more, int32_t has,
+                        float capsize, float width, const float rgb[3], int32_t style, int32_t n,
+                        const unsigned char *data, int32_t *num);
 // A new image series: iw x ih samples (2 and up each), sample (0, 0) at
 // data (extent[0], extent[2]) and the last at (extent[1], extent[3]);
 // ncolors colours rgb (r, g, b triples) spread over vmin .. vmax (NaN: from
@@ -47,10 +57,31 @@ int32_t axes_series_data(int32_t wix, int32_t a, int32_t s, bool replace, bool m
 int32_t axes_add_image(int32_t wix, int32_t a, int32_t iw, int32_t ih, const double extent[4],
                        int32_t ncolors, const unsigned char *rgb, double vmin, double vmax,
                        bool colorbar, int32_t n, const unsigned char *z, int32_t *num);
-// n samples of image series s written from sample offset on (at most the
-// number written so far).
+// n samples of image (or contour) series s written from sample offset on
+// (at most the number written so far).
 int32_t axes_image_data(int32_t wix, int32_t a, int32_t s, int32_t offset, int32_t n,
                         const unsigned char *z);
+// A new contour series ("ac"): lines (or, filled, bands) of an iw x ih
+// grid placed as an image's samples are; nlevels levels (increasing), or
+// none and about count round ones over the samples; ncolors colours rgb (r,
+// g, b triples), one for all or a table sampled per line or band; lines in
+// dash style and width points.  The first n samples (unaligned floats) are
+// at z; the rest follow through axes_image_data.
+int32_t axes_add_contour(int32_t wix, int32_t a, int32_t iw, int32_t ih, const double extent[4],
+                         bool filled, int32_t nlevels, const double *levels, int32_t count,
+                         int32_t ncolors, const unsigned char *rgb, int32_t style, float width,
+                         int32_t n, const unsigned char *z, int32_t *num);
+
+// The look of markers series s beyond "as" ("am", flags PV5_AM_*): open
+// shapes, the edge colour edge, and from point offset on n sizes (points)
+// and n values (unaligned floats, each array when its flag is set, the
+// arrays then ending at offset + n) coloured through ncolors colours rgb
+// over vmin .. vmax (NaN: the values'); a colour bar for them; with
+// PV5_AM_MORE the window is drawn after a later record.
+int32_t axes_set_marks(int32_t wix, int32_t a, int32_t s, int32_t flags, const float edge[3],
+                       int32_t ncolors, const unsigned char *rgb, double vmin, double vmax,
+                       int32_t offset, int32_t n, const unsigned char *sizes,
+                       const unsigned char *values);
 // Text of len bytes at s, at data point (x, y): size points, angle
 // degrees, just 0..1, colour rgb.
 int32_t axes_add_text(int32_t wix, int32_t a, double x, double y, float size, float angle,

@@ -87,6 +87,11 @@ void fig_fill_polygon(const fig_canvas &c, const line_pen &pen, int32_t n, const
   pathop(c.t, pen, true, n, x, y);
 }
 
+void fig_fill_pieces(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
+                     const float *y) {
+  path_fill_pieces(c.t, pen, n, x, y);
+}
+
 void fig_open_context(const fig_canvas &c) { cairo_save(c.t.ctx); }
 
 void fig_close_context(const fig_canvas &c) { cairo_restore(c.t.ctx); }

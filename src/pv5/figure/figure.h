@@ -113,12 +113,24 @@ const tab *fig_raster_table(const fig_raster &r);
 // ------------------------------------------------ markers (marker.cc)
 
 // Marker shapes.  Each is a unit outline in one table (marker.cc), so a new
-// shape is a new row there and a new name here.
+// shape is a new row there and a new name here.  The first four keep the
+// numbers the "as" record gave them before the others came.
 enum fig_mark_shape : int32_t {
   FIG_MARK_CIRCLE,
   FIG_MARK_SQUARE,
   FIG_MARK_PLUS,
   FIG_MARK_CROSS,
+  FIG_MARK_POINT,  // a circle half the size
+  FIG_MARK_TRIANGLE_UP,
+  FIG_MARK_TRIANGLE_DOWN,
+  FIG_MARK_TRIANGLE_LEFT,
+  FIG_MARK_TRIANGLE_RIGHT,
+  FIG_MARK_DIAMOND,
+  FIG_MARK_PENTAGON,
+  FIG_MARK_HEXAGON,
+  FIG_MARK_STAR,
+  FIG_MARK_VLINE,
+  FIG_MARK_HLINE,
   FIG_MARK_SHAPES  // how many there are
 };
 
@@ -126,7 +138,8 @@ enum fig_mark_shape : int32_t {
 // Sizes and widths are in the canvas's user units: size across the shape
 // (a circle's diameter, a square's side), edge_width the outline's stroke
 // (0: one pixel of the canvas).  A colour with alpha 0 is not drawn: the
-// shapes that are strokes only (+, x) draw their edge and no fill.
+// shapes that are strokes only (+, x, |, _) draw their edge and no fill,
+// and an open shape is one whose fill has alpha 0.
 struct fig_markers {
   int32_t n;
   const float *x, *y;
@@ -134,9 +147,15 @@ struct fig_markers {
   float size;
   float fill[4], edge[4];  // r, g, b, alpha, 0..1
   float edge_width;
-  // Per marker, when given (n each; rgba 4 n): not drawn yet, null.
+  // Per marker, when given (null: all alike): sizes (n, user units, in
+  // place of size; 0 draws nothing), and colours as indices (n) into a
+  // palette of npalette rgba entries, each taking the place of the fill
+  // (or of the edge when colour_edge: open shapes and strokes).
   const float *sizes;
-  const float *rgba;
+  const uint16_t *colour;
+  const float *palette;
+  int32_t npalette;
+  bool colour_edge;
 };
 
 // Whether a shape is drawn as strokes only, so it has no fill.
@@ -183,6 +202,10 @@ void fig_close_context(const fig_canvas &c);
 // own table, drawn unsmoothed (image.cc); text (text.cc).
 void fig_fill_polygon(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
                       const float *y);
+// Many polygons, a non-finite point between each two, filled as one path
+// (no seams where they meet), through cairo on either device (draw.cc).
+void fig_fill_pieces(const fig_canvas &c, const line_pen &pen, int32_t n, const float *x,
+                     const float *y);
 void fig_draw_raster(const fig_canvas &c, const fig_raster &r);
 void fig_draw_text(const fig_canvas &c, const fig_text &t);
 // Markers: on pixels one small image of the shape, made once and laid over
