@@ -96,7 +96,7 @@ _SIGNATURES = {
     "pv5c_running": (_I, [_H]),
     "pv5c_cr": (_I, [_H, _I, _F, _F, _F, _F, c_int32_p]),
     "pv5c_de": (_I, [_H, _I, c_int32_p]),
-    "pv5c_st": (_I, [_H, _I, _I, _I, _I, c_float_p, c_int32_p]),
+    "pv5c_st_rgb": (_I, [_H, _I, _I, _I, _I, c_float_p, c_int32_p]),
     "pv5c_er": (_I, [_H, _I, c_int32_p]),
     "pv5c_fl": (_I, [_H, c_int32_p]),
     "pv5c_dr": (_I, [_H, _I, ctypes.POINTER(Line), c_int32_p]),

@@ -22,7 +22,7 @@ from .vocab import index as _index
 
 class Palette:
     """The line colour table of one server as the package keeps it; send
-    is the server's call that loads a table (r, g, b planes, n)."""
+    is the server's call that loads a table ((r, g, b) triples, n)."""
 
     def __init__(self, send):
         self._send_table = send
@@ -67,8 +67,7 @@ class Palette:
             self.table.append(key)
             i = len(self.table) - 1
         if len(self.table) > self.sent:
-            planar = np.ascontiguousarray(np.asarray(self.table, dtype=np.float32).T)
-            self._send_table(planar, len(self.table))
+            self._send_table(np.asarray(self.table, dtype=np.float32), len(self.table))
             self.sent = len(self.table)
         return i
 

@@ -285,6 +285,6 @@ class Server:
         """Window k was flushed, or closed: nothing of it is waiting."""
         self._drawn.discard(k)
 
-    def _load_table(self, planar, n):
-        """Loads the palette's colour table (r, g, b planes of n colours)."""
-        self._call("st", self._lib.pv5c_st, 1, 1, 0, n, fptr(planar))
+    def _load_table(self, rgb, n):
+        """Loads the palette's colour table (n (r, g, b) triples)."""
+        self._call("st", self._lib.pv5c_st_rgb, 1, 1, 0, n, fptr(rgb))

@@ -133,18 +133,17 @@ class Window:
             raise ValueError(
                 "colors: expected 1 to 256 (r, g, b) triples, got shape %s" % (table.shape,)
             )
-        planar = np.ascontiguousarray(table.T)
         # The server's table is this one now: the palette of named colours,
         # which every Window and Axes of the server asks, starts afresh.
         self.server._palette.reset(table)
         self._call(
             "st",
-            self._lib.pv5c_st,
+            self._lib.pv5c_st_rgb,
             _style(style),
             _width(width),
             i16(color, "color"),
             len(table),
-            fptr(planar),
+            fptr(table),
         )
 
     def plot(self, x, y, color=0, width=1, style="solid"):

@@ -161,6 +161,34 @@ def test_any_real_dtype_and_byte_order_draws_the_same(tmp_path):
             w.fill(np.ones((2, 2)), np.ones((2, 2)))
 
 
+# The same mistake through a Window and through an Axes: each pair raises
+# the same exception type, and nothing is drawn.
+SAME_MISTAKES = [
+    ("complex numbers", lambda o: o.plot([1j, 2], [0, 1]), TypeError),
+    ("strings as data", lambda o: o.plot(["a", "b"], [0, 1]), TypeError),
+    ("complex fill", lambda o: o.fill([0, 1, 1j], [0, 0, 1]), TypeError),
+    ("lengths differ", lambda o: o.plot([0, 1, 2], [0, 1]), ValueError),
+    ("2-D arrays", lambda o: o.fill(np.ones((2, 2)), np.ones((2, 2))), ValueError),
+    ("unknown colour name", lambda o: o.plot([0, 1], [0, 1], color="nocolour"), ValueError),
+    ("triple out of 0..1", lambda o: o.plot([0, 1], [0, 1], color=(2, 0, 0)), ValueError),
+    ("unknown style", lambda o: o.plot([0, 1], [0, 1], style="wavy"), ValueError),
+]
+
+
+@pytest.mark.parametrize("what,act,error", SAME_MISTAKES, ids=[m[0] for m in SAME_MISTAKES])
+def test_a_mistake_raises_the_same_type_through_window_and_axes(tmp_path, what, act, error):
+    with pv5.Server(headless=True, snapshot_dir=str(tmp_path)) as s:
+        w = s.window(1, 0.05, 0.05, 0.55, 0.42)
+        ax = w.axes(xlim=(0, 1), ylim=(0, 1))
+        w.flush()
+        before = read_png(tmp_path / "window1.png")
+        for target in (w, ax):
+            with pytest.raises(error):
+                act(target)
+        w.flush()
+        assert np.array_equal(read_png(tmp_path / "window1.png"), before)
+
+
 def test_ten_million_points_unbroken(tmp_path):
     out = tmp_path / "out"
     n = 10_000_000

@@ -228,8 +228,8 @@ int32_t do_sv(const pv5hdr &h, unsigned char *buf, size_t size) {
   ssize_t len = text_at("sv", buf, offsetof(pv5sv, path), size);
   if (len < 0) return -1;
   pv5sv r = decode<pv5sv>(buf, offsetof(pv5sv, path));
-  return fig_save(h.wnum, r.scale, reinterpret_cast<const char *>(buf + offsetof(pv5sv, path)),
-                  "Record \"sv\"");
+  return fig_save(h.wnum, r.scale, axes_dpi(),
+                  reinterpret_cast<const char *>(buf + offsetof(pv5sv, path)), "Record \"sv\"");
 }
 
 int32_t do_sp(const pv5hdr &h, unsigned char *buf, size_t size) {
@@ -241,7 +241,7 @@ int32_t do_sp(const pv5hdr &h, unsigned char *buf, size_t size) {
       plat_diag("Record \"sp\" has size[%d] %g inches, outside 0.1..200", i, r.size[i]);
       return -1;
     }
-  return fig_save_page(h.wnum, r.scale, r.size[0], r.size[1],
+  return fig_save_page(h.wnum, r.scale, axes_dpi(), r.size[0], r.size[1],
                        reinterpret_cast<const char *>(buf + offsetof(pv5sp, path)),
                        "Record \"sp\"");
 }
@@ -356,7 +356,7 @@ bool points_ok(const char *op, int32_t n, size_t off, size_t size) {
     plat_diag("Record \"%s\" has n %d: it must be 0 or more", op, n);
     return false;
   }
-  size_t need = off + 16 * size_t(n);
+  size_t need = off + PV5_AX_POINT_SIZE * size_t(n);
   if (need <= size) return true;
   plat_diag(
       "Record \"%s\" has n %d: its points need %zu bytes, more than the %zu-byte transmit "
@@ -476,7 +476,7 @@ bool samples_ok(const char *op, int32_t n, size_t off, size_t size) {
     plat_diag("Record \"%s\" has n %d: it must be 0 or more", op, n);
     return false;
   }
-  size_t need = off + 4 * size_t(n);
+  size_t need = off + PV5_AX_SAMPLE_SIZE * size_t(n);
   if (need <= size) return true;
   plat_diag(
       "Record \"%s\" has n %d: its samples need %zu bytes, more than the %zu-byte "
@@ -518,7 +518,7 @@ int32_t do_ai(const pv5hdr &h, unsigned char *buf, size_t size) {
               r.vmax);
     return -1;
   }
-  size_t off = sizeof(pv5ai) + 12 * size_t(r.ncolors);
+  size_t off = sizeof(pv5ai) + PV5_AX_RGB_SIZE * size_t(r.ncolors);
   if (off > size) {
     plat_diag(
         "Record \"ai\" has ncolors %d: its colours need %zu bytes, more than the %zu-byte "
@@ -600,7 +600,7 @@ int32_t do_ac(const pv5hdr &h, unsigned char *buf, size_t size) {
       return -1;
     }
   size_t lev = sizeof(pv5ac), col = lev + 8 * size_t(r.nlevels);
-  size_t off = col + 12 * size_t(r.ncolors);
+  size_t off = col + PV5_AX_RGB_SIZE * size_t(r.ncolors);
   if (off > size) {
     plat_diag(
         "Record \"ac\" has nlevels %d and ncolors %d: they need %zu bytes, more than the "
@@ -703,8 +703,8 @@ int32_t do_am(const pv5hdr &h, unsigned char *buf, size_t size) {
       return -1;
     }
   }
-  const unsigned char *sizes = rgb + 12 * size_t(r.ncolors);
-  const unsigned char *values = sizes + (sized ? 4 * size_t(r.n) : 0);
+  const unsigned char *sizes = rgb + PV5_AX_RGB_SIZE * size_t(r.ncolors);
+  const unsigned char *values = sizes + (sized ? PV5_AX_SAMPLE_SIZE * size_t(r.n) : 0);
   if (sized)
     for (int32_t i = 0; i < r.n; i++) {
       float v;

@@ -28,8 +28,12 @@
 // the rasterizers of lines/), lookup.cc and raster.cc (the raster colour
 // table and the raster in progress), cursor.cc (the graphic cursor),
 // winevents.cc (what the user does to windows), orphan.cc (the client's
-// end).  Each has a header of its own naming the state it owns, and every
-// call points down that list but for the platform's handler callbacks.
+// end), refusal.cc (the words a refused command carries back), axes/ (the
+// axes pv5 keeps in a figure, laid out whenever they are drawn) and
+// explore.cc (the user's zoom and pan over them).  Each has a header of its
+// own naming the state it owns, and every call points downward, in the
+// order docs/architecture.md draws, but for the platform's handler
+// callbacks and the figure's calls of the axes it holds (fig_axes_calls).
 // Nothing here talks to X: platform/platform.h is the whole of the layer
 // below.  docs/architecture.md follows a "dr", an "rh" and an "rd" through
 // these files from the endpoint to the pixels.

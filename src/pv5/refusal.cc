@@ -10,7 +10,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "window.h"
+#include "wintable.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 // up (cursor.cc), and why exploring asks first whether a cursor is up.
 #include "winevents.h"
 
+#include "axes/axes.h"
 #include "cursor.h"
 #include "explore.h"
 #include "figure/figure.h"
@@ -53,7 +54,7 @@ int32_t QuartzEventHandler(const plat_event *ev, void *) {
       explore_window_changed(ev->win);
       return rescale_slot(slot);
     case kPlatWindowSave:
-      fig_save_both(slot);
+      fig_save_both(slot, axes_dpi());
       return kPlatHandled;
     default:
       return kPlatNotHandled;

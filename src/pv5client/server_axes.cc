@@ -25,7 +25,9 @@ int32_t slot_s32(pv5c *h) {
 }
 
 // Points a record with a head of off bytes carries at most.
-size_t piece_points(pv5c *h, size_t off) { return h->size > off ? (h->size - off) / 16 : 0; }
+size_t piece_points(pv5c *h, size_t off) {
+  return h->size > off ? (h->size - off) / PV5_AX_POINT_SIZE : 0;
+}
 
 void put_points(pv5c *h, size_t off, size_t n, const double *x, const double *y) {
   if (!n) return;
@@ -230,7 +232,7 @@ int pv5c_ax_image(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
   // The server checks every field; the library only cuts the samples to
   // the buffer: as many as fit after the colours, the rest in "ae" pieces.
   size_t head = PV5_AI_SIZE(ncolors, 0);
-  size_t k = h->size > head ? (h->size - head) / 4 : 0;
+  size_t k = h->size > head ? (h->size - head) / PV5_AX_SAMPLE_SIZE : 0;
   if (k > total) k = total;
   int rc = pv5c_begin_record(h, "ai", wnum, PV5_AI_SIZE(ncolors, k));
   if (rc != PV5C_OK) return rc;
@@ -243,8 +245,8 @@ int pv5c_ax_image(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
   for (int i = 0; i < 4; i++) put(h, offsetof(pv5ai, extent) + 8 * size_t(i), extent[i]);
   put(h, offsetof(pv5ai, vmin), vmin);
   put(h, offsetof(pv5ai, vmax), vmax);
-  if (ncolors) memcpy(bytes(h) + sizeof(pv5ai), rgb, 12 * size_t(ncolors));
-  if (k) memcpy(bytes(h) + head, z, 4 * k);
+  if (ncolors) memcpy(bytes(h) + sizeof(pv5ai), rgb, PV5_AX_RGB_SIZE * size_t(ncolors));
+  if (k) memcpy(bytes(h) + head, z, PV5_AX_SAMPLE_SIZE * k);
   int32_t r;
   rc = pv5c_command(h, PV5_AI_SIZE(ncolors, k), &r);
   if (rc != PV5C_OK) return rc;
@@ -252,7 +254,7 @@ int pv5c_ax_image(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
   if (r != 0) return PV5C_OK;
   int32_t s = slot_s32(h);
   if (series) *series = s;
-  size_t per = h->size > sizeof(pv5ae) ? (h->size - sizeof(pv5ae)) / 4 : 0;
+  size_t per = h->size > sizeof(pv5ae) ? (h->size - sizeof(pv5ae)) / PV5_AX_SAMPLE_SIZE : 0;
   if (k < total && per == 0)
     return pv5c_fail(h, PV5C_EARG, "the buffer holds no sample of an image");
   for (size_t done = k; done < total;) {
@@ -263,7 +265,7 @@ int pv5c_ax_image(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
     put(h, offsetof(pv5ae, series), s);
     put(h, offsetof(pv5ae, offset), int32_t(done));
     put(h, offsetof(pv5ae, n), int32_t(m));
-    memcpy(bytes(h) + sizeof(pv5ae), z + done, 4 * m);
+    memcpy(bytes(h) + sizeof(pv5ae), z + done, PV5_AX_SAMPLE_SIZE * m);
     rc = pv5c_command(h, PV5_AE_SIZE(m), &r);
     if (rc != PV5C_OK) return rc;
     if (reply) *reply = r;
@@ -335,7 +337,7 @@ int pv5c_ax_contour(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
   for (int i = 0; i < 4; i++) put(h, offsetof(pv5ac, extent) + 8 * size_t(i), extent[i]);
   size_t col = sizeof(pv5ac) + 8 * size_t(nlevels);
   if (nlevels) memcpy(bytes(h) + sizeof(pv5ac), levels, 8 * size_t(nlevels));
-  memcpy(bytes(h) + col, rgb, 12 * size_t(ncolors));
+  memcpy(bytes(h) + col, rgb, PV5_AX_RGB_SIZE * size_t(ncolors));
   if (k) memcpy(bytes(h) + head, z, 4 * k);
   int32_t r;
   rc = pv5c_command(h, PV5_AC_SIZE(nlevels, ncolors, k), &r);
@@ -385,7 +387,8 @@ int pv5c_ax_marks(pv5c *h, int wnum, int axes, int series, int flags, const floa
     put(h, offsetof(pv5am, vmin), vmin);
     put(h, offsetof(pv5am, vmax), vmax);
     unsigned char *p = bytes(h) + sizeof(pv5am);
-    if (ncolors) memcpy(p, rgb, 12 * size_t(ncolors)), p += 12 * size_t(ncolors);
+    if (ncolors)
+      memcpy(p, rgb, PV5_AX_RGB_SIZE * size_t(ncolors)), p += PV5_AX_RGB_SIZE * size_t(ncolors);
     if (sizes && k) memcpy(p, sizes + done, 4 * k), p += 4 * k;
     if (values && k) memcpy(p, values + done, 4 * k);
     int32_t r;

@@ -22,7 +22,7 @@ namespace {
 pv5c_axes *cur_axes = nullptr;
 std::string pending[3];    // x label, y label, title for the next "axes"
 int32_t last_series = -1;  // the series "plot" or "mark" added last, for "label series"
-// The line colour table the script loaded last ("st"), planar as sent:
+// The line colour table the script loaded last ("st"), (r, g, b) triples:
 // "plot" and "mark" name their colour by its index, as "dr" does.
 std::vector<float> table;
 
@@ -59,7 +59,7 @@ int colour_of(const std::string &word, float rgb[3], char *err, size_t errlen) {
   }
   if (k < 0 || size_t(k) >= n)
     return ctl_fail(err, errlen, "colour %d: the table loaded by \"st\" has %zu colours", k, n);
-  for (int i = 0; i < 3; i++) rgb[i] = table[size_t(i) * n + size_t(k)];
+  for (int i = 0; i < 3; i++) rgb[i] = table[3 * size_t(k) + size_t(i)];
   return 0;
 }
 
@@ -708,9 +708,7 @@ const char kCtlAxesHelp[] =
     "  view W AXES                     prints the limits shown: X0 X1 Y0 Y1\n"
     "  savepage W PATH WIDTH_IN HEIGHT_IN [SCALE]  saves on a page of that size in inches\n";
 
-void ctl_axes_table(const float *planar, int n) {
-  table.assign(planar, planar + 3 * (n > 0 ? n : 0));
-}
+void ctl_axes_table(const float *rgb, int n) { table.assign(rgb, rgb + 3 * (n > 0 ? n : 0)); }
 
 int ctl_axes_line(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   if (w[0] == "axes") return do_axes(w, h, out, err, errlen);

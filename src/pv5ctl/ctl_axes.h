@@ -11,9 +11,9 @@
 // line printed), -1 failed (reason in err); 1 when it is none of them.
 int ctl_axes_line(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen);
 
-// The line colour table (planar r, g, b planes of n colours) that "st"
-// loaded: "plot" and "mark" take their colours from it by index.
-void ctl_axes_table(const float *planar, int n);
+// The line colour table (n (r, g, b) triples) that "st" loaded: "plot" and
+// "mark" take their colours from it by index.
+void ctl_axes_table(const float *rgb, int n);
 
 // Their part of the usage text.
 extern const char kCtlAxesHelp[];

@@ -81,17 +81,13 @@ std::vector<std::vector<std::string>> groups(const Line &l) {
   return g;
 }
 
-// Trailing "R G B" triples (st) become planar reds, greens, blues.
-int colour_triples(Line &l, size_t first, std::vector<float> *planar, int *n) {
+// Trailing "R G B" triples (st), kept as triples: the library takes them so.
+int colour_triples(Line &l, size_t first, std::vector<float> *rgb, int *n) {
   size_t k = l.words.size() - first;
   if (k % 3) return bad(l, "colours come as R G B triples");
   *n = int(k / 3);
-  std::vector<float> t(k);
-  if (k && floats(l, first, k, t.data())) return -1;
-  planar->assign(k, 0.f);
-  for (int i = 0; i < *n; i++)
-    for (int c = 0; c < 3; c++) (*planar)[size_t(c * *n + i)] = t[size_t(3 * i + c)];
-  return 0;
+  rgb->assign(k, 0.f);
+  return k ? floats(l, first, k, rgb->data()) : 0;
 }
 
 int do_cr(Line &l, pv5c *h, FILE *out) {
@@ -138,7 +134,7 @@ int do_st(Line &l, pv5c *h, FILE *out) {
   std::vector<float> rgb;
   if (ints(l, 1, 3, v) || colour_triples(l, 4, &rgb, &n)) return -1;
   int32_t r;
-  if (lib(l, h, pv5c_st(h, v[0], v[1], v[2], n, rgb.data(), &r))) return -1;
+  if (lib(l, h, pv5c_st_rgb(h, v[0], v[1], v[2], n, rgb.data(), &r))) return -1;
   if (r == 0 && n > 0) ctl_axes_table(rgb.data(), n);
   fprintf(out, "st %d", r);
   ctl_end_reply(out, h, r);

@@ -224,7 +224,8 @@ typedef struct pv5ai {
   double vmin, vmax;
   /* float rgb[3 * ncolors]; float z[n]; */
 } pv5ai;
-#define PV5_AI_SIZE(ncolors, n) (sizeof(pv5ai) + 12 * (size_t)(ncolors) + 4 * (size_t)(n))
+#define PV5_AI_SIZE(ncolors, n) \
+  (sizeof(pv5ai) + PV5_AX_RGB_SIZE * (size_t)(ncolors) + PV5_AX_SAMPLE_SIZE * (size_t)(n))
 
 /* "ae": n more samples of image (or "ac" contour) series of axes, written from sample offset
    on (offset at most the number written so far: no gaps; offset 0 again
@@ -237,7 +238,7 @@ typedef struct pv5ae {
   int32_t n;
   /* float z[n]; */
 } pv5ae;
-#define PV5_AE_SIZE(n) (sizeof(pv5ae) + 4 * (size_t)(n))
+#define PV5_AE_SIZE(n) (sizeof(pv5ae) + PV5_AX_SAMPLE_SIZE * (size_t)(n))
 
 /* "ac": contour lines (filled 0) or filled bands (filled 1) of a grid of
    samples, a new series of axes.  The grid is as "ai"'s: iw x ih samples
@@ -268,8 +269,9 @@ typedef struct pv5ac {
   double extent[4];
   /* double levels[nlevels]; float rgb[3 * ncolors]; float z[n]; */
 } pv5ac;
-#define PV5_AC_SIZE(nlevels, ncolors, n) \
-  (sizeof(pv5ac) + 8 * (size_t)(nlevels) + 12 * (size_t)(ncolors) + 4 * (size_t)(n))
+#define PV5_AC_SIZE(nlevels, ncolors, n)                                                      \
+  (sizeof(pv5ac) + sizeof(double) * (size_t)(nlevels) + PV5_AX_RGB_SIZE * (size_t)(ncolors) + \
+   PV5_AX_SAMPLE_SIZE * (size_t)(n))
 
 /* "at": text at data point (x, y) of axes, size points high, turned angle
    degrees counter-clockwise about its anchor on the baseline, just 0 (left)
@@ -347,7 +349,8 @@ typedef struct pv5ar {
   /* double data[(2 + 2 * bits of has) * n]; */
 } pv5ar;
 #define PV5_AR_VALUES(has) (2 + 2 * (((has)&PV5_AR_Y) != 0) + 2 * (((has)&PV5_AR_X) != 0))
-#define PV5_AR_SIZE(has, n) (sizeof(pv5ar) + 8 * (size_t)PV5_AR_VALUES(has) * (size_t)(n))
+#define PV5_AR_SIZE(has, n) \
+  (sizeof(pv5ar) + sizeof(double) * (size_t)PV5_AR_VALUES(has) * (size_t)(n))
 
 /* "aq": the view limits of axes now, as the user sees them (zoomed or
    not): x0, x1, y0, y1 as doubles from PV5_AQ_LIM_OFF. */
@@ -357,7 +360,7 @@ typedef struct pv5aq {
 } pv5aq;
 #define PV5_AQ_LIM_OFF 16
 #define PV5_AQ_REPLY_SIZE (PV5_AQ_LIM_OFF + 4 * 8)
-#define PV5_AS_SIZE(n) (sizeof(pv5as) + 16 * (size_t)(n))
+#define PV5_AS_SIZE(n) (sizeof(pv5as) + PV5_AX_POINT_SIZE * (size_t)(n))
 
 /* "am": the look of markers series of axes beyond what "as" gives it, set
    anew by each record: PV5_AM_OPEN draws the shapes' edges only;
@@ -391,9 +394,10 @@ typedef struct pv5am {
   double vmin, vmax;
   /* float rgb[3 * ncolors]; float size[n]; float value[n]; */
 } pv5am;
-#define PV5_AM_SIZE(ncolors, n, arrays) \
-  (sizeof(pv5am) + 12 * (size_t)(ncolors) + 4 * (size_t)(n) * (size_t)(arrays))
-#define PV5_AD_SIZE(n) (sizeof(pv5ad) + 16 * (size_t)(n))
+#define PV5_AM_SIZE(ncolors, n, arrays)                  \
+  (sizeof(pv5am) + PV5_AX_RGB_SIZE * (size_t)(ncolors) + \
+   PV5_AX_SAMPLE_SIZE * (size_t)(n) * (size_t)(arrays))
+#define PV5_AD_SIZE(n) (sizeof(pv5ad) + PV5_AX_POINT_SIZE * (size_t)(n))
 
 /* "sp": saves window hdr.wnum as "sv" does on a page of size[0] x size[1]
    inches (the figure laid out anew for it; a PNG is inches x dpi x scale
@@ -468,6 +472,11 @@ typedef struct pv5ready {
 #define PV5_ST_SIZE(nc) (offsetof(pv5st, data) + PV5_ST_COLOR_SIZE * (size_t)(nc))
 #define PV5_RH_SIZE(nc) (offsetof(pv5rh, data) + PV5_RH_ENTRY_SIZE * (size_t)(nc))
 #define PV5_RD_SIZE(n) (8 + 4 * (size_t)(n))
+/* The axes records' items: a point of "as" and "ad" is x, y as doubles; a
+   sample of "ai" and "ae" a float; a colour of "ai" r, g, b as floats. */
+#define PV5_AX_POINT_SIZE 16
+#define PV5_AX_SAMPLE_SIZE 4
+#define PV5_AX_RGB_SIZE 12
 
 /* Whether v fits the 16-bit fields of the records (window numbers, counts,
    styles, widths, colours). */
@@ -652,5 +661,8 @@ PV5_STATIC_ASSERT(offsetof(pv5sp, path) == 32, "sp path at 32");
 PV5_STATIC_ASSERT(PV5_CC_AXES_OFF == PV5_SLOT3_OFF + 4, "cc axes right after the slots");
 PV5_STATIC_ASSERT(PV5_CC_DATA_OFF % 8 == 0, "cc data point on a double's boundary");
 PV5_STATIC_ASSERT(PV5_CC_AXES_SIZE == PV5_CC_DATA_OFF + 16, "cc data point is two doubles");
+PV5_STATIC_ASSERT(PV5_AX_POINT_SIZE == 2 * sizeof(double), "as, ad point is two doubles");
+PV5_STATIC_ASSERT(PV5_AX_SAMPLE_SIZE == sizeof(float), "ai, ae sample is a float");
+PV5_STATIC_ASSERT(PV5_AX_RGB_SIZE == 3 * sizeof(float), "ai colour is three floats");
 
 #endif /* PV5_PROTOCOL_H */

@@ -1537,6 +1537,9 @@ void draw_axes(const fig_canvas &c, const ax_axes &a, const int *only) {
 
 void axes_free(ax_axes *a) { delete a; }
 
+// How the figure draws and frees the axes operations it holds.
+const fig_axes_calls axes_calls = {axes_draw, axes_data_box, axes_reach, axes_draw_data, axes_free};
+
 int32_t axes_new(int32_t wix, int32_t rows, int32_t cols, int32_t row, int32_t col,
                  const double box[4], int32_t *num) {
   if (!window_ok("ax", wix)) return -1;
@@ -1550,7 +1553,7 @@ int32_t axes_new(int32_t wix, int32_t rows, int32_t cols, int32_t row, int32_t c
   memcpy(a->box, box, sizeof a->box);
   for (double &v : a->lim) v = NAN;
   int32_t n = count(wix);
-  if (!fig_record_axes(wix, a, sizeof *a)) {
+  if (!fig_record_axes(wix, a, sizeof *a, &axes_calls)) {
     delete a;
     plat_diag("Record \"ax\": window %d is past its memory budget (--keep)", wix);
     return -1;

@@ -1,7 +1,6 @@
 // Drawing: one replay routine over a device table, the pixel device, and a
 // command's operation recorded in the window's display list and then
 // replayed, that one operation, onto the window's backing store.
-#include "axes/axes.h"
 #include "figure.h"
 #include "path.h"
 #include "platform/platform.h"
@@ -123,7 +122,7 @@ void fig_draw(const fig_canvas &c, const fig_op &op) {
       d.text(c, *op.text);
       break;
     case FIG_AXES:
-      axes_draw(c, *op.axes);
+      op.axes_calls->draw(c, *op.axes);
       break;
   }
 }
@@ -167,10 +166,11 @@ bool fig_redraw_axes_data(int32_t wix, const ax_axes *a) {
   while (k < n && !(ops[k].kind == FIG_AXES && ops[k].axes == a)) k++;
   if (k == n) return false;
   int box[4], reach[4];
-  if (!axes_data_box(c, *a, box)) return false;
+  const fig_axes_calls &calls = *ops[k].axes_calls;
+  if (!calls.data_box(c, *a, box)) return false;
   for (size_t i = k + 1; i < n; i++) {
     if (ops[i].kind != FIG_AXES) return false;
-    axes_reach(c, *ops[i].axes, reach);
+    ops[i].axes_calls->reach(c, *ops[i].axes, reach);
     if (meet(box, reach)) return false;
   }
   under_cache &u = under[wix];
@@ -188,7 +188,7 @@ bool fig_redraw_axes_data(int32_t wix, const ax_axes *a) {
   cairo_fill(ctx);
   cairo_restore(ctx);
   c.dev->open(c);
-  axes_draw_data(c, *a, box);
+  calls.draw_data(c, *a, box);
   c.dev->close(c);
   // The list changed (a later axes' picture below is no longer what a
   // cache holds), but not what lies below this axes.

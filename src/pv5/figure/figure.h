@@ -27,7 +27,9 @@
 // its next erase.
 //
 // Calls go downward only: to the window table (wintable.h), path.cc, the
-// colouring (lookup.h) and the platform.
+// colouring (lookup.h) and the platform.  The axes above are reached only
+// through the calls each axes operation was recorded with (fig_axes_calls),
+// as a device's are; the screen's dpi comes in with each save.
 #ifndef PV5_FIGURE_H
 #define PV5_FIGURE_H
 
@@ -60,6 +62,23 @@ struct fig_text {
 // Axes: their data and settings, kept and drawn by the axes module
 // (axes/axes.h); the list owns them and frees them with itself.
 struct ax_axes;
+struct fig_canvas;
+
+// What the figure asks of an axes operation, handed over with it by the
+// axes module when it records it: the replay draws it, the live data's
+// redraw finds and draws its data layer, the list frees it.  The figure
+// calls these back as it calls a device, so it includes nothing of the
+// axes, which sit above it.
+struct fig_axes_calls {
+  void (*draw)(const fig_canvas &c, const ax_axes &a);
+  // The data layer's box on canvas c (device pixels); false: none.
+  bool (*data_box)(const fig_canvas &c, const ax_axes &a, int box[4]);
+  // All the axes reaches into on canvas c, frame, labels and colour bar.
+  void (*reach)(const fig_canvas &c, const ax_axes &a, int box[4]);
+  // Only the data layer, within box.
+  void (*draw_data)(const fig_canvas &c, const ax_axes &a, const int box[4]);
+  void (*free)(ax_axes *a);
+};
 
 enum fig_kind : uint8_t { FIG_LINE, FIG_FILL, FIG_RASTER, FIG_TEXT, FIG_AXES };
 
@@ -71,6 +90,9 @@ struct fig_op {
   fig_raster *raster;  // FIG_RASTER
   fig_text *text;      // FIG_TEXT
   ax_axes *axes;       // FIG_AXES
+
+  // FIG_AXES: how it is drawn and freed.
+  const fig_axes_calls *axes_calls;
 };
 
 // Making and freeing operations (list.cc).  A raster for the header's grid
@@ -274,7 +296,7 @@ const fig_op *fig_record_fill(int32_t wix, const line_pen &pen, int32_t n, const
                               const float *y);
 const fig_op *fig_record_raster(int32_t wix, fig_raster *r);
 const fig_op *fig_record_text(int32_t wix, fig_text *t);
-const fig_op *fig_record_axes(int32_t wix, ax_axes *a, size_t bytes);
+const fig_op *fig_record_axes(int32_t wix, ax_axes *a, size_t bytes, const fig_axes_calls *calls);
 // Axes data that grows or shrinks after its axes were recorded: counted
 // against the budget as window wix's.  fig_reserve answers false (and
 // counts nothing, forgets nothing) when the window has forgotten its list
@@ -293,16 +315,17 @@ char *fig_text_valid(const char *s, size_t len);
 // ------------------------------------------------ saving (save.cc)
 
 // Saves window wix to path in the format its extension names (.png at scale
-// 1..4: redrawn at that scale; .svg; .pdf), written whole or not at all.
+// 1..4: redrawn at that scale; .svg; .pdf: a page of the window's pixels x
+// 72 / dpi points, dpi the screen's, axes_dpi), written whole or not at all.
 // Answers 0, or -1 with a "pv5:" line that begins with who (the record, or
 // the window's own save) and says why.
-int32_t fig_save(int32_t wix, int32_t scale, const char *path, const char *who);
+int32_t fig_save(int32_t wix, int32_t scale, double dpi, const char *path, const char *who);
 // The same on a page of width x height inches (at the screen's dpi: PNG
 // pixels are inches x dpi x scale), the figure laid out anew for it.
-int32_t fig_save_page(int32_t wix, int32_t scale, double width_in, double height_in,
+int32_t fig_save_page(int32_t wix, int32_t scale, double dpi, double width_in, double height_in,
                       const char *path, const char *who);
 // Ctrl+S: window wix as PDF and PNG into the save folder, named
 // pv5-window<k>-<YYYYmmdd-HHMMSS>, and one "pv5:" line naming them.
-void fig_save_both(int32_t wix);
+void fig_save_both(int32_t wix, double dpi);
 
 #endif  // PV5_FIGURE_H

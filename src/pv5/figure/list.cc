@@ -14,7 +14,6 @@
 
 #include <vector>
 
-#include "axes/axes.h"
 #include "figure.h"
 #include "platform/platform.h"
 
@@ -49,7 +48,7 @@ void release(fig_list &l) {
   for (fig_op &op : l.ops) {
     if (op.raster) fig_free_raster(op.raster);
     if (op.text) fig_free_text(op.text);
-    if (op.axes) axes_free(op.axes);
+    if (op.axes) op.axes_calls->free(op.axes);
   }
   for (block &b : l.blocks) free(b.p);
   std::vector<fig_op>().swap(l.ops);
@@ -194,10 +193,11 @@ const fig_op *fig_record_text(int32_t wix, fig_text *t) {
   return op;
 }
 
-const fig_op *fig_record_axes(int32_t wix, ax_axes *a, size_t bytes) {
+const fig_op *fig_record_axes(int32_t wix, ax_axes *a, size_t bytes, const fig_axes_calls *calls) {
   if (!admit(wix, bytes)) return nullptr;
   fig_op *op = push(wix, FIG_AXES, bytes);
   op->axes = a;
+  op->axes_calls = calls;
   return op;
 }
 

@@ -15,7 +15,6 @@
 
 #include <string>
 
-#include "axes/axes.h"
 #include "figure.h"
 #include "platform/platform.h"
 
@@ -116,6 +115,7 @@ struct picture {
   const save_format *fmt;
   int32_t wix;
   int scale;
+  double dpi;
   double cw, ch;  // the content's size the page stands for, window pixels
 };
 
@@ -125,7 +125,7 @@ int write_picture(int fd, void *arg, char *why, size_t whylen) {
   const picture &p = *static_cast<const picture *>(arg);
   plat_fd_sink out{fd, 0};
   double cw = p.cw, ch = p.ch;
-  double scale = p.fmt->vector ? 72.0 / axes_dpi() : p.scale;
+  double scale = p.fmt->vector ? 72.0 / p.dpi : p.scale;
   cairo_surface_t *s = p.fmt->surface(plat_fd_sink_write, &out, cw * scale, ch * scale);
   fig_canvas c = canvas_on(s, p.wix, scale, p.fmt->vector, cw, ch);
   if (fig_remembers(p.wix))
@@ -150,11 +150,11 @@ int write_picture(int fd, void *arg, char *why, size_t whylen) {
 
 }  // namespace
 
-int32_t fig_save(int32_t wix, int32_t scale, const char *path, const char *who) {
-  return fig_save_page(wix, scale, 0, 0, path, who);
+int32_t fig_save(int32_t wix, int32_t scale, double dpi, const char *path, const char *who) {
+  return fig_save_page(wix, scale, dpi, 0, 0, path, who);
 }
 
-int32_t fig_save_page(int32_t wix, int32_t scale, double width_in, double height_in,
+int32_t fig_save_page(int32_t wix, int32_t scale, double dpi, double width_in, double height_in,
                       const char *path, const char *who) {
   if (!window_valid(wix)) {
     plat_diag("%s: there is no window %d to save", who, wix);
@@ -174,7 +174,7 @@ int32_t fig_save_page(int32_t wix, int32_t scale, double width_in, double height
   content_size(wix, &cw, &ch);
   if (width_in > 0) {
     // The page in window pixels at the screen's dpi, whole ones.
-    cw = int(lround(width_in * axes_dpi())), ch = int(lround(height_in * axes_dpi()));
+    cw = int(lround(width_in * dpi)), ch = int(lround(height_in * dpi));
     if (cw < 1) cw = 1;
     if (ch < 1) ch = 1;
   }
@@ -190,14 +190,14 @@ int32_t fig_save_page(int32_t wix, int32_t scale, double width_in, double height
   char suffix[48];
   snprintf(suffix, sizeof suffix, ".%d.tmp", int(getpid()));
   std::string tmp = std::string(path) + suffix;
-  picture pic{fmt, wix, scale, double(cw), double(ch)};
+  picture pic{fmt, wix, scale, dpi, double(cw), double(ch)};
   char why[256];
   if (plat_write_whole(path, tmp.c_str(), write_picture, &pic, why, sizeof why) == 0) return 0;
   plat_diag("%s: cannot write %s: %s", who, path, why);
   return -1;
 }
 
-void fig_save_both(int32_t wix) {
+void fig_save_both(int32_t wix, double dpi) {
   char stamp[32];
   time_t now = time(nullptr);
   struct tm tmv;
@@ -209,6 +209,6 @@ void fig_save_both(int32_t wix) {
   // Said as the window's own save: no record asked for it.
   char who[48];
   snprintf(who, sizeof who, "Window %d, saving", wix);
-  if (fig_save(wix, 1, pdf.c_str(), who) == 0 && fig_save(wix, 1, png.c_str(), who) == 0)
+  if (fig_save(wix, 1, dpi, pdf.c_str(), who) == 0 && fig_save(wix, 1, dpi, png.c_str(), who) == 0)
     plat_diag("Window %d saved as %s and %s", wix, pdf.c_str(), png.c_str());
 }
