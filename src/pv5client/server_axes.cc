@@ -219,6 +219,37 @@ int pv5c_ax_errorbar_data(pv5c *h, int wnum, int axes, int series, size_t n, con
                         nullptr, reply);
 }
 
+namespace {
+
+// Samples k.. of an image's or a grid's total (what) after its first
+// record, in "ae" pieces to series s; stops at the first reply that is not
+// 0.
+int send_samples(pv5c *h, int wnum, int axes, int32_t s, const float *z, size_t k, size_t total,
+                 const char *what, int32_t *reply) {
+  size_t per = h->size > sizeof(pv5ae) ? (h->size - sizeof(pv5ae)) / PV5_AX_SAMPLE_SIZE : 0;
+  if (k < total && per == 0)
+    return pv5c_fail(h, PV5C_EARG, "the buffer holds no sample of %s", what);
+  for (size_t done = k; done < total;) {
+    size_t m = total - done < per ? total - done : per;
+    int rc = pv5c_begin_record(h, "ae", wnum, PV5_AE_SIZE(m));
+    if (rc != PV5C_OK) return rc;
+    put(h, offsetof(pv5ae, axes), int32_t(axes));
+    put(h, offsetof(pv5ae, series), s);
+    put(h, offsetof(pv5ae, offset), int32_t(done));
+    put(h, offsetof(pv5ae, n), int32_t(m));
+    memcpy(bytes(h) + sizeof(pv5ae), z + done, PV5_AX_SAMPLE_SIZE * m);
+    int32_t r;
+    rc = pv5c_command(h, PV5_AE_SIZE(m), &r);
+    if (rc != PV5C_OK) return rc;
+    if (reply) *reply = r;
+    if (r != 0) return PV5C_OK;
+    done += m;
+  }
+  return PV5C_OK;
+}
+
+}  // namespace
+
 int pv5c_ax_image(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
                   const double extent[4], int ncolors, const float *rgb, double vmin, double vmax,
                   int colorbar, int32_t *series, int32_t *reply) {
@@ -254,55 +285,8 @@ int pv5c_ax_image(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
   if (r != 0) return PV5C_OK;
   int32_t s = slot_s32(h);
   if (series) *series = s;
-  size_t per = h->size > sizeof(pv5ae) ? (h->size - sizeof(pv5ae)) / PV5_AX_SAMPLE_SIZE : 0;
-  if (k < total && per == 0)
-    return pv5c_fail(h, PV5C_EARG, "the buffer holds no sample of an image");
-  for (size_t done = k; done < total;) {
-    size_t m = total - done < per ? total - done : per;
-    rc = pv5c_begin_record(h, "ae", wnum, PV5_AE_SIZE(m));
-    if (rc != PV5C_OK) return rc;
-    put(h, offsetof(pv5ae, axes), int32_t(axes));
-    put(h, offsetof(pv5ae, series), s);
-    put(h, offsetof(pv5ae, offset), int32_t(done));
-    put(h, offsetof(pv5ae, n), int32_t(m));
-    memcpy(bytes(h) + sizeof(pv5ae), z + done, PV5_AX_SAMPLE_SIZE * m);
-    rc = pv5c_command(h, PV5_AE_SIZE(m), &r);
-    if (rc != PV5C_OK) return rc;
-    if (reply) *reply = r;
-    if (r != 0) return PV5C_OK;
-    done += m;
-  }
-  return PV5C_OK;
+  return send_samples(h, wnum, axes, s, z, k, total, "an image", reply);
 }
-
-namespace {
-
-// Samples k.. of a grid of total after its first record, in "ae" pieces to
-// series s; stops at the first reply that is not 0.
-int send_samples(pv5c *h, int wnum, int axes, int32_t s, const float *z, size_t k, size_t total,
-                 int32_t *reply) {
-  size_t per = h->size > sizeof(pv5ae) ? (h->size - sizeof(pv5ae)) / 4 : 0;
-  if (k < total && per == 0) return pv5c_fail(h, PV5C_EARG, "the buffer holds no sample of a grid");
-  for (size_t done = k; done < total;) {
-    size_t m = total - done < per ? total - done : per;
-    int rc = pv5c_begin_record(h, "ae", wnum, PV5_AE_SIZE(m));
-    if (rc != PV5C_OK) return rc;
-    put(h, offsetof(pv5ae, axes), int32_t(axes));
-    put(h, offsetof(pv5ae, series), s);
-    put(h, offsetof(pv5ae, offset), int32_t(done));
-    put(h, offsetof(pv5ae, n), int32_t(m));
-    memcpy(bytes(h) + sizeof(pv5ae), z + done, 4 * m);
-    int32_t r;
-    rc = pv5c_command(h, PV5_AE_SIZE(m), &r);
-    if (rc != PV5C_OK) return rc;
-    if (reply) *reply = r;
-    if (r != 0) return PV5C_OK;
-    done += m;
-  }
-  return PV5C_OK;
-}
-
-}  // namespace
 
 int pv5c_ax_contour(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
                     const double extent[4], int filled, int nlevels, const double *levels,
@@ -346,7 +330,7 @@ int pv5c_ax_contour(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
   if (r != 0) return PV5C_OK;
   int32_t s = slot_s32(h);
   if (series) *series = s;
-  return send_samples(h, wnum, axes, s, z, k, total, reply);
+  return send_samples(h, wnum, axes, s, z, k, total, "a grid", reply);
 }
 
 int pv5c_ax_marks(pv5c *h, int wnum, int axes, int series, int flags, const float edge[3], size_t n,

@@ -281,6 +281,13 @@ ax_axes *axes_ok(const char *op, int32_t wix, int32_t a) {
   return ax;
 }
 
+// Series sn of axes an (a), or null with the reason when there is none.
+ax_series *series_ok(const char *op, ax_axes &a, int32_t an, int32_t sn) {
+  if (sn >= 0 && size_t(sn) < a.series.size()) return &a.series[size_t(sn)];
+  plat_diag("Record \"%s\": series %d is not in axes %d", op, sn, an);
+  return nullptr;
+}
+
 // The window's content size in pixels.
 void content_size(plat_window *w, double *cw, double *ch) {
   plat_rect r;
@@ -1661,11 +1668,9 @@ int32_t axes_series_data(int32_t wix, int32_t an, int32_t sn, bool replace, bool
                          const unsigned char *xy) {
   ax_axes *a = axes_ok("ad", wix, an);
   if (!a) return -1;
-  if (sn < 0 || size_t(sn) >= a->series.size()) {
-    plat_diag("Record \"ad\": series %d is not in axes %d", sn, an);
-    return -1;
-  }
-  ax_series &s = a->series[size_t(sn)];
+  ax_series *sp = series_ok("ad", *a, an, sn);
+  if (!sp) return -1;
+  ax_series &s = *sp;
   if (s.contour) {
     plat_diag("Record \"ad\": series %d of axes %d is a contour: its samples come through \"ae\"",
               sn, an);
@@ -1813,11 +1818,9 @@ int32_t axes_error_bars(int32_t wix, int32_t an, int32_t sn, bool replace, bool 
     if (!more) redraw(wix);
     return 0;
   }
-  if (size_t(sn) >= a->series.size()) {
-    plat_diag("Record \"ar\": series %d is not in axes %d", sn, an);
-    return -1;
-  }
-  ax_series &s = a->series[size_t(sn)];
+  ax_series *sp = series_ok("ar", *a, an, sn);
+  if (!sp) return -1;
+  ax_series &s = *sp;
   if (!s.err) {
     plat_diag("Record \"ar\": series %d of axes %d is not error bars", sn, an);
     return -1;
@@ -1930,10 +1933,7 @@ int32_t axes_image_data(int32_t wix, int32_t an, int32_t sn, int32_t offset, int
                         const unsigned char *z) {
   ax_axes *a = axes_ok("ae", wix, an);
   if (!a) return -1;
-  if (sn < 0 || size_t(sn) >= a->series.size()) {
-    plat_diag("Record \"ae\": series %d is not in axes %d", sn, an);
-    return -1;
-  }
+  if (!series_ok("ae", *a, an, sn)) return -1;
   if (ax_contour *c = a->series[size_t(sn)].contour.get())
     return contour_data(wix, *c, offset, n, z);
   ax_image *m = a->series[size_t(sn)].image.get();
@@ -2012,11 +2012,9 @@ int32_t axes_set_marks(int32_t wix, int32_t an, int32_t sn, int32_t flags, const
                        const unsigned char *values) {
   ax_axes *a = axes_ok("am", wix, an);
   if (!a) return -1;
-  if (sn < 0 || size_t(sn) >= a->series.size()) {
-    plat_diag("Record \"am\": series %d is not in axes %d", sn, an);
-    return -1;
-  }
-  ax_series &s = a->series[size_t(sn)];
+  ax_series *sp = series_ok("am", *a, an, sn);
+  if (!sp) return -1;
+  ax_series &s = *sp;
   if (s.kind != PV5_SERIES_MARKERS) {
     plat_diag("Record \"am\": series %d of axes %d is not markers", sn, an);
     return -1;
