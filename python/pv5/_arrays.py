@@ -2,6 +2,7 @@
 Axes alike: not real numbers at all is a TypeError, a wrong shape a
 ValueError, each naming the argument."""
 
+import ctypes
 import warnings
 
 import numpy as np
@@ -25,6 +26,12 @@ def fptr(arr):
 
 
 def dptr(arr):
+    """arr's float64 data as a library argument.  A ctypes array laid over
+    the same memory is made in a few microseconds where data_as takes tens,
+    which an animation pays twice a frame; a read-only array (which ctypes
+    will not lay an array over) goes through data_as."""
+    if arr.flags.writeable and arr.flags.c_contiguous:
+        return (ctypes.c_double * arr.size).from_buffer(arr)
     return arr.ctypes.data_as(_lib.c_double_p)
 
 

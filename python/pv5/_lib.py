@@ -162,6 +162,7 @@ _SIGNATURES = {
         ],
     ),
     "pv5c_marker": (_I, [_S]),
+    "pv5c_ax_set_data_fl": (_I, [_H, _I, _I, _I, _Z, c_double_p, c_double_p, c_int32_p]),
     "pv5c_ax_text": (_I, [_H, _I, _I, _D, _D, _F, _F, _F, c_float_p, _S, c_int32_p]),
     "pv5c_ax_series_label": (_I, [_H, _I, _I, _I, _S, c_int32_p]),
     "pv5c_ax_legend": (_I, [_H, _I, _I, _I, c_int32_p]),

@@ -174,22 +174,18 @@ class Series:
 
     def set_data(self, x, y=None, flush=True):
         """Replaces the series' data in place (set_data(y): x is 0, 1, 2...)
-        and, with flush, shows it: one record and a flush, an animation's
-        frame.  The server lays the axes out again only when automatic
+        and, with flush, shows it: an animation's frame, one record that
+        also flushes the axes' window (one round trip when the points fit
+        the buffer).  The server lays the axes out again only when automatic
         limits change."""
         x, y = _xy(x, y)
         ax = self.axes
-        ax._record(
-            "set_data",
-            ax._lib.pv5c_ax_set_data,
-            ax.number,
-            self.number,
-            len(x),
-            _dp(x),
-            _dp(y),
-        )
+        # With flush, the data and the flush of the axes' window go in one
+        # record: one round trip a frame rather than two.
+        fn = ax._lib.pv5c_ax_set_data_fl if flush else ax._lib.pv5c_ax_set_data
+        ax._record("set_data", fn, ax.number, self.number, len(x), _dp(x), _dp(y))
         if flush:
-            ax.window.flush()
+            ax.server._flushed(ax.window.k)
 
 
 class ErrorbarSeries(Series):

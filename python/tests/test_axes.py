@@ -22,7 +22,7 @@ import pytest
 
 import pv5
 from axes_window import H, W, mask_of, snapshot
-from conftest import wait_for
+from conftest import flushes, wait_for
 from pngread import read_png
 from pv5 import colors
 
@@ -68,10 +68,21 @@ def test_set_data_replaces_in_place_and_flushes(win):
     ax = w.axes(xlim=(0, 10), ylim=(0, 10))
     line = ax.plot([1, 9], [5, 5], color="red", width=3)
     first = mask_of(snapshot(w, out), (255, 0, 0))
-    line.set_data([1, 9], [2, 2])  # one record and a flush: the snapshot is new
+    # Another window current: the flush that goes with the data is the
+    # axes' window's, and the other stays current.
+    w2 = w.server.window(2, left=0, top=0.65, right=0.2, bottom=0.8)
+    frames = flushes(out)
+    x = np.array([1.0, 9.0])
+    x.flags.writeable = False  # read-only arrays go to the library as well
+    line.set_data(x, [2, 2])  # one record, and a flush: the snapshot is new
+    assert flushes(out) == frames + 1
     second = mask_of(read_png(str(out / "window1.png")).astype(int), (255, 0, 0))
     assert second.any() and not (first & second).any()
     assert bbox(second)[1] > bbox(first)[3]  # lower on the picture
+    line.set_data([1, 9], [8, 8], flush=False)  # drawn, not shown yet
+    assert flushes(out) == frames + 1
+    w2.flush()
+    assert flushes(out, 2) == 1 and flushes(out) == frames + 1
 
 
 def test_colours_by_name_hex_triple_index_and_cycle(win):

@@ -463,10 +463,15 @@ int32_t do_as(const pv5hdr &h, unsigned char *buf, size_t size) {
 int32_t do_ad(const pv5hdr &h, unsigned char *buf, size_t size) {
   if (!fits("ad", sizeof(pv5ad), size)) return -1;
   pv5ad r = decode<pv5ad>(buf);
-  if (!index_ok("ad", "replace", r.replace, 4)) return -1;
+  if (!index_ok("ad", "replace", r.replace, 8)) return -1;
   if (!points_ok("ad", r.n, sizeof(pv5ad), size)) return -1;
-  return axes_series_data(h.wnum, r.axes, r.series, r.replace & 1, (r.replace & PV5_AD_MORE) != 0,
-                          r.n, buf + sizeof(pv5ad));
+  bool more = (r.replace & PV5_AD_MORE) != 0;
+  if (axes_series_data(h.wnum, r.axes, r.series, r.replace & 1, more, r.n, buf + sizeof(pv5ad)) !=
+      0)
+    return -1;
+  // A frame of live data and its flush in one record: the client waits for
+  // one reply a frame rather than two.  The flush waits for the last piece.
+  return (r.replace & PV5_AD_FLUSH) && !more ? flush(h.wnum) : 0;
 }
 
 // Image samples of an "ai" or "ae" record: n floats from off, all inside

@@ -178,6 +178,12 @@ int pv5c_axes_set_data(pv5c_axes *ax, int series, size_t n, const double *x, con
   return pv5c_ax_set_data(ax->h, ax->wnum, ax->num, series, n, x, y, reply);
 }
 
+int pv5c_axes_set_data_fl(pv5c_axes *ax, int series, size_t n, const double *x, const double *y,
+                          int32_t *reply) {
+  if (!ax) return PV5C_EARG;
+  return pv5c_ax_set_data_fl(ax->h, ax->wnum, ax->num, series, n, x, y, reply);
+}
+
 int pv5c_axes_text(pv5c_axes *ax, double x, double y, float size, float angle, float just,
                    const float rgb[3], const char *text, int32_t *reply) {
   if (!ax) return PV5C_EARG;

@@ -125,6 +125,10 @@ PV5C_API int pv5c_axes_contour(pv5c_axes *ax, int iw, int ih, const float *z,
 /* Replaces the data of a series (its style kept): an animation's frame. */
 PV5C_API int pv5c_axes_set_data(pv5c_axes *ax, int series, size_t n, const double *x,
                                 const double *y, int32_t *reply);
+/* The same and a flush of the axes' window, in one round trip when the
+   points fit the buffer. */
+PV5C_API int pv5c_axes_set_data_fl(pv5c_axes *ax, int series, size_t n, const double *x,
+                                   const double *y, int32_t *reply);
 /* Text anchored at data point (x, y): size points high, angle degrees,
    just 0 (left) .. 1 (right), shown while the anchor lies in the frame. */
 PV5C_API int pv5c_axes_text(pv5c_axes *ax, double x, double y, float size, float angle, float just,
@@ -276,6 +280,10 @@ PV5C_API int pv5c_ax_errorbar_data(pv5c *h, int wnum, int axes, int series, size
                                    const double *x, const double *y, const double *ylo,
                                    const double *yhi, const double *xlo, const double *xhi,
                                    int32_t *reply);
+/* pv5c_ax_set_data and then a flush of window wnum, in one round trip when
+   the points fit the buffer: a whole frame of an animation. */
+PV5C_API int pv5c_ax_set_data_fl(pv5c *h, int wnum, int axes, int series, size_t n, const double *x,
+                                 const double *y, int32_t *reply);
 /* A false-colour image in axes: iw x ih samples z (row 0 at the bottom), sample (0, 0) at data
    (extent[0], extent[2]) and the last at (extent[1], extent[3]), coloured through ncolors (2..256)
    colours rgb (r, g, b triples, 0..1) spread from vmin to vmax (NaN: from the finite samples);

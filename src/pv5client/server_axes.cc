@@ -36,9 +36,10 @@ void put_points(pv5c *h, size_t off, size_t n, const double *x, const double *y)
 }
 
 // The rest of a series after its first piece, appended piece by piece;
-// stops at the first reply that is not 0.
+// stops at the first reply that is not 0.  replace goes with the first
+// piece, last (PV5_AD_FLUSH or 0) with the last.
 int send_rest(pv5c *h, int wnum, int axes, int series, int replace, size_t n, const double *x,
-              const double *y, int32_t *reply) {
+              const double *y, int32_t *reply, int32_t last = 0) {
   size_t per = piece_points(h, sizeof(pv5ad));
   if (per == 0) return pv5c_fail(h, PV5C_EARG, "the buffer holds no point of a series");
   size_t done = 0;
@@ -48,7 +49,7 @@ int send_rest(pv5c *h, int wnum, int axes, int series, int replace, size_t n, co
     if (rc != PV5C_OK) return rc;
     put(h, offsetof(pv5ad, axes), int32_t(axes));
     put(h, offsetof(pv5ad, series), int32_t(series));
-    int32_t more = done + k < n ? PV5_AD_MORE : 0;
+    int32_t more = done + k < n ? PV5_AD_MORE : last;
     put(h, offsetof(pv5ad, replace), int32_t(done == 0 ? replace : 0) | more);
     put(h, offsetof(pv5ad, n), int32_t(k));
     put_points(h, sizeof(pv5ad), k, x + done, y + done);
@@ -249,6 +250,12 @@ int send_samples(pv5c *h, int wnum, int axes, int32_t s, const float *z, size_t 
 }
 
 }  // namespace
+
+int pv5c_ax_set_data_fl(pv5c *h, int wnum, int axes, int series, size_t n, const double *x,
+                        const double *y, int32_t *reply) {
+  if (n && (!x || !y)) return pv5c_fail(h, PV5C_EARG, "x, y: null with %zu points", n);
+  return send_rest(h, wnum, axes, series, 1, n, x, y, reply, PV5_AD_FLUSH);
+}
 
 int pv5c_ax_image(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
                   const double extent[4], int ncolors, const float *rgb, double vmin, double vmax,

@@ -11,11 +11,30 @@
 
 namespace {
 
-// n x 10^k as the double nearest that decimal.
+// n x 10^k as the double nearest that decimal.  When n and 10^|k| are both
+// exact doubles (|n| below 2^53, |k| at most 22), one multiplication or
+// division, rounded once, is that nearest double (strtod's own fast path);
+// otherwise strtod reads the digits.  Log axes over hundreds of decades
+// make thousands of these a layout.
 double decimal(long long n, int k) {
+  static const double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const long long kExact = 1LL << 53;
+  if (n > -kExact && n < kExact && k >= -22 && k <= 22)
+    return k >= 0 ? double(n) * kPow10[k] : double(n) / kPow10[-k];
+  // Beyond that, log axes ask for the same 1..9 x 10^d at every layout:
+  // each is read once and kept (every double's decade lies within 330).
+  const int kDecades = 330;
+  static double kept[9][2 * kDecades + 1];
+  static bool have[9][2 * kDecades + 1];
+  bool keep = n >= 1 && n <= 9 && k >= -kDecades && k <= kDecades;
+  if (keep && have[n - 1][k + kDecades]) return kept[n - 1][k + kDecades];
   char s[48];
   snprintf(s, sizeof s, "%llde%d", n, k);
-  return strtod(s, nullptr);
+  double v = strtod(s, nullptr);
+  if (keep) kept[n - 1][k + kDecades] = v, have[n - 1][k + kDecades] = true;
+  return v;
 }
 
 // The multiples of step m x 10^k in [a, b] as integers i (value i*m x 10^k);

@@ -193,9 +193,12 @@ typedef struct pv5as {
 
 /* "ad": more data for series of axes (replace 0: appended; 1: the data
    replaced, style kept; plus PV5_AD_MORE: more pieces follow, and the
-   window is drawn again after the last); n x values then n y values
+   window is drawn again after the last; plus PV5_AD_FLUSH: the axes'
+   window is flushed after the last piece, as an "fl" would, so that an
+   animation's frame is one round trip); n x values then n y values
    follow. */
 #define PV5_AD_MORE 2
+#define PV5_AD_FLUSH 4
 typedef struct pv5ad {
   pv5hdr hdr;
   int32_t axes;

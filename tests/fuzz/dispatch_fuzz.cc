@@ -169,7 +169,11 @@ void remove_folder() {
 
 // The start-up state, through the server's own start-up path: every
 // module reset, the hidden window 0 built.
-void reset() {
+void reset() { logic_init(); }
+
+// The platform and the saves' folder, once, and the start-up state for the
+// first input.
+void open_once() {
   static bool opened = false;
   if (!opened) {
     home_fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -189,8 +193,8 @@ void reset() {
       abort();
     }
     opened = true;
+    reset();
   }
-  logic_init();
 }
 
 // Says what failed on the process's own standard error, unbuffered, so the
@@ -217,7 +221,7 @@ void check(int32_t reply) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  reset();
+  open_once();
   const bool full = full_input(data, size);
   fig_configure(full ? kFigKeepDefaultMiB << 20 : 0, fig_save_dir());
   size_t at = 0;
@@ -243,6 +247,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     at += len;
   }
   empty_folder();
+  // The state goes back to the start-up state at the end of an input rather
+  // than at the start of the next: what the input made is freed within it,
+  // so an input that leaks nothing frees as many blocks as it allocates, and
+  // libFuzzer skips its costly leak check (it runs one only for a new input
+  // that allocated more than it freed).
+  reset();
   return 0;
 }
 

@@ -152,6 +152,75 @@ TEST_F(Axes, CursorAnswersInDataUnits) {
   }
 }
 
+// pv5c_axes_set_data_fl, an animation's frame in one record: it flushes
+// the axes' window (also while another window is current, which stays
+// so) once, after the last piece of a series longer than the buffer, so
+// the snapshot holds all of the new data; a frame that fits is one round
+// trip ("ad" the last record sent); a refused frame flushes nothing.
+TEST_F(Axes, SetDataWithFlushShowsTheWholeFrameOnce) {
+  pv5c_options o = headless_options();
+  o.snapshot_dir = s.dir.path.c_str();
+  o.display_w = kW, o.display_h = 800;
+  o.size = 4096;  // 254 points a record: 1,000 go in four pieces
+  ASSERT_EQ(s.start(o), PV5C_OK) << pv5c_error(s.h);
+  h = s.h;
+  ASSERT_EQ(pv5c_cr(h, 1, 0, 0, 1, 0.6f, &r), PV5C_OK);
+  ASSERT_EQ(pv5c_axes_new(h, 1, &ax), PV5C_OK) << pv5c_error(h);
+  ASSERT_EQ(pv5c_axes_xlim(ax, 0, 1), PV5C_OK) << pv5c_error(h);
+  ASSERT_EQ(pv5c_axes_ylim(ax, -1, 1), PV5C_OK) << pv5c_error(h);
+  std::vector<double> x(1000), low(1000, -0.5), high(1000, 0.5);
+  for (size_t i = 0; i < x.size(); i++) x[i] = i / 999.0;
+  int32_t ser = -1;
+  ASSERT_EQ(pv5c_axes_plot(ax, 1000, x.data(), low.data(), 3, 1, kRed, &ser, &r), PV5C_OK);
+  ASSERT_EQ(r, 0) << pv5c_reason(h);
+  ASSERT_EQ(pv5c_cr(h, 2, 0.7f, 0, 0.2f, 0.9f, &r), PV5C_OK);  // window 2 current
+  // Red pixels in the upper half of window 1's snapshot: in its left and
+  // its right fifth.
+  auto red_high = [&](int counts[2]) {
+    Image img;
+    ASSERT_TRUE(load_png(s.snapshot(1), &img));
+    counts[0] = counts[1] = 0;
+    for (int y = 0; y < img.h / 2; y++)
+      for (int i = 0; i < img.w; i++)
+        if (red(img.at(i, y))) counts[0] += i<img.w / 5, counts[1] += i> img.w * 4 / 5;
+  };
+  const struct {
+    const char *name;
+    size_t n;    // points sent
+    bool known;  // the series exists
+  } cases[] = {
+      {"four pieces", 1000, true},
+      {"one piece", 200, true},
+      {"unknown series", 200, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    int ends[2];
+    ASSERT_EQ(pv5c_axes_set_data_fl(ax, ser, 1000, x.data(), low.data(), &r), PV5C_OK);
+    ASSERT_EQ(r, 0) << pv5c_reason(h);
+    red_high(ends);
+    ASSERT_EQ(ends[0] + ends[1], 0);
+    int flushes = s.log_count("flush 1");
+    ASSERT_EQ(pv5c_axes_set_data_fl(ax, c.known ? ser : 7, c.n, x.data(), high.data(), &r), PV5C_OK)
+        << pv5c_error(h);
+    EXPECT_EQ(r, c.known ? 0 : -1) << pv5c_reason(h);
+    EXPECT_EQ(s.log_count("flush 1"), flushes + c.known) << s.events_log();
+    if (!c.known) continue;
+    if (c.n * 16 + 24 <= size_t(o.size)) {
+      EXPECT_EQ(std::string(h->last.op, 2), "ad");
+    }
+    red_high(ends);
+    EXPECT_GT(ends[0], 20);
+    // The last piece was drawn before the flush: the data reach the right.
+    if (c.n == 1000) {
+      EXPECT_GT(ends[1], 20);
+    }
+  }
+  int flushes2 = s.log_count("flush 2");
+  ASSERT_EQ(pv5c_fl(h, &r), PV5C_OK);
+  EXPECT_EQ(s.log_count("flush 2"), flushes2 + 1) << "window 2 is no longer current";
+}
+
 // Refused calls answer PV5C_EARG with the server's reason, which names the
 // field, and draw nothing.
 TEST_F(Axes, BadInputNamedAndNothingDrawn) {

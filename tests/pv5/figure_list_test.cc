@@ -1,6 +1,10 @@
 // The display lists of the figure module, driven through the dispatcher:
 // what they hold and count, the budget and who forgets, and the new records
 // in buffers of exactly their size.
+#include <array>
+#include <string>
+#include <vector>
+
 #include "figure/figure.h"
 #include "logic_fixture.h"
 
@@ -90,3 +94,36 @@ TEST_F(FigureList, RecordsInExactBuffers) {
 }
 
 }  // namespace
+
+// Measures are kept by text: with more texts than the table has slots (so
+// that texts share slots and push each other out), each text measures as
+// itself (a longer run of x's is wider, whatever was measured between) and
+// the same when asked again in another order; texts too long to keep and
+// math text too.
+TEST(TextMeasure, EachTextAsItselfWhateverCameBetween) {
+  std::vector<std::string> texts;
+  for (int f = 0; f < 40; f++)
+    for (int n = 0; n < 45; n++)
+      texts.push_back("label " + std::string(size_t(n), 'x') + std::to_string(f) +
+                      (f % 4 == 3 ? "$^{2}$" : ""));
+  std::vector<std::array<float, 3>> first;
+  for (const std::string &t : texts) {
+    std::array<float, 3> m;
+    fig_text_measure(12.0f, t.c_str(), &m[0], &m[1], &m[2]);
+    first.push_back(m);
+  }
+  for (size_t i = 1; i < texts.size(); i++)
+    if (i % 45) {
+      EXPECT_GT(first[i][0], first[i - 1][0]) << texts[i] << " after " << texts[i - 1];
+    }
+  for (size_t i = texts.size(); i-- > 0;) {
+    std::array<float, 3> m;
+    fig_text_measure(12.0f, texts[i].c_str(), &m[0], &m[1], &m[2]);
+    EXPECT_EQ(m, first[i]) << texts[i];
+  }
+  // The size scales the kept extents.
+  float w1, w2;
+  fig_text_measure(1.0f, "0.25", &w1, nullptr, nullptr);
+  fig_text_measure(3.0f, "0.25", &w2, nullptr, nullptr);
+  EXPECT_FLOAT_EQ(w2, 3 * w1);
+}

@@ -551,7 +551,7 @@ TEST_F(Axes, BadRecordsAreRefusedWithAReason) {
       {"count past the buffer", huge, "n 100000000"},
       {"x and y of different lengths", past, "n 3"},
       {"negative count", ad_rec(1, a, 0, 0, {}, {}, -2), "n -2"},
-      {"unknown replace bits", ad_rec(1, a, 0, 4, {1}, {1}), "replace 4"},
+      {"unknown replace bits", ad_rec(1, a, 0, 8, {1}, {1}), "replace 8"},
       {"unknown kind", as_rec(1, a, 9, 0, 1, {0}, {0}), "kind"},
       {"bad width", as_rec(1, a, 0, 0, -1, {0}, {0}), "width"},
       {"row outside the grid", ax_rec(1, 2, 2, 2, 0), "row"},

@@ -3,6 +3,7 @@
 // value, every label of an axis has one format, and there are 4 to 10.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -162,7 +163,7 @@ TEST(AxisTicks, LogRangesReadBack) {
   const struct {
     double lo, hi;
     bool minor_2_to_9;
-  } cases[] = {{1e-12, 1e12, false}, {1e-3, 1e3, true}, {1, 1e5, true}, {0.8, 1.2e3, true},
+  } cases[] = {{1e-12, 1e12, false}, {1e-3, 1e3, true}, {1, 1e5, true},    {0.8, 1.2e3, true},
                {1, 10, false},       {0.5, 20, false},  {3e-7, 4e-2, true}};
   for (auto &c : cases)
     for (int room = 4; room <= 10; room++) {
@@ -202,6 +203,36 @@ TEST(AxisTicks, LogRangesReadBack) {
   EXPECT_EQ(labels, (std::vector<std::string>{"10⁻¹²", "10⁻⁶", "10⁰", "10⁶", "10¹²"}));
   ax_axis_labels({0.01, 0.02, 0.05, 0.1}, true, &labels, &corner);
   EXPECT_EQ(labels, (std::vector<std::string>{"10⁻²", "2×10⁻²", "5×10⁻²", "10⁻¹"}));
+}
+
+// Every tick of a log axis, major and minor, at any decade a double has
+// (subnormals too), is the double nearest m x 10^d for a digit m: what
+// strtod reads from "me d", never a product rounded twice.  Each range is
+// asked twice, so that values computed once and kept are checked too.
+TEST(AxisTicks, LogTicksAreTheNearestDoublesAtEveryDecade) {
+  const struct {
+    double lo, hi;
+  } cases[] = {{1e-300, 1e300}, {1e-320, 1e-300}, {1e290, 1.7e308}, {3e-30, 2e-20},
+               {1e-25, 1e25},   {2e22, 9e24},     {1, 1e3},         {5e-5, 3e-1}};
+  auto nearest = [](double v) {
+    int d0 = int(floor(log10(v)));
+    char s[32];
+    for (int d = d0 - 1; d <= d0 + 1; d++)
+      for (int m = 1; m <= 9; m++) {
+        snprintf(s, sizeof s, "%de%d", m, d);
+        if (strtod(s, nullptr) == v) return true;
+      }
+    return false;
+  };
+  for (int pass = 0; pass < 2; pass++)
+    for (const auto &c : cases)
+      for (int room : {4, 10}) {
+        std::vector<double> major, minor;
+        ASSERT_TRUE(ax_log_ticks(c.lo, c.hi, room, 0, &major, &minor)) << c.lo << ".." << c.hi;
+        ASSERT_FALSE(major.empty());
+        for (const std::vector<double> *ticks : {&major, &minor})
+          for (double v : *ticks) EXPECT_TRUE(nearest(v)) << v << " in " << c.lo << ".." << c.hi;
+      }
 }
 
 TEST(AxisTicks, PrettyNumbers) {

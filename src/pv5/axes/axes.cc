@@ -786,9 +786,16 @@ void draw_curve(const ax_place &p, const ax_map &m, const double box[4], const a
   // The curve in the canvas's units, made in buffers kept from one drawing
   // to the next: a long curve's fresh pages would cost more to map than
   // the points cost to work out.
+  // Points are stored by index into buffers grown only when full (ten
+  // million push_back calls took a fifth of a long curve's drawing); k of
+  // them are the curve.
   static std::vector<float> ox, oy;
-  ox.clear(), oy.clear();
-  ox.reserve(s.x.size() + 16), oy.reserve(s.x.size() + 16);
+  if (ox.size() < s.x.size() + 16) ox.resize(s.x.size() + 16), oy.resize(s.x.size() + 16);
+  size_t k = 0;
+  auto put = [&](float x, float y) {
+    if (k == ox.size()) ox.resize(2 * k), oy.resize(2 * k);
+    ox[k] = x, oy[k] = y, k++;
+  };
   bool have = false, on = false;
   double qx = 0, qy = 0;
   for (size_t i = 0; i < s.x.size(); i++) {
@@ -801,15 +808,15 @@ void draw_curve(const ax_place &p, const ax_map &m, const double box[4], const a
     if (have && on && in) {
       // The common case, a segment inside the frame: clip_segment would
       // give back its ends as they are.
-      ox.push_back(p.px(X)), oy.push_back(p.py(Y));
+      put(p.px(X), p.py(Y));
     } else if (have) {
       double ax, ay, bx, by, sa, sb;
       if (clip_segment(box, qx, qy, X, Y, &ax, &ay, &bx, &by, &sa, &sb)) {
         if (!on) {
-          if (!ox.empty()) ox.push_back(NAN), oy.push_back(NAN);
-          ox.push_back(p.px(ax)), oy.push_back(p.py(ay));
+          if (k) put(NAN, NAN);
+          put(p.px(ax), p.py(ay));
         }
-        ox.push_back(p.px(bx)), oy.push_back(p.py(by));
+        put(p.px(bx), p.py(by));
         on = in;
       } else {
         on = false;
@@ -817,7 +824,7 @@ void draw_curve(const ax_place &p, const ax_map &m, const double box[4], const a
     }
     have = true, qx = X, qy = Y;
   }
-  put_line(p, pen, ox, oy);
+  if (k >= 2) p.c->dev->line(*p.c, pen, int32_t(k), ox.data(), oy.data());
 }
 
 // The markers inside the frame, as one operation of the canvas's device: one

@@ -14,6 +14,7 @@
 #include <glib.h>
 #include <math.h>
 #include <pango/pangocairo.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -59,6 +60,25 @@ PangoLayout *layout_of(const char *s, PangoRectangle *logical, double *baseline)
   return l;
 }
 
+// The extents of strings measured before.  Axes measure every tick label,
+// label and title each time they are laid out (a zoom step, a resize, a
+// change of limits), mostly the same short strings again, and a pango
+// layout costs far more than a look-up.  Direct-mapped by a hash of the
+// text; texts too long for a slot are measured each time.  The extents are
+// the font's and depend on nothing else, so the table is never cleared.
+struct measured {
+  char s[48];  // the text, 0-terminated; "" marks an empty slot
+  PangoRectangle logical;
+  double baseline;
+};
+measured measures[512];
+
+measured *measure_slot(const char *s, size_t len) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (size_t i = 0; i < len; i++) h = (h ^ uint8_t(s[i])) * 16777619u;
+  return &measures[h % (sizeof measures / sizeof measures[0])];
+}
+
 }  // namespace
 
 char *fig_text_valid(const char *s, size_t len) {
@@ -71,8 +91,14 @@ char *fig_text_valid(const char *s, size_t len) {
 void fig_text_measure(float em, const char *s, float *w, float *h, float *descent) {
   PangoRectangle lr;
   double base;
-  PangoLayout *l = layout_of(s, &lr, &base);
-  g_object_unref(l);
+  size_t len = strlen(s);
+  measured *m = len > 0 && len < sizeof m->s ? measure_slot(s, len) : nullptr;
+  if (m && strcmp(m->s, s) == 0) {
+    lr = m->logical, base = m->baseline;
+  } else {
+    g_object_unref(layout_of(s, &lr, &base));
+    if (m) memcpy(m->s, s, len + 1), m->logical = lr, m->baseline = base;
+  }
   // Reference units to plot units: the height is the font size.
   double k = double(em) / kRefSize;
   double lh = double(lr.height) / PANGO_SCALE;
