@@ -171,9 +171,9 @@ struct ax_series {
   float width;  // points: a curve's width, a marker's size
   float rgb[3];
   ax_values x, y;
-  std::shared_ptr<ax_image> image;         // kind PV5_SERIES_IMAGE
-  std::shared_ptr<ax_errs> err = nullptr;  // kind PV5_SERIES_ERRORBAR
-  std::shared_ptr<ax_marks> marks;         // kind PV5_SERIES_MARKERS, after "am"
+  std::shared_ptr<ax_image> image;            // kind PV5_SERIES_IMAGE
+  std::shared_ptr<ax_errs> err = nullptr;     // kind PV5_SERIES_ERRORBAR
+  std::shared_ptr<ax_marks> marks = nullptr;  // kind PV5_SERIES_MARKERS, after "am"
   // The range of x (0) and y (1), kept as the data comes in so that limits,
   // worked out on every layout, cost nothing per point: the finite values'
   // lowest and highest, and the lowest above 0 (a log axis's).
