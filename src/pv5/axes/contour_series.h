@@ -48,13 +48,14 @@ void contour_colour(const float *rgb, int ncolors, size_t k, size_t K, float out
 const size_t kContourBarEntries = 1024;
 
 // Makes c's levels and, with a colour bar, its table from its samples (all
-// written); answers the number of lines or bands.  Cheap beside the
-// pieces: done once after the samples change, even past the budget.
+// written); answers the number of lines or bands.  Lines with levels
+// picked by the server leave out those at or beyond the samples' range,
+// which would draw nothing.  Cheap beside the pieces: done once after the
+// samples change, even when the pieces are past the budget.
 size_t contour_levels(ax_contour &c);
 
 // Makes c's pieces (and its levels, when stale) from its samples (all
-// written); answers the bytes the pieces hold.  Lines with levels picked by the server leave out
-// those at or beyond the samples' range, which would draw nothing.
+// written); answers the bytes the pieces hold.
 size_t contour_make(ax_contour &c);
 
 // The bytes c holds besides its pieces (with bar, its colour bar's table
