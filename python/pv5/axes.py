@@ -52,6 +52,8 @@ _LEGEND_LOCS = {
     "off": -1,
 }
 _XLABEL, _YLABEL, _TITLE, _BARLABEL = 0, 1, 2, 3
+# pv5c_ax_contour's filled: bands, and a colour bar of them.
+_BANDS, _BANDBAR = 1, 2
 # Flags of a scatter's look (pv5axes.h PV5C_MK_*).
 _MK_OPEN, _MK_EDGE, _MK_COLORBAR = 1, 2, 16
 # Bits of the axes' kind beside the log bits 1 (x) and 2 (y): time axes and
@@ -653,7 +655,7 @@ class Axes:
 
     def colorbar_label(self, text):
         """Sets the label drawn upright beside the colour bar ("" removes
-        it); shown while an image of the axes has a colour bar."""
+        it); shown while a series of the axes has a colour bar."""
         self._record("labels", self._lib.pv5c_ax_label, self.number, _BARLABEL, str(text).encode())
 
     # ------------------------------------------ contours: lines and filled bands
@@ -681,16 +683,39 @@ class Axes:
         for every line, or a list of colours used as the map.  width in
         points, style as plot's; label: its name in the legend.  Answers
         the Series (a grid, not points: its set_data is refused)."""
-        return self._contour("contour", False, z, levels, extent, cmap, colors, width, style, label)
+        return self._contour("contour", 0, z, levels, extent, cmap, colors, width, style, label)
 
-    def contourf(self, z, levels=10, extent=None, cmap="viridis", colors=None, label=None):
+    def contourf(
+        self,
+        z,
+        levels=10,
+        extent=None,
+        cmap="viridis",
+        colors=None,
+        label=None,
+        colorbar=False,
+        colorbar_label=None,
+    ):
         """Filled bands between consecutive levels of the 2-D array z, each
         band levels[k] <= z < levels[k + 1] in one colour: as contour,
         the lowest band the map's start and the highest its end.  levels:
         a count N (round levels spanning all the samples) or 2 or more
         levels, increasing (samples outside them are left unfilled).
-        Answers the Series."""
-        return self._contour("contourf", True, z, levels, extent, cmap, colors, 0, "solid", label)
+        colorbar: a bar beside the frame showing the bands' colours from
+        the first level to the last, each band as tall as its share of that
+        range; colorbar_label: text drawn upright beside it.  Answers the
+        Series."""
+        if not isinstance(colorbar, (bool, np.bool_)):
+            raise ValueError("colorbar: True or False, not %r" % (colorbar,))
+        if colorbar_label is not None and not isinstance(colorbar_label, str):
+            raise ValueError("colorbar_label: %r is not a string" % (colorbar_label,))
+        filled = _BANDS | (_BANDBAR if colorbar else 0)
+        series = self._contour(
+            "contourf", filled, z, levels, extent, cmap, colors, 0, "solid", label
+        )
+        if colorbar_label is not None:
+            self.colorbar_label(colorbar_label)
+        return series
 
     def _contour(self, command, filled, z, levels, extent, cmap, colors, width, style, label):
         if label is not None and not isinstance(label, str):

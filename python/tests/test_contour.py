@@ -189,6 +189,8 @@ def test_a_log_axis_takes_a_grid_above_0(win):
         (lambda a: a.contour(np.ones((3, 3)), colors="nocolour"), "colors"),
         (lambda a: a.contour(np.ones((3, 3)), width=-1), "width"),
         (lambda a: a.contour(np.ones((3, 3)), style="wavy"), "style"),
+        (lambda a: a.contourf(np.ones((3, 3)), colorbar="yes"), "colorbar"),
+        (lambda a: a.contourf(np.ones((3, 3)), colorbar=True, colorbar_label=3), "colorbar_label"),
     ],
 )
 def test_bad_contours_named_and_nothing_drawn(win, call, name):
@@ -246,3 +248,59 @@ def test_missing_samples_leave_a_hole_in_the_bands(win):
 
     assert not at(5, 5) and not at(3.5, 6.5)  # inside the hole
     assert at(2.5, 5) and at(7.5, 5) and at(5, 2.5) and at(5, 7.5)  # around it
+
+
+def bar_of(img):
+    """The colour bar's column of pixels, top to bottom: the coloured
+    columns right of the widest gap between coloured columns (the bands
+    lie left of it, the bar right), the middle one of them, cut to its
+    coloured rows."""
+    coloured = img.max(axis=2) - img.min(axis=2) > 40
+    cols = np.nonzero(coloured.any(axis=0))[0]
+    cut = np.argmax(np.diff(cols))
+    bar = cols[cut + 1 :]
+    x = (bar[0] + bar[-1]) // 2
+    rows = np.nonzero(coloured[:, x])[0]
+    return img[rows[0] : rows[-1] + 1, x]
+
+
+def test_bands_colour_bar_shows_each_band_as_tall_as_its_share(win, tmp_path):
+    w, out = win
+    ax = w.axes()
+    levels = [0, 1, 3, 4, 10]
+    z = np.tile(np.linspace(0, 10, 101), (5, 1))
+    ax.contourf(
+        z,
+        levels=levels,
+        extent=(100, 200, 20, 30),
+        cmap="viridis",
+        colorbar=True,
+        colorbar_label="depth",
+    )
+    column = bar_of(snapshot(w, out))
+    # Bottom to top, band k in the map's entry round(k 255 / 3), filling
+    # levels[k]..levels[k + 1] of the bar's height (3 pixels kept clear of
+    # each edge for the rounding of the bar's place).
+    table = np.round(cmap("viridis", 256) * 255)
+    h = len(column)
+    for k in range(4):
+        want = table[int(round(k * 255 / 3))]
+        lo, hi = (h - levels[k] / 10 * h, h - levels[k + 1] / 10 * h)
+        rows = column[int(np.ceil(hi)) + 3 : int(lo) - 3]
+        assert len(rows) > 5, (k, len(rows))
+        assert np.abs(rows - want).max() <= 2, (k, rows[0], rows[-1], want)
+    # Its ticks read over the levels' range, from a saved page: every number
+    # on it in 0..10 is the bar's (x is labelled 100..200, y 20..30).
+    w.save(tmp_path / "bar.pdf")
+    text = subprocess.run(
+        ["pdftotext", str(tmp_path / "bar.pdf"), "-"], check=True, capture_output=True, text=True
+    ).stdout
+    assert "depth" in text
+    nums = []
+    for word in text.replace("\u2212", "-").split():
+        try:
+            nums.append(float(word))
+        except ValueError:
+            pass
+    bar = sorted(v for v in nums if 0 <= v <= 10)
+    assert len(bar) >= 4 and bar[0] == 0 and bar[-1] == 10, nums

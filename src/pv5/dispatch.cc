@@ -574,7 +574,11 @@ int32_t do_ac(const pv5hdr &h, unsigned char *buf, size_t size) {
     plat_diag("Record \"ac\" has iw x ih %d x %d: more than %d samples", r.iw, r.ih, INT32_MAX);
     return -1;
   }
-  if (!index_ok("ac", "filled", r.filled, 2)) return -1;
+  if (!index_ok("ac", "filled", r.filled, 4)) return -1;
+  if (r.filled == PV5_AC_COLORBAR) {
+    plat_diag("Record \"ac\" has filled 2: a colour bar goes with bands (3), not lines");
+    return -1;
+  }
   if (r.nlevels < 0 || r.nlevels > PV5_AC_MAXLEVELS) {
     plat_diag("Record \"ac\" has nlevels %d, outside 0..%d", r.nlevels, PV5_AC_MAXLEVELS);
     return -1;
@@ -640,9 +644,8 @@ int32_t do_ac(const pv5hdr &h, unsigned char *buf, size_t size) {
     return -1;
   }
   int32_t num;
-  if (axes_add_contour(h.wnum, r.axes, r.iw, r.ih, r.extent, r.filled == 1, r.nlevels,
-                       levels.data(), r.count, r.ncolors, buf + col, r.style, r.width, r.n,
-                       buf + off, &num) != 0)
+  if (axes_add_contour(h.wnum, r.axes, r.iw, r.ih, r.extent, r.filled, r.nlevels, levels.data(),
+                       r.count, r.ncolors, buf + col, r.style, r.width, r.n, buf + off, &num) != 0)
     return -1;
   put_s32(buf + PV5_SLOT1_OFF, num);
   return 0;

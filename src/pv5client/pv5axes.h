@@ -112,7 +112,8 @@ PV5C_API int pv5c_axes_errorbar(pv5c_axes *ax, size_t n, const double *x, const 
 PV5C_API int pv5c_axes_image(pv5c_axes *ax, int iw, int ih, const float *z, const double extent[4],
                              int ncolors, const float *rgb, double vmin, double vmax, int colorbar,
                              int32_t *series, int32_t *reply);
-/* Contour lines (filled 0) or filled bands (filled 1), as pv5c_ax_contour
+/* Contour lines (filled 0) or filled bands (filled PV5C_CONTOUR_BANDS, or
+   with PV5C_CONTOUR_COLORBAR too, a colour bar of them), as pv5c_ax_contour
    below: of iw x ih samples placed as an image's, at nlevels levels
    (increasing) or, nlevels 0, about count round ones the server picks;
    ncolors (1..256) colours, one for all or a table sampled per line or
@@ -197,6 +198,12 @@ PV5C_API const char *pv5c_cmap_name(int k);
 #define PV5C_AX_STAR 12
 #define PV5C_AX_VLINE 13
 #define PV5C_AX_HLINE 14
+/* The filled argument of pv5c_ax_contour and pv5c_axes_contour: 0 lines,
+   PV5C_CONTOUR_BANDS filled bands, with PV5C_CONTOUR_COLORBAR a colour bar
+   of the bands (lines take none).  Other non-zero values without that bit
+   mean bands, as they always have. */
+#define PV5C_CONTOUR_BANDS 1
+#define PV5C_CONTOUR_COLORBAR 2
 /* The markers by their one-letter names, in the order of the numbers above
    (". o s ^ v < > d p h * + x | _" name them; pv5c_marker answers the
    number of a name, letter or word, or -1), and the names it knows. */
@@ -291,12 +298,15 @@ PV5C_API int pv5c_ax_set_data_fl(pv5c *h, int wnum, int axes, int series, size_t
 PV5C_API int pv5c_ax_image(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
                            const double extent[4], int ncolors, const float *rgb, double vmin,
                            double vmax, int colorbar, int32_t *series, int32_t *reply);
-/* Contour lines (filled 0) or filled bands (filled 1) of a grid in axes: iw x ih samples z (row 0
-   at the bottom, NaN ones missing), placed as pv5c_ax_image's; levels: nlevels (up to 256,
-   increasing; bands need 2) or, nlevels 0, about count (1..256) round ones over the samples;
-   colours rgb: ncolors 1 for every line or band, or a table of 2..256 (r, g, b triples) of which
-   line or band k of K takes entry round(k (ncolors - 1) / (K - 1)); style (0..5) and width (points)
-   of the lines; *series its number.  Samples past the buffer go in pieces. */
+/* Contour lines (filled 0) or filled bands (filled PV5C_CONTOUR_BANDS, 1) of a grid in axes;
+   PV5C_CONTOUR_BANDS | PV5C_CONTOUR_COLORBAR adds a colour bar right of the frame showing the
+   bands' colours from the first level to the last, each band as tall as its share of that range
+   (lines take no bar: the server refuses PV5C_CONTOUR_COLORBAR alone).  iw x ih samples z (row 0 at
+   the bottom, NaN ones missing), placed as pv5c_ax_image's; levels: nlevels (up to 256, increasing;
+   bands need 2) or, nlevels 0, about count (1..256) round ones over the samples; colours rgb:
+   ncolors 1 for every line or band, or a table of 2..256 (r, g, b triples) of which line or band k
+   of K takes entry round(k (ncolors - 1) / (K - 1)); style (0..5) and width (points) of the lines;
+   *series its number.  Samples past the buffer go in pieces. */
 PV5C_API int pv5c_ax_contour(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
                              const double extent[4], int filled, int nlevels, const double *levels,
                              int count, int ncolors, const float *rgb, int style, float width,

@@ -318,7 +318,11 @@ int pv5c_ax_contour(pv5c *h, int wnum, int axes, int iw, int ih, const float *z,
   put(h, offsetof(pv5ac, axes), int32_t(axes));
   put(h, offsetof(pv5ac, iw), int32_t(iw));
   put(h, offsetof(pv5ac, ih), int32_t(ih));
-  put(h, offsetof(pv5ac, filled), int32_t(filled != 0));
+  // Any non-zero filled has meant bands; the bar is one bit beside it.
+  static_assert(PV5C_CONTOUR_BANDS == PV5_AC_BANDS && PV5C_CONTOUR_COLORBAR == PV5_AC_COLORBAR,
+                "the record's bits are the library's");
+  int32_t bar = filled & PV5C_CONTOUR_COLORBAR;
+  put(h, offsetof(pv5ac, filled), int32_t(bar | ((filled & ~PV5C_CONTOUR_COLORBAR) != 0)));
   put(h, offsetof(pv5ac, nlevels), int32_t(nlevels));
   put(h, offsetof(pv5ac, count), int32_t(count));
   put(h, offsetof(pv5ac, ncolors), int32_t(ncolors));

@@ -386,16 +386,19 @@ int do_image(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
 }
 
 // "contour IW IH LEVELS COLORS WIDTH STYLE X0 X1 Y0 Y1 Z..." and "contourf
-// IW IH LEVELS COLORS X0 X1 Y0 Y1 Z...": LEVELS a count N of round levels
+// IW IH LEVELS COLORS [colorbar] X0 X1 Y0 Y1 Z..." (the word adds a colour
+// bar of the bands): LEVELS a count N of round levels
 // the server picks, or the levels themselves with commas ("0.5,1,2"; one
 // level "1,"); COLORS a colour map's name (a colour a line or band) or a
 // colour index of the table "st" loaded (one colour for all).
 int do_contour(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   bool filled = w[0] == "contourf";
-  const char *usage = filled ? "usage: contourf IW IH N|L1,L2,... CMAP|COLOR X0 X1 Y0 Y1 Z..."
+  const char *usage = filled ? "usage: contourf IW IH N|L1,L2,... CMAP|COLOR [colorbar] X0 X1 Y0 "
+                               "Y1 Z..."
                              : "usage: contour IW IH N|L1,L2,... CMAP|COLOR WIDTH STYLE X0 X1 Y0 "
                                "Y1 Z...";
-  size_t first = filled ? 5 : 7;  // the extent's first word
+  bool bar = filled && w.size() > 5 && w[5] == "colorbar";
+  size_t first = filled ? (bar ? 6 : 5) : 7;  // the extent's first word
   int iw, ih, count = 0, style = 1;
   double width = 0;
   if (w.size() < first + 4 || !ctl_int(w[1], &iw) || !ctl_int(w[2], &ih))
@@ -448,7 +451,8 @@ int do_contour(const Words &w, pv5c *h, FILE *out, char *err, size_t errlen) {
   }
   if (!cur_axes) return ctl_fail(err, errlen, "%s: no axes (use \"axes\" first)", w[0].c_str());
   int32_t r = 0;
-  if (pv5c_axes_contour(cur_axes, iw, ih, z.data(), ext, filled, int(levels.size()), levels.data(),
+  int fill = filled ? PV5C_CONTOUR_BANDS | (bar ? PV5C_CONTOUR_COLORBAR : 0) : 0;
+  if (pv5c_axes_contour(cur_axes, iw, ih, z.data(), ext, fill, int(levels.size()), levels.data(),
                         count, ncolors, rgb.data(), style, float(width), &last_series,
                         &r) != PV5C_OK)
     return ctl_fail(err, errlen, "%s", pv5c_error(h));
@@ -684,7 +688,8 @@ const char kCtlAxesHelp[] =
     "                                  IH samples placed as image's; LEVELS a count N\n"
     "                                  (round levels) or L1,L2,... (one level: L1,);\n"
     "                                  a colour map's name, or one COLOR for all lines\n"
-    "  contourf IW IH LEVELS CMAP|COLOR X0 X1 Y0 Y1 Z...  filled bands between the levels\n"
+    "  contourf IW IH LEVELS CMAP|COLOR [colorbar] X0 X1 Y0 Y1 Z...  filled bands between\n"
+    "                                  the levels; colorbar: a colour bar of the bands\n"
     "  text X Y SIZE COLOR TEXT...     text at a data point, SIZE points high\n"
     "  label series TEXT...            the legend's label of the series added last\n"
     "  legend [LOC]                    the legend at LOC: best (the default), upper left,\n"

@@ -243,8 +243,9 @@ typedef struct pv5ae {
 } pv5ae;
 #define PV5_AE_SIZE(n) (sizeof(pv5ae) + PV5_AX_SAMPLE_SIZE * (size_t)(n))
 
-/* "ac": contour lines (filled 0) or filled bands (filled 1) of a grid of
-   samples, a new series of axes.  The grid is as "ai"'s: iw x ih samples
+/* "ac": contour lines (filled 0), filled bands (filled 1) or bands with a
+   colour bar (filled 3: PV5_AC_BANDS | PV5_AC_COLORBAR; lines take no bar)
+   of a grid of samples, a new series of axes.  The grid is as "ai"'s: iw x ih samples
    (2 and up each, row 0 at the bottom, NaN or infinite ones missing),
    sample (0, 0) at data (extent[0], extent[2]) and the last at (extent[1],
    extent[3]).  The levels: nlevels of them (at most PV5_AC_MAXLEVELS,
@@ -256,8 +257,13 @@ typedef struct pv5ae {
    table that line or band k of K takes entry round(k (ncolors - 1) /
    (K - 1)) of (the middle one when K is 1).  Lines are drawn in dash style
    (0..5) and width points.  Then the first n samples (floats); the rest
-   follow through "ae".  Answers the series' number in slot 1. */
+   follow through "ae".  A colour bar shows the bands' colours from the
+   first level to the last, each band as tall as its share of that range,
+   as an image's bar does (the last series of the axes asking for a bar has
+   it).  Answers the series' number in slot 1. */
 #define PV5_AC_MAXLEVELS 256
+#define PV5_AC_BANDS 1
+#define PV5_AC_COLORBAR 2
 typedef struct pv5ac {
   pv5hdr hdr;
   int32_t axes;

@@ -2,7 +2,7 @@
 // pv5 driven by its input script: a cursor answered over axes says which
 // axes and the data point under it; the view query answers what is shown;
 // a series longer than the buffer goes in pieces and is replaced in place;
-// a saved PDF's page and tick labels.
+// a saved PDF's page and tick labels; filled bands with a colour bar.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdlib.h>
@@ -340,6 +340,38 @@ TEST_F(AxesCursor, ImageInPiecesSavedAsAnImage) {
   RunResult tt = run_program({"/usr/bin/pdftotext", "-raw", pdf, "-"});
   ASSERT_EQ(tt.exit_code, 0) << tt.err;
   EXPECT_NE(tt.out.find("6000"), std::string::npos) << tt.out;
+}
+
+// Filled bands with a colour bar through pv5c_ax_contour: the bar's bit
+// beside the bands' is taken, and its labels read over the levels' range in
+// a saved PDF; the bit alone (lines) comes back -1 with the server's reason.
+TEST_F(AxesCursor, ContourBandsWithAColourBarThroughTheLibrary) {
+  Start();
+  Window1();
+  int32_t a = -9, ser = -9, r = -9;
+  ASSERT_EQ(pv5c_ax_grid(h, 1, 1, 1, 0, 0, &a, &r), PV5C_OK) << pv5c_error(h);
+  const float z[4] = {0, 300, 600, 990};
+  const double ext[4] = {0, 1, 0, 1}, levels[3] = {0, 250, 1000};
+  float rgb[3 * 16];
+  ASSERT_EQ(pv5c_cmap("plasma", 16, rgb), PV5C_OK);
+  ASSERT_EQ(pv5c_ax_contour(h, 1, a, 2, 2, z, ext, PV5C_CONTOUR_COLORBAR, 1, levels, 0, 16, rgb, 0,
+                            1, &ser, &r),
+            PV5C_OK);
+  EXPECT_EQ(r, -1);
+  EXPECT_EQ(ser, -1);
+  EXPECT_NE(std::string(pv5c_reason(h)).find("filled 2"), std::string::npos) << pv5c_reason(h);
+  ASSERT_EQ(pv5c_ax_contour(h, 1, a, 2, 2, z, ext, PV5C_CONTOUR_BANDS | PV5C_CONTOUR_COLORBAR, 3,
+                            levels, 0, 16, rgb, 0, 1, &ser, &r),
+            PV5C_OK)
+      << pv5c_error(h);
+  ASSERT_EQ(r, 0) << pv5c_reason(h);
+  EXPECT_EQ(ser, 0);
+  std::string pdf = dir + "/bands.pdf";
+  ASSERT_EQ(pv5c_sv(h, 1, 1, pdf.c_str(), &r), PV5C_OK);
+  ASSERT_EQ(r, 0) << pv5c_reason(h);
+  RunResult tt = run_program({"/usr/bin/pdftotext", "-raw", pdf, "-"});
+  ASSERT_EQ(tt.exit_code, 0) << tt.err;
+  EXPECT_NE(tt.out.find("1000"), std::string::npos) << tt.out;
 }
 
 }  // namespace

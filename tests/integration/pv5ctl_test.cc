@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -375,6 +376,39 @@ TEST(Pv5ctl, ContourLinesAndBands) {
       ASSERT_TRUE(col >= 290 && col <= 710 && y >= 170 && y <= 430) << col << "," << y;
     }
   EXPECT_GT(red, 200);
+}
+
+// "contourf ... colorbar": the bar shows every band's colour, the top
+// band's too though no sample reaches it; without the word there is none.
+TEST(Pv5ctl, BandsWithAColourBar) {
+  for (bool bar : {true, false}) {
+    SCOPED_TRACE(bar);
+    TempDir t;
+    std::string snaps = t.path + "/snaps";
+    std::string script = std::string("cr 1 0 0 1 0.6\naxes 1 0 1 0 1 box 0.1 0.1 0.9 0.9\n") +
+                         "contourf 2 2 0,1,2 viridis" + (bar ? " colorbar" : "") +
+                         " 0 1 0 1 0.5 0.5 0.5 0.5\nfl\n";
+    RunResult r = run_program(
+        {PV5CTL_BIN, "--headless", "--display-size", "1000x800", "--snapshot-dir", snaps, "-"},
+        script);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, "cr 0\naxes 0\ncontourf 0\nfl 0\n");
+    Image img;
+    ASSERT_TRUE(load_png(snaps + "/window1.png", &img));
+    // The samples all lie in the lower band (viridis' start); the upper
+    // band's colour (its end, 253 231 37) only on the bar.
+    int top = 0;
+    for (int y = 0; y < img.h; y++)
+      for (int col = 0; col < img.w; col++) {
+        uint32_t p = img.at(col, y);
+        top += abs(int(p >> 16 & 255) - 253) <= 2 && abs(int(p >> 8 & 255) - 231) <= 2 &&
+               abs(int(p & 255) - 37) <= 2;
+      }
+    if (bar)
+      EXPECT_GT(top, 100);
+    else
+      EXPECT_EQ(top, 0);
+  }
 }
 
 // Error bars from a script: y bars, then bars on both axes; their ends

@@ -344,6 +344,64 @@ TEST_F(Axes, ColourBarRightOfTheFrame) {
   EXPECT_EQ(pixel(1, x, 300 - 1 - int(frame[1] + 3)), kFourRGB[3]);
 }
 
+// Filled contours on the colour bar: each band as tall as its share of the
+// levels' range (uneven levels, uneven bands), in the band's colour, lowest
+// at the foot; the bar is the last series' that asks for one, and a grid
+// still coming in pieces leaves it to the series before; lines never take it.
+TEST_F(Axes, ContourBandsOnTheColourBar) {
+  Window(400, 300);
+  int32_t a = NewAxes();
+  const double ext[4] = {0, 1, 0, 1};
+  ASSERT_EQ(run(ai_rec(1, a, 2, 2, ext, kFour, NAN, NAN, 1, {10, 20, 30, 50})), 0)
+      << plat_diag_reason();
+  double boxes[64][4], frame[4];
+  double pt = axes_dpi() / 72;
+  // The bar's colour at value v of lo..hi, d pixels up from its place (the
+  // frame laid out anew: the bar's labels take their own width).
+  auto at = [&](double v, double lo, double hi, int d = 0) {
+    axes_text_boxes(1, a, boxes, 64, frame);
+    int x = int(frame[2] + 13 * pt);
+    double y = frame[3] - (v - lo) / (hi - lo) * (frame[3] - frame[1]);
+    return pixel(1, x, 300 - 1 - int(floor(y)) + d);
+  };
+  // Bands 0..1, 1..3, 3..4, 4..10 in red, green, blue, yellow; the grid
+  // arrives in two pieces, and until the last the image keeps the bar.
+  const std::vector<double> levels = {0, 1, 3, 4, 10};
+  const std::vector<float> z = {0.5f, 2, 3.5f, 9};
+  std::vector<unsigned char> out;
+  ASSERT_EQ(run(ac_rec(1, a, 2, 2, ext, 3, levels, 0, kFour, {0.5f, 2}), 0, &out), 0)
+      << plat_diag_reason();
+  int32_t bands = slot_s32(out, PV5_SLOT1_OFF);
+  EXPECT_EQ(at(11, 10, 50), kFourRGB[0]);
+  EXPECT_EQ(at(49, 10, 50), kFourRGB[3]);
+  ASSERT_EQ(run(ae_rec(1, a, bands, 2, {3.5f, 9})), 0) << plat_diag_reason();
+  for (size_t k = 0; k + 1 < levels.size(); k++) {
+    SCOPED_TRACE(k);
+    // The middle of band k, and 2 pixels inside each of its edges.
+    EXPECT_EQ(at((levels[k] + levels[k + 1]) / 2, 0, 10), kFourRGB[k]);
+    EXPECT_EQ(at(levels[k], 0, 10, 2), kFourRGB[k]);
+    EXPECT_EQ(at(levels[k + 1], 0, 10, -2), kFourRGB[k]);
+  }
+  // The ticks' labels right of the bar now cover 0..10: the bar's room
+  // holds as many labels as the image's did.
+  int right = 0;
+  for (int i = 0, n = axes_text_boxes(1, a, boxes, 64, frame); i < n; i++)
+    right += boxes[i][0] > frame[2];
+  EXPECT_GE(right, 3);
+  // Contour lines after the bands leave the bar to the bands.
+  ASSERT_EQ(run(ac_rec(1, a, 2, 2, ext, 0, {5}, 0, kFour, z)), 0) << plat_diag_reason();
+  EXPECT_EQ(at(0.5, 0, 10), kFourRGB[0]);
+  EXPECT_EQ(at(9.5, 0, 10), kFourRGB[3]);
+  // Evenly spaced levels: a bar of one entry a band, each a quarter.
+  ASSERT_EQ(run(ac_rec(1, a, 2, 2, ext, 3, {2, 4, 6, 8, 10}, 0, kFour, z)), 0)
+      << plat_diag_reason();
+  for (int k = 0; k < 4; k++) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(at(2 + 2 * k + 0.2, 2, 10), kFourRGB[k]);
+    EXPECT_EQ(at(2 + 2 * k + 1.8, 2, 10), kFourRGB[k]);
+  }
+}
+
 // A long series sent in pieces (past the size where its storage is mapped
 // and grown by remapping) is drawn and bounded exactly as the same series
 // sent whole: a walk with NaN breaks that leaves the frame, on linear axes
@@ -596,7 +654,9 @@ TEST_F(Axes, BadRecordsAreRefusedWithAReason) {
       {"line colour out of range", ag_rec(1, a, PV5_AG_HLINE, 0, 1, 0, "", 2), "rgb[0]"},
       {"guide on unknown axes", ag_rec(1, 6, PV5_AG_GRID, 1), "axes 6"},
       {"contour one sample wide", ac_rec(1, a, 1, 4, ext, 0, {1}, 0, grey, {}), "iw x ih 1 x 4"},
-      {"contour filled neither 0 nor 1", ac_rec(1, a, 2, 2, ext, 2, {1}, 0, grey, {}), "filled 2"},
+      {"contour filled past 3", ac_rec(1, a, 2, 2, ext, 4, {1}, 0, grey, {}), "filled 4"},
+      {"contour lines with a colour bar", ac_rec(1, a, 2, 2, ext, 2, {1}, 0, grey, {}),
+       "filled 2: a colour bar goes with bands"},
       {"contour levels not increasing", ac_rec(1, a, 2, 2, ext, 0, {1, 1}, 0, grey, {}),
        "level[1] 1 after 1"},
       {"contour level not finite", ac_rec(1, a, 2, 2, ext, 0, {NAN}, 0, grey, {}), "level[0]"},

@@ -171,9 +171,9 @@ struct ax_series {
   float width;  // points: a curve's width, a marker's size
   float rgb[3];
   ax_values x, y;
-  std::shared_ptr<ax_image> image;         // kind PV5_SERIES_IMAGE
-  std::shared_ptr<ax_errs> err = nullptr;  // kind PV5_SERIES_ERRORBAR
-  std::shared_ptr<ax_marks> marks;         // kind PV5_SERIES_MARKERS, after "am"
+  std::shared_ptr<ax_image> image;            // kind PV5_SERIES_IMAGE
+  std::shared_ptr<ax_errs> err = nullptr;     // kind PV5_SERIES_ERRORBAR
+  std::shared_ptr<ax_marks> marks = nullptr;  // kind PV5_SERIES_MARKERS, after "am"
   // The range of x (0) and y (1), kept as the data comes in so that limits,
   // worked out on every layout, cost nothing per point: the finite values'
   // lowest and highest, and the lowest above 0 (a log axis's).
@@ -430,13 +430,24 @@ void colour_image(const ax_image &cm) {
   m.stale = false;
 }
 
-// The image whose colours the axes' colour bar shows (the last that asks
-// for one), or -1.
+// Whether contour series c shows its bands on the colour bar: once its
+// samples are all in and it has a band (its levels are made here when
+// stale, a cache).
+bool contour_has_bar(const ax_contour &cc) {
+  if (!cc.colorbar || cc.written < cc.z.size()) return false;
+  ax_contour &c = const_cast<ax_contour &>(cc);
+  if (c.levels_stale) contour_levels(c);
+  return !c.bar.empty();
+}
+
+// The series whose colours the axes' colour bar shows (the last that asks
+// for one): an image, a scatter with values or filled contours; or -1.
 int bar_series(const ax_axes &a) {
   for (size_t i = a.series.size(); i-- > 0;) {
     const ax_series &s = a.series[i];
     if (s.image && s.image->colorbar) return int(i);
     if (s.marks && s.marks->colorbar && !s.marks->value.empty()) return int(i);
+    if (s.contour && contour_has_bar(*s.contour)) return int(i);
   }
   return -1;
 }
@@ -449,10 +460,16 @@ void marks_range(const ax_marks &cm) {
   k.stale = false;
 }
 
-// The colours (r, g, b triples, lowest first) and their range of series
-// bar, the one the colour bar shows: an image's or a scatter's.
+// The colours (r, g, b triples, evenly spaced, lowest first) and their
+// range of series bar, the one the colour bar shows: an image's, a
+// scatter's, or filled contours' from their first level to their last.
 const std::vector<float> &bar_colours(const ax_axes &a, int bar, double *lo, double *hi) {
   const ax_series &s = a.series[size_t(bar)];
+  if (s.contour) {
+    contour_has_bar(*s.contour);  // its levels made, when stale
+    *lo = s.contour->levels.front(), *hi = s.contour->levels.back();
+    return s.contour->bar;
+  }
   if (s.image) {
     colour_image(*s.image);
     *lo = s.image->lo, *hi = s.image->hi;
@@ -1755,7 +1772,7 @@ int32_t contour_data(int32_t wix, ax_contour &c, int32_t offset, int32_t n,
   }
   if (n) memcpy(c.z.data() + offset, z, size_t(n) * 4);
   c.written = std::max(c.written, size_t(offset) + size_t(n));
-  c.stale = true;
+  c.stale = c.levels_stale = true;
   if (c.written == c.z.size()) redraw(wix);
   return 0;
 }
@@ -1968,7 +1985,7 @@ int32_t axes_image_data(int32_t wix, int32_t an, int32_t sn, int32_t offset, int
 }
 
 int32_t axes_add_contour(int32_t wix, int32_t an, int32_t iw, int32_t ih, const double extent[4],
-                         bool filled, int32_t nlevels, const double *levels, int32_t count,
+                         int32_t filled, int32_t nlevels, const double *levels, int32_t count,
                          int32_t ncolors, const unsigned char *rgb, int32_t style, float width,
                          int32_t n, const unsigned char *z, int32_t *num) {
   ax_axes *a = axes_ok("ac", wix, an);
@@ -1986,14 +2003,16 @@ int32_t axes_add_contour(int32_t wix, int32_t an, int32_t iw, int32_t ih, const 
                 i ? "y" : "x", 2 * i, 2 * i + 1, extent[2 * i], extent[2 * i + 1]);
       return -1;
     }
-  size_t bytes = sizeof(ax_series) + contour_bytes(iw, ih, nlevels, ncolors);
+  size_t bytes =
+      sizeof(ax_series) + contour_bytes(iw, ih, nlevels, ncolors, filled & PV5_AC_COLORBAR);
   if (!fig_reserve(wix, bytes)) {
     plat_diag("Record \"ac\": a grid of %d x %d samples is past window %d's memory budget (--keep)",
               iw, ih, wix);
     return -1;
   }
   auto c = std::make_shared<ax_contour>();
-  c->iw = iw, c->ih = ih, c->filled = filled;
+  c->iw = iw, c->ih = ih;
+  c->filled = filled & PV5_AC_BANDS, c->colorbar = filled & PV5_AC_COLORBAR;
   memcpy(c->extent, extent, sizeof c->extent);
   c->given.assign(levels, levels + nlevels);
   c->count = count;

@@ -61,14 +61,15 @@ int32_t axes_add_image(int32_t wix, int32_t a, int32_t iw, int32_t ih, const dou
 // (at most the number written so far).
 int32_t axes_image_data(int32_t wix, int32_t a, int32_t s, int32_t offset, int32_t n,
                         const unsigned char *z);
-// A new contour series ("ac"): lines (or, filled, bands) of an iw x ih
-// grid placed as an image's samples are; nlevels levels (increasing), or
+// A new contour series ("ac"): lines (filled 0) or bands (PV5_AC_BANDS,
+// with PV5_AC_COLORBAR a colour bar of them) of an iw x ih grid placed as
+// an image's samples are; nlevels levels (increasing), or
 // none and about count round ones over the samples; ncolors colours rgb (r,
 // g, b triples), one for all or a table sampled per line or band; lines in
 // dash style and width points.  The first n samples (unaligned floats) are
 // at z; the rest follow through axes_image_data.
 int32_t axes_add_contour(int32_t wix, int32_t a, int32_t iw, int32_t ih, const double extent[4],
-                         bool filled, int32_t nlevels, const double *levels, int32_t count,
+                         int32_t filled, int32_t nlevels, const double *levels, int32_t count,
                          int32_t ncolors, const unsigned char *rgb, int32_t style, float width,
                          int32_t n, const unsigned char *z, int32_t *num);
 
