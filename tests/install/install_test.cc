@@ -74,6 +74,9 @@ TEST_F(Installed, HoldsProgramsLibraryHeadersPackagesDataAndManPages) {
       "share/doc/pv5suite/tutorial/curves.png",
       "share/doc/pv5suite/tutorial/log.png",
       "share/doc/pv5suite/tutorial/image.png",
+      "share/doc/pv5suite/gallery.md",
+      "share/doc/pv5suite/gallery/errorbars.png",
+      "share/doc/pv5suite/gallery/contours.png",
       "share/doc/pv5suite/examples/plot.c",
   };
   for (const char *p : present) EXPECT_TRUE(file_exists(g_prefix + "/" + p)) << p;
