@@ -55,9 +55,7 @@ def colorbar(w):
     y, x = np.mgrid[-2:2:160j, -3:3:240j]
     z = np.exp(-(x**2 + y**2)) * np.cos(4 * x) * 40
     ax = w.axes(xlabel="x (mm)", ylabel="y (mm)", title="Field with a labelled colour bar")
-    ax.image(
-        z, extent=(-3, 3, -2, 2), cmap="RdBu_r", aspect="equal", colorbar_label="$B_z$ (μT)"
-    )
+    ax.image(z, extent=(-3, 3, -2, 2), cmap="RdBu_r", aspect="equal", colorbar_label="$B_z$ (μT)")
     # ---
 
 
