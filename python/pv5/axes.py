@@ -63,6 +63,22 @@ _XTIME, _YTIME, _EQUAL = 4, 8, 16
 _TEXT_PT = 10.0
 
 
+def _table(cmap):
+    """A colour map as float32 (r, g, b) triples: a name of pv5.COLORMAPS
+    (256 of its colours) or 2 to 256 triples of numbers 0..1."""
+    if isinstance(cmap, str):
+        table = _cmap(cmap, 256)
+    else:
+        table = np.asarray(cmap, dtype=np.float64)
+        if table.ndim != 2 or table.shape[1] != 3 or not 2 <= len(table) <= 256:
+            raise ValueError(
+                "cmap: expected 2 to 256 (r, g, b) triples, got shape %s" % (table.shape,)
+            )
+        if not ((table >= 0) & (table <= 1)).all():
+            raise ValueError("cmap: colours are (r, g, b) triples of numbers 0..1")
+    return np.ascontiguousarray(table, dtype=np.float32)
+
+
 def _xy(x, y, what="x, y"):
     if y is None:
         y = real(x, "y", dtype=np.float64)
@@ -482,17 +498,7 @@ class Axes:
             raise ValueError("colorbar: needs a value per point in color")
         table = None
         if values is not None:
-            if isinstance(cmap, str):
-                table = _cmap(cmap, 256)
-            else:
-                table = np.asarray(cmap, dtype=np.float64)
-                if table.ndim != 2 or table.shape[1] != 3 or not 2 <= len(table) <= 256:
-                    raise ValueError(
-                        "cmap: expected 2 to 256 (r, g, b) triples, got shape %s" % (table.shape,)
-                    )
-                if not ((table >= 0) & (table <= 1)).all():
-                    raise ValueError("cmap: colours are (r, g, b) triples of numbers 0..1")
-            table = np.ascontiguousarray(table, dtype=np.float32)
+            table = _table(cmap)
             # The legend's sample takes the middle of the map.
             color = tuple(float(v) for v in table[len(table) // 2])
         edge = None if edgecolor is None else self._rgb(edgecolor, "edgecolor")
@@ -618,15 +624,7 @@ class Axes:
             raise ValueError("extent: expected (x0, x1, y0, y1), got %r" % (extent,)) from None
         if len(ext) != 4:
             raise ValueError("extent: expected (x0, x1, y0, y1), got %r" % (extent,))
-        if isinstance(cmap, str):
-            table = _cmap(cmap, 256)
-        else:
-            table = np.asarray(cmap, dtype=np.float64)
-            if table.ndim != 2 or table.shape[1] != 3 or not 2 <= len(table) <= 256:
-                raise ValueError(
-                    "cmap: expected 2 to 256 (r, g, b) triples, got shape %s" % (table.shape,)
-                )
-        rgb = np.ascontiguousarray(table, dtype=np.float32)
+        rgb = _table(cmap)
         lo = float("nan") if vmin is None else float(vmin)
         hi = float("nan") if vmax is None else float(vmax)
         num = ctypes.c_int32(-1)
@@ -763,7 +761,7 @@ class Axes:
             if not np.all(np.isfinite(lv)) or np.any(np.diff(lv) <= 0):
                 raise ValueError("levels: %r must be finite and increasing" % (list(lv),))
         if colors is None:
-            table = _cmap(cmap, 256)
+            table = _table(cmap)
         elif isinstance(colors, (str, numbers.Real)) or (
             np.ndim(colors) == 1
             and len(colors) == 3
