@@ -1290,6 +1290,24 @@ bool layout_of_window(int32_t wix, int a, ax_lay *L) {
 // axes whose limits moved covers what it drew before.
 void redraw(int32_t wix) { fig_redraw(wix); }
 
+// The limits shown before new data come, for redraw_data: none while
+// earlier pieces are still undrawn (every piece would cost a pass over all
+// the data) or when more pieces follow.
+void limits_before(const ax_axes &a, bool more, double lim[4]) {
+  for (int i = 0; i < 4; i++) lim[i] = NAN;
+  if (!more && !a.pending) auto_limits(a, lim);
+}
+
+// After new data: while the limits hold (zoomed, or the automatic ones
+// where they were, lim0), only the data layer is drawn again and the
+// frame's texts stay as they are; else the whole window.
+void redraw_data(int32_t wix, ax_axes *a, const double lim0[4]) {
+  double lim1[4];
+  auto_limits(*a, lim1);
+  if (!((a->zoomed || memcmp(lim0, lim1, 4 * sizeof(double)) == 0) && fig_redraw_axes_data(wix, a)))
+    redraw(wix);
+}
+
 bool decode_xy(int32_t n, const unsigned char *xy, ax_values *x, ax_values *y) {
   x->cut(0), y->cut(0);
   return x->append(xy, size_t(n)) && y->append(xy + size_t(n) * 8, size_t(n));
@@ -1711,10 +1729,8 @@ int32_t axes_series_data(int32_t wix, int32_t an, int32_t sn, bool replace, bool
     plat_diag("Record \"ad\": %d points are past window %d's memory budget (--keep)", n, wix);
     return -1;
   }
-  // The limits drawn now, unless pieces before this one were not drawn yet
-  // (every piece would cost a pass over all the data).
-  double lim0[4] = {NAN, NAN, NAN, NAN};
-  if (!more && !a->pending) auto_limits(*a, lim0);
+  double lim0[4];
+  limits_before(*a, more, lim0);
   // Replaced data keeps the old aside until the new is known to be drawable;
   // appended data goes straight from the record to the end of the series.
   ax_values ox, oy;
@@ -1746,12 +1762,7 @@ int32_t axes_series_data(int32_t wix, int32_t an, int32_t sn, bool replace, bool
   // would draw the points before it again and again.
   a->pending = more;
   if (more) return 0;
-  // While the limits hold, only the data layer is drawn again: the frame's
-  // texts stay as they are.
-  double lim1[4];
-  auto_limits(*a, lim1);
-  if (!((a->zoomed || memcmp(lim0, lim1, sizeof lim0) == 0) && fig_redraw_axes_data(wix, a)))
-    redraw(wix);
+  redraw_data(wix, a, lim0);
   return 0;
 }
 
@@ -1861,8 +1872,8 @@ int32_t axes_error_bars(int32_t wix, int32_t an, int32_t sn, bool replace, bool 
     plat_diag("Record \"ar\": %d points are past window %d's memory budget (--keep)", n, wix);
     return -1;
   }
-  double lim0[4] = {NAN, NAN, NAN, NAN};
-  if (!more && !a->pending) auto_limits(*a, lim0);
+  double lim0[4];
+  limits_before(*a, more, lim0);
   // Replaced points keep the old aside until the new are known to be
   // drawable, as "ad" does.
   ax_values ox, oy;
@@ -1903,10 +1914,7 @@ int32_t axes_error_bars(int32_t wix, int32_t an, int32_t sn, bool replace, bool 
   *num = sn;
   a->pending = more;
   if (more) return 0;
-  double lim1[4];
-  auto_limits(*a, lim1);
-  if (!((a->zoomed || memcmp(lim0, lim1, sizeof lim0) == 0) && fig_redraw_axes_data(wix, a)))
-    redraw(wix);
+  redraw_data(wix, a, lim0);
   return 0;
 }
 
